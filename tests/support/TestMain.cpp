@@ -1,0 +1,51 @@
+// Shared main of every test executable: a private HOME and XDG directories
+// first, then a QApplication (headless unless a display is asked for), then
+// GoogleTest.
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+
+void makePrivateHome(const QTemporaryDir& root)
+{
+    const QString home = root.path();
+    const struct {
+        const char* variable;
+        const char* relative;
+    } dirs[] = {
+        {"XDG_CONFIG_HOME", ".config"}, {"XDG_DATA_HOME", ".local/share"},
+        {"XDG_CACHE_HOME", ".cache"},   {"XDG_STATE_HOME", ".local/state"},
+        {"XDG_RUNTIME_DIR", "runtime"},
+    };
+    qputenv("HOME", home.toLocal8Bit());
+    for (const auto& d : dirs) {
+        const QString path = QDir(home).filePath(d.relative);
+        QDir().mkpath(path);
+        qputenv(d.variable, path.toLocal8Bit());
+    }
+    QFile::setPermissions(QDir(home).filePath("runtime"),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    for (const char* name : {"Desktop", "Documents", "Pictures", "Music", "Videos", "Templates",
+                             "Public", "Downloads"})
+        QDir(home).mkpath(name);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QTemporaryDir root(QDir::tempPath() + "/vantrel-test-home-XXXXXX");
+    if (!root.isValid())
+        return 2;
+    makePrivateHome(root);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    ::testing::InitGoogleTest(&argc, argv);
+    QApplication app(argc, argv);
+    return RUN_ALL_TESTS();
+}
