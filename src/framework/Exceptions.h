@@ -41,4 +41,14 @@ class EAssertionFailed : public Exception {
     using Exception::Exception;
 };
 
+// A list was asked for an entry it does not have.
+class EListError : public Exception {
+    using Exception::Exception;
+};
+// A string list refused an operation, such as placing an entry at a chosen
+// position in a sorted list.
+class EStringListError : public Exception {
+    using Exception::Exception;
+};
+
 }  // namespace framework
