@@ -1,0 +1,16 @@
+#include "framework/Application.h"
+
+#include "framework/ErrorBox.h"
+
+namespace framework {
+
+Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool Application::notify(QObject* receiver, QEvent* event)
+{
+    bool handled = false;
+    guarded([&] { handled = QApplication::notify(receiver, event); });
+    return handled;
+}
+
+}  // namespace framework
