@@ -1,0 +1,614 @@
+#include "platform/FileSystemFolder.h"
+
+#include "platform/DetailsColumns.h"
+#include "platform/FileNameCodec.h"
+#include "platform/FileTypes.h"
+#include "platform/PosixPath.h"
+#include "platform/TextServices.h"
+
+#include <QSet>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <pwd.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+constexpr const char* kLinkOverlay = "emblem-symbolic-link";
+
+// Lists one directory. Owns the DIR stream; made on one thread and used
+// there, like every enumerator.
+class FileSystemEnumerator final : public IdListEnumerator {
+public:
+    FileSystemEnumerator(DIR* dir, std::uint32_t flags)
+        : m_dir(dir), m_flags(flags)
+    {
+        if (m_dir)
+            m_hidden = posix::readHiddenNames(::dirfd(m_dir));
+    }
+    ~FileSystemEnumerator() override
+    {
+        if (m_dir)
+            ::closedir(m_dir);
+    }
+
+    IdListPtr next() override
+    {
+        if (!m_dir)
+            return nullptr;
+        while (const dirent* entry = ::readdir(m_dir)) {
+            const char* name = entry->d_name;
+            if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
+                continue;
+            const int nameSize = int(std::strlen(name));
+            std::uint8_t dtype = entry->d_type;
+            std::uint8_t flags = 0;
+            FileFacts facts;
+            bool haveFacts = false;
+            struct stat st;
+            if (dtype == DT_UNKNOWN && ::fstatat(::dirfd(m_dir), name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+                dtype = IFTODT(st.st_mode);
+                if (!S_ISLNK(st.st_mode)) {
+                    facts = fileFactsOf(st);
+                    haveFacts = true;
+                }
+            }
+            if (dtype == DT_DIR) {
+                flags |= fileflag::Folder;
+            } else if (dtype == DT_LNK) {
+                // A link that leads to a folder is entered like one, as in
+                // other Linux file managers; the one stat tells us. A loop
+                // or a dangling link is simply no folder.
+                flags |= fileflag::Link;
+                if (::fstatat(::dirfd(m_dir), name, &st, 0) == 0 && S_ISDIR(st.st_mode))
+                    flags |= fileflag::Folder;
+            }
+            if (name[0] == '.' || (!m_hidden.isEmpty() && m_hidden.contains(QByteArray::fromRawData(name, nameSize))))
+                flags |= fileflag::Hidden;
+
+            if ((flags & fileflag::Hidden) && !(m_flags & SHCONTF_INCLUDEHIDDEN))
+                continue;
+            const bool folder = flags & fileflag::Folder;
+            if (folder && !(m_flags & SHCONTF_FOLDERS))
+                continue;
+            if (!folder && !(m_flags & SHCONTF_NONFOLDERS))
+                continue;
+            IdListPtr item = makeFileItem(name, nameSize, flags, dtype, haveFacts ? &facts : nullptr);
+            if (item)
+                return item;
+        }
+        return nullptr;
+    }
+
+private:
+    DIR* m_dir;
+    std::uint32_t m_flags;
+    QSet<QByteArray> m_hidden;
+};
+
+bool validNewName(const QByteArray& name)
+{
+    return !name.isEmpty() && name != "." && name != ".." && !name.contains('/') && !name.contains('\0');
+}
+
+QString ownerName(uid_t uid)
+{
+    struct passwd pw;
+    struct passwd* found = nullptr;
+    char buffer[4096];
+    if (::getpwuid_r(uid, &pw, buffer, sizeof buffer, &found) == 0 && found)
+        return QString::fromLocal8Bit(found->pw_name);
+    return QString::number(uid);
+}
+
+QDateTime fromTimespec(const struct timespec& ts)
+{
+    return QDateTime::fromMSecsSinceEpoch(qint64(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000, Qt::UTC);
+}
+
+// Birth time where the file system keeps one; invalid otherwise.
+QDateTime birthTime(const QByteArray& dir, const QByteArray& name)
+{
+    const QByteArray full = posix::joinPath(dir, name);
+    if (full.size() >= PATH_MAX - 16)
+        return {};
+    struct statx sx;
+    if (::statx(AT_FDCWD, full.constData(), 0, STATX_BTIME, &sx) != 0 || !(sx.stx_mask & STATX_BTIME))
+        return {};
+    return QDateTime::fromMSecsSinceEpoch(qint64(sx.stx_btime.tv_sec) * 1000 + sx.stx_btime.tv_nsec / 1000000,
+                                          Qt::UTC);
+}
+
+}  // namespace
+
+FileFacts fileFactsOf(const struct stat& st)
+{
+    FileFacts facts;
+    facts.size = S_ISDIR(st.st_mode) ? 0 : qint64(st.st_size);
+    facts.modifiedSeconds = qint64(st.st_mtim.tv_sec);
+    facts.modifiedNanoseconds = std::uint32_t(st.st_mtim.tv_nsec);
+    facts.mode = std::uint32_t(st.st_mode);
+    return facts;
+}
+
+QDateTime modifiedTimeOf(const FileFacts& facts)
+{
+    return QDateTime::fromMSecsSinceEpoch(facts.modifiedSeconds * 1000 + facts.modifiedNanoseconds / 1000000,
+                                          Qt::UTC);
+}
+
+FileSystemFolder::FileSystemFolder(QByteArray path, IdListPtr absolute)
+    : m_path(std::move(path)), m_absolute(std::move(absolute))
+{
+    if (!m_absolute)
+        m_absolute.reset(idListEmpty());
+}
+
+IdListPtr FileSystemFolder::makeItemFromDisk(const QByteArray& dir, const QByteArray& name, bool hidden, int& error)
+{
+    struct stat st;
+    error = posix::statAt(dir, name, st, false);
+    if (error)
+        return nullptr;
+    std::uint8_t flags = hidden || name.startsWith('.') ? fileflag::Hidden : 0;
+    const std::uint8_t dtype = std::uint8_t(IFTODT(st.st_mode));
+    FileFacts facts = fileFactsOf(st);
+    if (S_ISLNK(st.st_mode)) {
+        flags |= fileflag::Link;
+        struct stat target;
+        if (posix::statAt(dir, name, target, true) == 0) {
+            facts = fileFactsOf(target);
+            if (S_ISDIR(target.st_mode))
+                flags |= fileflag::Folder;
+        }
+    } else if (S_ISDIR(st.st_mode)) {
+        flags |= fileflag::Folder;
+    }
+    IdListPtr item = makeFileItem(name.constData(), int(name.size()), flags, dtype, &facts);
+    if (!item)
+        error = ENAMETOOLONG;
+    return item;
+}
+
+bool FileSystemFolder::hasSubfolder(const QByteArray& path)
+{
+    posix::Fd fd = posix::openDirectory(path);
+    if (!fd)
+        return false;
+    DIR* dir = ::fdopendir(fd.release());
+    if (!dir)
+        return false;
+    bool found = false;
+    while (const dirent* entry = ::readdir(dir)) {
+        const char* name = entry->d_name;
+        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
+            continue;
+        if (entry->d_type == DT_DIR) {
+            found = true;
+            break;
+        }
+        struct stat st;
+        if ((entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) && ::fstatat(::dirfd(dir), name, &st, 0) == 0
+            && S_ISDIR(st.st_mode)) {
+            found = true;
+            break;
+        }
+    }
+    ::closedir(dir);
+    return found;
+}
+
+int FileSystemFolder::parseDisplayName(const QString& name, IdListPtr& result)
+{
+    result.reset();
+    const QByteArray raw = encodeFileName(name);
+    if (raw.isEmpty() || raw.startsWith('/'))
+        return EINVAL;
+    IdListPtr list(idListEmpty());
+    QByteArray dir = m_path;
+    const QList<QByteArray> parts = raw.split('/');
+    bool lastWasFolder = true;
+    for (const QByteArray& part : parts) {
+        if (part.isEmpty() || part == ".")
+            continue;
+        if (part == "..")
+            return EINVAL;
+        if (!lastWasFolder)
+            return ENOTDIR;
+        QSet<QByteArray> hidden;
+        if (posix::Fd fd = posix::openDirectory(dir))
+            hidden = posix::readHiddenNames(fd.get());
+        int error = 0;
+        IdListPtr item = makeItemFromDisk(dir, part, hidden.contains(part), error);
+        if (!item)
+            return error;
+        FileItemView view;
+        readFileItem(item.get(), view);
+        lastWasFolder = view.isFolder();
+        list.reset(idListConcat(list.get(), item.get()));
+        if (!list)
+            return ENOMEM;
+        dir = posix::joinPath(dir, part);
+    }
+    if (idListCount(list.get()) == 0)
+        return EINVAL;
+    result = std::move(list);
+    return 0;
+}
+
+int FileSystemFolder::bindToObject(const ItemIdList* relative, RefPtr<ShellFolder>& result)
+{
+    result.reset();
+    if (idListCount(relative) == 0)
+        return EINVAL;
+    QByteArray path = m_path;
+    for (const ItemIdList* item = relative; item; item = idListNext(item)) {
+        FileItemView view;
+        if (!readFileItem(item, view))
+            return EINVAL;
+        if (!view.isFolder())
+            return ENOTDIR;
+        path = posix::joinPath(path, view.nameBytes());
+    }
+    IdListPtr absolute(idListConcat(m_absolute.get(), relative));
+    if (!absolute)
+        return ENOMEM;
+    result = RefPtr<ShellFolder>(new FileSystemFolder(path, std::move(absolute)));
+    return 0;
+}
+
+int FileSystemFolder::enumObjects(std::uint32_t flags, RefPtr<IdListEnumerator>& result)
+{
+    // An unreadable folder lists as empty; the error still says why.
+    posix::Fd fd = posix::openDirectory(m_path);
+    int error = fd ? 0 : errno;
+    DIR* dir = nullptr;
+    if (fd) {
+        dir = ::fdopendir(fd.get());
+        if (dir)
+            fd.release();
+        else
+            error = errno;
+    }
+    result = RefPtr<IdListEnumerator>(new FileSystemEnumerator(dir, flags));
+    return error;
+}
+
+bool FileSystemFolder::parentWritable()
+{
+    int known = m_writable.load(std::memory_order_relaxed);
+    if (known < 0) {
+        known = posix::accessPath(m_path, W_OK | X_OK) ? 1 : 0;
+        m_writable.store(known, std::memory_order_relaxed);
+    }
+    return known == 1;
+}
+
+std::uint32_t FileSystemFolder::attributesOf(const ItemIdList* child, std::uint32_t mask)
+{
+    FileItemView view;
+    if (!readFileItem(child, view))
+        return 0;
+    std::uint32_t attributes = SFGAO_FILESYSTEM | SFGAO_CANLINK | SFGAO_HASPROPSHEET;
+    if (view.isFolder())
+        attributes |= SFGAO_FOLDER | SFGAO_FILESYSANCESTOR | SFGAO_STORAGEANCESTOR | SFGAO_DROPTARGET;
+    else
+        attributes |= SFGAO_STREAM;
+    if (view.flags & fileflag::Link)
+        attributes |= SFGAO_LINK;
+    if (view.flags & fileflag::Hidden)
+        attributes |= SFGAO_HIDDEN | SFGAO_GHOSTED;
+    if ((mask & (SFGAO_CANRENAME | SFGAO_CANDELETE | SFGAO_CANMOVE)) && parentWritable())
+        attributes |= SFGAO_CANRENAME | SFGAO_CANDELETE | SFGAO_CANMOVE;
+
+    const std::uint32_t needsDisk = SFGAO_READONLY | SFGAO_CANCOPY | SFGAO_HASSUBFOLDER | SFGAO_COMPRESSED
+                                    | SFGAO_ENCRYPTED | SFGAO_VALIDATE;
+    if (mask & needsDisk) {
+        const QByteArray name = view.nameBytes();
+        struct stat st;
+        if (posix::statAt(m_path, name, st, true) != 0 && posix::statAt(m_path, name, st, false) != 0)
+            return 0;  // gone: a vanished object has no attributes
+        if ((mask & SFGAO_READONLY) && !posix::accessAt(m_path, name, W_OK))
+            attributes |= SFGAO_READONLY;
+        if ((mask & SFGAO_CANCOPY) && posix::accessAt(m_path, name, view.isFolder() ? R_OK | X_OK : R_OK))
+            attributes |= SFGAO_CANCOPY;
+        if ((mask & SFGAO_HASSUBFOLDER) && view.isFolder() && hasSubfolder(posix::joinPath(m_path, name)))
+            attributes |= SFGAO_HASSUBFOLDER;
+        if (mask & (SFGAO_COMPRESSED | SFGAO_ENCRYPTED)) {
+            const unsigned inode = posix::inodeFlagsAt(m_path, name);
+            if (inode & FS_COMPR_FL)
+                attributes |= SFGAO_COMPRESSED;
+            if (inode & FS_ENCRYPT_FL)
+                attributes |= SFGAO_ENCRYPTED;
+        }
+    }
+    return attributes;
+}
+
+int FileSystemFolder::displayNameOf(const ItemIdList* child, std::uint32_t flags, StrRet& result)
+{
+    FileItemView view;
+    if (!readFileItem(child, view))
+        return EINVAL;
+    if ((flags & SHGDN_FORPARSING) && !(flags & SHGDN_INFOLDER))
+        result.text = decodeFileName(posix::joinPath(m_path, view.nameBytes()));
+    else
+        result.text = decodeFileName(view.name, view.nameSize);
+    return 0;
+}
+
+int FileSystemFolder::setNameOf(const ItemIdList* child, const QString& name, std::uint32_t, IdListPtr* newItem)
+{
+    FileItemView view;
+    if (!readFileItem(child, view))
+        return EINVAL;
+    const QByteArray newName = encodeFileName(name);
+    if (!validNewName(newName))
+        return EINVAL;
+    if (newName.size() > NAME_MAX)
+        return ENAMETOOLONG;
+    const QByteArray oldName = view.nameBytes();
+    if (newName != oldName) {
+        if (const int error = posix::renameNoReplace(m_path, oldName, newName))
+            return error;
+    }
+    if (newItem) {
+        QSet<QByteArray> hidden;
+        if (posix::Fd fd = posix::openDirectory(m_path))
+            hidden = posix::readHiddenNames(fd.get());
+        int error = 0;
+        *newItem = makeItemFromDisk(m_path, newName, hidden.contains(newName), error);
+        if (!*newItem)
+            return error;
+    }
+    return 0;
+}
+
+int FileSystemFolder::compareColumn(int column, const FileItemView& a, const FileItemView& b)
+{
+    if (a.isFolder() != b.isFolder())
+        return a.isFolder() ? -1 : 1;
+    auto statOf = [this](const FileItemView& v, struct stat& st) {
+        return posix::statAt(m_path, v.nameBytes(), st, true) == 0 || posix::statAt(m_path, v.nameBytes(), st, false) == 0;
+    };
+    int order = 0;
+    switch (column) {
+    case fcSize:
+    case fcModified:
+    case fcAccessed: {
+        struct stat sa{}, sb{};
+        statOf(a, sa);
+        statOf(b, sb);
+        qint64 va = 0, vb = 0;
+        if (column == fcSize) {
+            va = S_ISDIR(sa.st_mode) ? 0 : sa.st_size;
+            vb = S_ISDIR(sb.st_mode) ? 0 : sb.st_size;
+        } else {
+            const struct timespec& ta = column == fcModified ? sa.st_mtim : sa.st_atim;
+            const struct timespec& tb = column == fcModified ? sb.st_mtim : sb.st_atim;
+            va = qint64(ta.tv_sec) * 1000000000 + ta.tv_nsec;
+            vb = qint64(tb.tv_sec) * 1000000000 + tb.tv_nsec;
+        }
+        order = va < vb ? -1 : (va > vb ? 1 : 0);
+        break;
+    }
+    case fcName:
+        break;
+    default: {
+        // Text columns compare by their text.
+        ShellDetails da, db;
+        IdListPtr ia = makeFileItem(a.name, a.nameSize, a.flags, a.dtype);
+        IdListPtr ib = makeFileItem(b.name, b.nameSize, b.flags, b.dtype);
+        if (ia && ib && detailsOf(ia.get(), column, da) == 0 && detailsOf(ib.get(), column, db) == 0)
+            order = compareNatural(da.text.text, db.text.text);
+        break;
+    }
+    }
+    if (order != 0)
+        return order;
+    order = compareNatural(decodeFileName(a.name, a.nameSize), decodeFileName(b.name, b.nameSize));
+    if (order != 0)
+        return order;
+    // Names that differ only in case or leading zeros are still different
+    // objects: the bytes decide, so that 0 means the same entry.
+    const int common = std::min(a.nameSize, b.nameSize);
+    order = std::memcmp(a.name, b.name, std::size_t(common));
+    if (order != 0)
+        return order < 0 ? -1 : 1;
+    return a.nameSize < b.nameSize ? -1 : (a.nameSize > b.nameSize ? 1 : 0);
+}
+
+int FileSystemFolder::compareIds(int column, const ItemIdList* a, const ItemIdList* b)
+{
+    const int countA = idListCount(a);
+    const int countB = idListCount(b);
+    if (countA == 0 || countB == 0)
+        return countA == countB ? 0 : (countA == 0 ? -1 : 1);
+    FileItemView va, vb;
+    const bool okA = readFileItem(a, va);
+    const bool okB = readFileItem(b, vb);
+    if (!okA || !okB) {
+        // Foreign bytes: a stable order that is 0 only for identical items.
+        if (okA != okB)
+            return okA ? -1 : 1;
+        const int sa = idItemSize(a), sb = idItemSize(b);
+        const int order = std::memcmp(a, b, std::size_t(std::min(sa, sb)));
+        return order != 0 ? (order < 0 ? -1 : 1) : (sa < sb ? -1 : (sa > sb ? 1 : 0));
+    }
+    // Entries are equal when their names are; facts cached in the bytes do not count.
+    const int order = compareColumn(column, va, vb);
+    if (order != 0)
+        return order;
+    const ItemIdList* nextA = idListNext(a);
+    const ItemIdList* nextB = idListNext(b);
+    if (!nextA || !nextB)
+        return nextA == nextB ? 0 : (nextA ? 1 : -1);
+    IdListPtr first(idListCloneFirst(a, 1));
+    RefPtr<ShellFolder> sub;
+    if (bindToObject(first.get(), sub) != 0)
+        return 0;
+    return sub->compareIds(column, nextA, nextB);
+}
+
+int FileSystemFolder::detailsOf(const ItemIdList* child, int column, ShellDetails& result)
+{
+    const QList<ColumnDef>& columns = fileColumns();
+    if (const int error = columnHeader(columns, column, result))
+        return error;
+    if (!child)
+        return 0;
+    result.text.text.clear();
+    FileItemView view;
+    if (!readFileItem(child, view))
+        return EINVAL;
+    QVariant value;
+    if (detailsEx(child, columns[column].id, value) != 0)
+        return 0;  // a vanished object shows empty cells
+    switch (column) {
+    case fcSize:
+        if (!view.isFolder())
+            result.text.text = formatKBSize(value.toLongLong());
+        break;
+    case fcModified:
+    case fcCreated:
+    case fcAccessed:
+        result.text.text = dateText(value.toDateTime());
+        break;
+    default:
+        result.text.text = value.toString();
+        break;
+    }
+    return 0;
+}
+
+int FileSystemFolder::defaultColumnState(int column, std::uint32_t& state)
+{
+    return columnState(fileColumns(), column, state);
+}
+
+int FileSystemFolder::detailsEx(const ItemIdList* child, const ColumnId& id, QVariant& result)
+{
+    FileItemView view;
+    if (!readFileItem(child, view))
+        return EINVAL;
+    const int column = columnOfId(fileColumns(), id);
+    const QByteArray name = view.nameBytes();
+    switch (column) {
+    case fcName:
+        result = decodeFileName(name);
+        return 0;
+    case fcType:
+        result = typeNameOf(child);
+        return 0;
+    case fcLocation:
+        result = decodeFileName(m_path);
+        return 0;
+    case fcCreated: {
+        result = birthTime(m_path, name);
+        return 0;
+    }
+    case -1:
+        return EINVAL;
+    default:
+        break;
+    }
+    struct stat st;
+    if (column == fcPermissions) {
+        if (const int error = posix::statAt(m_path, name, st, false))
+            return error;
+        result = permissionsText(st.st_mode);
+        return 0;
+    }
+    if (posix::statAt(m_path, name, st, true) != 0) {
+        if (const int error = posix::statAt(m_path, name, st, false))
+            return error;
+    }
+    switch (column) {
+    case fcSize:
+        result = S_ISDIR(st.st_mode) ? qint64(0) : qint64(st.st_size);
+        return 0;
+    case fcModified:
+        result = fromTimespec(st.st_mtim);
+        return 0;
+    case fcAccessed:
+        result = fromTimespec(st.st_atim);
+        return 0;
+    case fcOwner:
+        result = ownerName(st.st_uid);
+        return 0;
+    default:
+        return EINVAL;
+    }
+}
+
+int FileSystemFolder::mapColumnToId(int column, ColumnId& result)
+{
+    return columnToId(fileColumns(), column, result);
+}
+
+int FileSystemFolder::defaultColumn(int& sortColumn, int& displayColumn)
+{
+    sortColumn = fcName;
+    displayColumn = fcName;
+    return 0;
+}
+
+QString FileSystemFolder::iconKeyOf(const ItemIdList* child, bool open)
+{
+    FileItemView view;
+    if (!readFileItem(child, view))
+        return {};
+    if (view.isFolder())
+        return FileTypes::folderIconKey(open);
+    return FileTypes::ofName(decodeFileName(view.name, view.nameSize)).iconKey;
+}
+
+QString FileSystemFolder::overlayKeyOf(const ItemIdList* child)
+{
+    FileItemView view;
+    if (!readFileItem(child, view))
+        return {};
+    return (view.flags & fileflag::Link) ? QString::fromLatin1(kLinkOverlay) : QString();
+}
+
+QString FileSystemFolder::typeNameOf(const ItemIdList* child)
+{
+    FileItemView view;
+    if (!readFileItem(child, view))
+        return {};
+    if (view.isFolder())
+        return FileTypes::folder().typeName;
+    return FileTypes::ofName(decodeFileName(view.name, view.nameSize)).typeName;
+}
+
+int FileSystemFolder::findDataOf(const ItemIdList* child, FindData& result)
+{
+    FileItemView view;
+    if (!readFileItem(child, view))
+        return EINVAL;
+    const QByteArray name = view.nameBytes();
+    struct stat st;
+    if (posix::statAt(m_path, name, st, true) != 0) {
+        if (const int error = posix::statAt(m_path, name, st, false))
+            return error;
+    }
+    result.rawName = name;
+    result.name = decodeFileName(name);
+    result.size = S_ISDIR(st.st_mode) ? 0 : qint64(st.st_size);
+    result.modified = fromTimespec(st.st_mtim);
+    result.accessed = fromTimespec(st.st_atim);
+    result.created = birthTime(m_path, name);
+    result.mode = std::uint32_t(st.st_mode);
+    result.isFolder = S_ISDIR(st.st_mode);
+    result.isLink = view.flags & fileflag::Link;
+    return 0;
+}
+
+}  // namespace platform

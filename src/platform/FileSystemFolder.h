@@ -1,0 +1,67 @@
+#pragma once
+
+#include "platform/ItemPayload.h"
+#include "platform/ShellFolder.h"
+
+#include <QByteArray>
+
+#include <atomic>
+#include <sys/stat.h>
+
+// A directory of the file system as a namespace folder. Its children are the
+// directory entries, as file items (ItemPayload). Listing reads d_type and
+// stats only entries whose type the file system does not report and
+// symbolic links (to learn whether they lead to a folder); everything else
+// is asked for when a caller wants it.
+namespace platform {
+
+class FileSystemFolder final : public ShellFolder2, public ShellIconSource, public ShellFileFacts {
+public:
+    // `path`: the directory's raw path; `absolute`: its absolute list (the
+    // empty list for the Desktop's view of the desktop directory).
+    FileSystemFolder(QByteArray path, IdListPtr absolute);
+
+    const QByteArray& path() const { return m_path; }
+
+    int parseDisplayName(const QString& name, IdListPtr& result) override;
+    int bindToObject(const ItemIdList* relative, RefPtr<ShellFolder>& result) override;
+    int enumObjects(std::uint32_t flags, RefPtr<IdListEnumerator>& result) override;
+    std::uint32_t attributesOf(const ItemIdList* child, std::uint32_t mask) override;
+    int displayNameOf(const ItemIdList* child, std::uint32_t flags, StrRet& result) override;
+    int setNameOf(const ItemIdList* child, const QString& name, std::uint32_t flags, IdListPtr* newItem) override;
+    int compareIds(int column, const ItemIdList* a, const ItemIdList* b) override;
+    const ItemIdList* absoluteIdList() const override { return m_absolute.get(); }
+
+    int detailsOf(const ItemIdList* child, int column, ShellDetails& result) override;
+    int defaultColumnState(int column, std::uint32_t& state) override;
+    int detailsEx(const ItemIdList* child, const ColumnId& id, QVariant& result) override;
+    int mapColumnToId(int column, ColumnId& result) override;
+    int defaultColumn(int& sortColumn, int& displayColumn) override;
+
+    QString iconKeyOf(const ItemIdList* child, bool open) override;
+    QString overlayKeyOf(const ItemIdList* child) override;
+    QString typeNameOf(const ItemIdList* child) override;
+
+    int findDataOf(const ItemIdList* child, FindData& result) override;
+
+    // A file item for dir/name made from a fresh lstat (and a stat through a
+    // link); `hidden` says whether the folder's .hidden lists it.
+    static IdListPtr makeItemFromDisk(const QByteArray& dir, const QByteArray& name, bool hidden, int& error);
+    // Whether the directory at `path` has at least one subfolder.
+    static bool hasSubfolder(const QByteArray& path);
+
+private:
+    int compareColumn(int column, const FileItemView& a, const FileItemView& b);
+    bool parentWritable();
+
+    QByteArray m_path;
+    IdListPtr m_absolute;
+    // -1 unknown, 0/1: whether entries of this folder may be renamed/deleted.
+    std::atomic<int> m_writable{-1};
+};
+
+// Stat facts in item form.
+FileFacts fileFactsOf(const struct stat& st);
+QDateTime modifiedTimeOf(const FileFacts& facts);
+
+}  // namespace platform

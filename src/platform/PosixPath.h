@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QByteArray>
+#include <QSet>
+
+#include <sys/stat.h>
+
+// File-system calls on raw byte paths that also work beyond PATH_MAX: a
+// path too long for the kernel is opened by walking its components with
+// openat, and the final call is made relative to the parent's descriptor.
+// Results are errno values (0 for success).
+namespace platform::posix {
+
+// "dir/name", without doubling the slash after "/".
+QByteArray joinPath(const QByteArray& dir, const QByteArray& name);
+// Last component of a path ("/" for "/").
+QByteArray lastComponent(const QByteArray& path);
+// Everything before the last component ("/" for "/a").
+QByteArray parentPath(const QByteArray& path);
+
+// Owned descriptor, closed on destruction.
+class Fd {
+public:
+    Fd() = default;
+    explicit Fd(int fd) : m_fd(fd) {}
+    Fd(Fd&& other) noexcept : m_fd(other.release()) {}
+    Fd& operator=(Fd&& other) noexcept;
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    ~Fd();
+    int get() const { return m_fd; }
+    int release() { int fd = m_fd; m_fd = -1; return fd; }
+    explicit operator bool() const { return m_fd >= 0; }
+
+private:
+    int m_fd = -1;
+};
+
+// Opens a directory for reading (O_DIRECTORY, close-on-exec); -1 and errno
+// set on failure.
+Fd openDirectory(const QByteArray& path);
+
+// stat of dir/name (follow = false: the link itself).
+int statAt(const QByteArray& dir, const QByteArray& name, struct stat& st, bool follow);
+// stat of a whole path.
+int statPath(const QByteArray& path, struct stat& st, bool follow);
+// Whether the calling user may access dir/name in `mode` (R_OK, W_OK, X_OK).
+bool accessAt(const QByteArray& dir, const QByteArray& name, int mode);
+bool accessPath(const QByteArray& path, int mode);
+// Renames dir/from to dir/to without ever replacing an existing `to`.
+int renameNoReplace(const QByteArray& dir, const QByteArray& from, const QByteArray& to);
+// The names listed in the folder's ".hidden" file (one per line); read from
+// a regular file only, at most 1 MiB.
+QSet<QByteArray> readHiddenNames(int dirFd);
+// The ext2-style inode flags (FS_IOC_GETFLAGS) of dir/name; only regular
+// files and directories are opened (never FIFOs, sockets or devices), and
+// never through a link. 0 when unknown.
+unsigned inodeFlagsAt(const QByteArray& dir, const QByteArray& name);
+
+}  // namespace platform::posix

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "platform/VirtualFolder.h"
+
+// The Trash: every entry of every trash folder (TrashStore), shown by its
+// original name with its original location and deletion date. Entries are
+// not entered: a trashed folder is restored first.
+namespace platform {
+
+class TrashFolder final : public VirtualFolder {
+public:
+    TrashFolder();
+
+    int parseDisplayName(const QString& name, IdListPtr& result) override;
+    int bindToObject(const ItemIdList* relative, RefPtr<ShellFolder>& result) override;
+    int enumObjects(std::uint32_t flags, RefPtr<IdListEnumerator>& result) override;
+    std::uint32_t attributesOf(const ItemIdList* child, std::uint32_t mask) override;
+    int displayNameOf(const ItemIdList* child, std::uint32_t flags, StrRet& result) override;
+    int compareIds(int column, const ItemIdList* a, const ItemIdList* b) override;
+    const ItemIdList* absoluteIdList() const override { return m_absolute.get(); }
+
+    int detailsOf(const ItemIdList* child, int column, ShellDetails& result) override;
+    int defaultColumnState(int column, std::uint32_t& state) override;
+    int detailsEx(const ItemIdList* child, const ColumnId& id, QVariant& result) override;
+    int mapColumnToId(int column, ColumnId& result) override;
+
+    QString iconKeyOf(const ItemIdList* child, bool open) override;
+    QString typeNameOf(const ItemIdList* child) override;
+
+private:
+    IdListPtr m_absolute;
+};
+
+}  // namespace platform
