@@ -1,0 +1,39 @@
+#pragma once
+
+#include "platform/ShellFolder.h"
+
+#include <QMimeData>
+
+#include <memory>
+
+// A stand-in for the desktop folder that forwards every request to it,
+// except that it hands out a prepared data object: used to build one context
+// menu for items that lie in several folders.
+class TZavDesktopFolder final : public platform::ShellFolder2 {
+public:
+    // Takes its own reference to the desktop folder; raises
+    // EShellBrowserError "Shell Components: Cannot open Shell!" when there is none.
+    explicit TZavDesktopFolder(std::shared_ptr<QMimeData> dataObject = {});
+
+    // The prepared data object, or none.
+    std::shared_ptr<QMimeData> dataObject() const { return m_dataObject; }
+
+    int parseDisplayName(const QString& name, platform::IdListPtr& result) override;
+    int bindToObject(const platform::ItemIdList* relative, platform::RefPtr<platform::ShellFolder>& result) override;
+    int enumObjects(std::uint32_t flags, platform::RefPtr<platform::IdListEnumerator>& result) override;
+    std::uint32_t attributesOf(const platform::ItemIdList* child, std::uint32_t mask) override;
+    int displayNameOf(const platform::ItemIdList* child, std::uint32_t flags, platform::StrRet& result) override;
+    int setNameOf(const platform::ItemIdList* child, const QString& name, std::uint32_t flags,
+                  platform::IdListPtr* newItem) override;
+    int compareIds(int column, const platform::ItemIdList* a, const platform::ItemIdList* b) override;
+    const platform::ItemIdList* absoluteIdList() const override;
+    int detailsOf(const platform::ItemIdList* child, int column, platform::ShellDetails& result) override;
+    int defaultColumnState(int column, std::uint32_t& state) override;
+    int detailsEx(const platform::ItemIdList* child, const platform::ColumnId& id, QVariant& result) override;
+    int mapColumnToId(int column, platform::ColumnId& result) override;
+    int defaultColumn(int& sortColumn, int& displayColumn) override;
+
+private:
+    platform::RefPtr<platform::ShellFolder2> m_desktop;
+    std::shared_ptr<QMimeData> m_dataObject;
+};

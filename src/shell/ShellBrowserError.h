@@ -1,0 +1,8 @@
+#pragma once
+
+#include "framework/Exceptions.h"
+
+// Failures of the shell engine and its browser.
+class EShellBrowserError : public framework::Exception {
+    using framework::Exception::Exception;
+};
