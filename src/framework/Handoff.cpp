@@ -22,6 +22,8 @@ struct Request {
     const std::function<void()>* call = nullptr;
     std::exception_ptr error;
     State state = State::Queued;
+    // One per waiting worker, so finishing a call wakes only its worker.
+    std::condition_variable finished;
 };
 
 // Process-wide hand-off state. Workers only ever touch it under `mutex`; the
@@ -29,7 +31,6 @@ struct Request {
 // Qt object is used across threads (and ThreadSanitizer sees every ordering).
 struct HandoffState {
     std::mutex mutex;
-    std::condition_variable finished;
     std::deque<Request*> queue;
     bool open = false;
     bool uiThreadKnown = false;
@@ -75,13 +76,15 @@ void closeHandoff()
     {
         std::lock_guard lock(s.mutex);
         s.open = false;
-        for (Request* r : s.queue)
+        // Notified under the lock: a woken worker destroys its request.
+        for (Request* r : s.queue) {
             r->state = Request::State::Dropped;
+            r->finished.notify_one();
+        }
         s.queue.clear();
         notifier = s.notifier;
         s.notifier = nullptr;
     }
-    s.finished.notify_all();
     delete notifier;
 }
 
@@ -149,7 +152,7 @@ bool synchronize(const std::function<void()>& f)
         // The counter cannot overflow here (one write per drained wake-up).
         [[maybe_unused]] ssize_t written = ::write(s.wakeFd, &one, sizeof one);
     }
-    s.finished.wait(lock, [&] {
+    request.finished.wait(lock, [&] {
         return request.state == Request::State::Done || request.state == Request::State::Dropped;
     });
     if (request.state == Request::State::Dropped)
@@ -187,8 +190,10 @@ int runPendingHandoffs()
             std::lock_guard lock(s.mutex);
             request->error = error;
             request->state = Request::State::Done;
+            // Under the lock: once released, the worker may return and
+            // destroy the request.
+            request->finished.notify_one();
         }
-        s.finished.notify_all();
         ++count;
     }
     return count;
