@@ -1,7 +1,33 @@
-#include <QApplication>
+// The workspace program: starts the shell services, shows the workspace
+// window until it is closed, stops the services. It takes no arguments.
+#include "app/FileDeskForm3.h"
+#include "app/ProgramServices.h"
+#include "app/QuitOnSignal.h"
+#include "framework/Application.h"
+#include "framework/ErrorBox.h"
+
+#include <cstdio>
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    framework::Application app(argc, argv);
+    QuitOnSignal quitOnSignal;
+
+    ProgramServices services;
+    QString error;
+    if (!services.start(&error)) {
+        // No window exists yet: the message is the program's last word.
+        std::fprintf(stderr, "%s\n", qPrintable(framework::errorBoxText(error)));
+        framework::showErrorBox(error);
+        return 1;
+    }
+
+    {
+        TForm3 form;
+        form.show();
+        if (!QuitOnSignal::requested())
+            QApplication::exec();
+    }
+    services.stop();
     return 0;
 }

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "app/RootFolder.h"
+#include "app/ToolbarImages.h"
+
+#include <QList>
+#include <QWidget>
+
+#include <memory>
+
+class TVtPanel;
+class TVtLabel;
+class TVtLinkLabel;
+class TVtTabStrip;
+
+// The workspace window: an inert tab strip across the top, the left column
+// with the Common Actions, Additional Folders and Selected File Info boxes,
+// and the host panel FDHost that receives the document panels.
+class TForm3 : public QWidget {
+    Q_OBJECT
+public:
+    explicit TForm3(const RootFolderSearch& search = RootFolderSearch::fromEnvironment(),
+                    QWidget* parent = nullptr);
+    ~TForm3() override;
+
+    // Components of the window, named as in its layout table. All are owned
+    // by the window (Qt parent chain).
+    TVtPanel* Panel1 = nullptr;
+    TVtTabStrip* TabControl1 = nullptr;
+    TVtPanel* Panel2 = nullptr;
+    TVtPanel* Panel4 = nullptr;
+    TVtLabel* Label4 = nullptr;
+    TVtLabel* lblActionOpen = nullptr;
+    TVtLabel* lblActionEdit = nullptr;
+    TVtLabel* lblActionAdd = nullptr;
+    TVtLabel* lblActionDelete = nullptr;
+    TVtLabel* lblActionCopy = nullptr;
+    TVtLabel* lblActionPaste = nullptr;
+    TVtPanel* Panel6 = nullptr;
+    TVtLabel* Label1 = nullptr;
+    TVtLabel* Label12 = nullptr;
+    TVtLinkLabel* linkOpenOrder = nullptr;
+    TVtLinkLabel* linkOpenCompany = nullptr;
+    TVtLinkLabel* linkOpenEstimate = nullptr;
+    TVtLinkLabel* linkOpenStore = nullptr;
+    TVtPanel* Panel5 = nullptr;
+    TVtLabel* Label2 = nullptr;
+    TVtLabel* lblSelectedPath = nullptr;
+    TVtLabel* lblSelectedFile = nullptr;
+    TVtLabel* lblSelectedSize = nullptr;
+    TVtLabel* Label6 = nullptr;
+    TVtPanel* FDHost = nullptr;
+    TToolbarImages ToolbarImages;
+
+    // The open document panels, left to right in order of creation. Not
+    // owning: the window owns the panels. Exists from FormCreate to
+    // FormDestroy.
+    std::unique_ptr<QList<QWidget*>> Panels;
+    // Full path of the workspace root folder, no trailing separator. Set
+    // before the search, so it holds the last candidate when none exists.
+    QString RootFolder;
+
+    // Gives every panel in Panels the same width of FDHost: all but the last
+    // aligned left, the last one aligned client so it takes the remainder.
+    void LayoutPanels();
+
+    // Client size and fonts of the window as designed.
+    static constexpr int kClientWidth = 941;
+    static constexpr int kClientHeight = 665;
+    static constexpr int kFontPixels = 11;       // the window font, 8 pt
+    static constexpr int kSmallFontPixels = 9;   // the info labels, 7 pt
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void createComponents();
+    void createActionsBox();
+    void createFoldersBox();
+    void createSelectionBox();
+
+    void FormCreate();
+    void FormDestroy();
+    void FormResize();
+
+    RootFolderSearch m_search;
+};
