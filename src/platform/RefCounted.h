@@ -16,8 +16,17 @@ public:
     void addRef() const noexcept { m_refs.fetch_add(1, std::memory_order_relaxed); }
     void release() const noexcept
     {
+        // g++ cannot see that the virtual destructor finds the whole object
+        // behind a virtual base and warns about the adjusted pointer.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wfree-nonheap-object"
+#endif
         if (m_refs.fetch_sub(1, std::memory_order_acq_rel) == 1)
             delete this;
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
     }
     int refCount() const noexcept { return m_refs.load(std::memory_order_relaxed); }
 
