@@ -61,5 +61,7 @@ void QuitOnSignal::onSignal()
     char buffer[16];
     [[maybe_unused]] const ssize_t n = ::read(g_pipe[0], buffer, sizeof buffer);
     g_requested = true;
-    QCoreApplication::quit();
+    // exit() rather than quit(): it also ends a modal box's loop, which a
+    // quit request would wait for the user to close.
+    QCoreApplication::exit(0);
 }

@@ -1,5 +1,6 @@
 #include "TestEnvironment.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -8,7 +9,13 @@ namespace testenv {
 
 QString home() { return qEnvironmentVariable("HOME"); }
 
-QString binDir() { return qEnvironmentVariable("VANTREL_BIN_DIR"); }
+QString binDir()
+{
+    // The test executables are built into the same bin directory as the
+    // programs, which covers runs where the variable did not reach the test.
+    const QString dir = qEnvironmentVariable("VANTREL_BIN_DIR");
+    return dir.isEmpty() ? QCoreApplication::applicationDirPath() : dir;
+}
 
 TempTree::TempTree() : m_dir(QDir(home()).filePath("tree-XXXXXX")) {}
 
