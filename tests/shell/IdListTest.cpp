@@ -1,0 +1,152 @@
+#include "TestEnvironment.h"
+
+#include "platform/ItemPayload.h"
+#include "shell/IdList.h"
+#include "shell/ShellEngine.h"
+#include "shell/ShellState.h"
+
+#include <QDir>
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+namespace {
+
+// A list of `count` items with payloads "a", "bb", "ccc", ...
+PItemIDList makeList(int count)
+{
+    PItemIDList list = IDListClone(DesktopIDList);
+    for (int i = 0; i < count; ++i) {
+        const QByteArray payload(i + 1, char('a' + i));
+        PItemIDList item = platform::idListMakeItem(payload.constData(), std::size_t(payload.size()));
+        PItemIDList joined = IDListConcat(list, item);
+        IDListFree(list);
+        IDListFree(item);
+        list = joined;
+    }
+    return list;
+}
+
+class IdListEngine : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        LoadShellFunctions();
+        InitShellEngine();
+    }
+    void TearDown() override
+    {
+        DoneShellEngine();
+        UnloadShellFunctions();
+    }
+};
+
+}  // namespace
+
+TEST(IdListOperations, ConcatCloneFirstCountAndLast)
+{
+    PItemIDList two = makeList(2);
+    PItemIDList one = makeList(1);
+    PItemIDList three = IDListConcat(two, one);
+    EXPECT_EQ(IDListCount(three), 3);
+    EXPECT_EQ(IDListSize(three), IDListSize(two) + IDListSize(one) - 2);  // a single terminator
+
+    PItemIDList copyA = IDListConcat(two, nullptr);
+    PItemIDList copyB = IDListConcat(nullptr, two);
+    EXPECT_TRUE(platform::idListBytesEqual(copyA, two));
+    EXPECT_TRUE(platform::idListBytesEqual(copyB, two));
+    EXPECT_NE(copyA, two);
+
+    const struct {
+        int n;
+        int expected;
+    } firsts[] = {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {7, 3}, {-1, 0}};
+    for (const auto& row : firsts) {
+        PItemIDList first = IDListCloneFirst(three, row.n);
+        EXPECT_EQ(IDListCount(first), row.expected) << row.n;
+        PItemIDList expected = IDListCloneFirst(three, row.expected);
+        EXPECT_TRUE(platform::idListBytesEqual(first, expected));
+        IDListFree(first);
+        IDListFree(expected);
+    }
+
+    EXPECT_EQ(IDListCount(DesktopIDList), 0);
+    EXPECT_EQ(IDListCount(nullptr), 0);
+    EXPECT_EQ(IDListSize(nullptr), 0u);
+    EXPECT_EQ(IDListClone(nullptr), nullptr);
+    // The last item points into the list and holds the last payload.
+    PItemIDList last = IDListLast(three);
+    EXPECT_GT(reinterpret_cast<char*>(last), reinterpret_cast<char*>(three));
+    EXPECT_EQ(platform::idItemSize(last), 3u);
+    EXPECT_EQ(IDListLast(DesktopIDList), DesktopIDList);
+    for (PItemIDList list : {two, one, three, copyA, copyB})
+        IDListFree(list);
+    IDListFree(nullptr);
+}
+
+TEST_F(IdListEngine, PathsParseToCanonicalListsAndBack)
+{
+    testenv::TempTree tree;
+    const QString file = tree.createFile("a b/x.txt");
+    PItemIDList list = IDListFromPath(file);
+    ASSERT_TRUE(list);
+    EXPECT_EQ(PathFromIDList(list), file);
+    PItemIDList again = IDListFromPath(tree("a b/../a b/x.txt"));
+    EXPECT_TRUE(IDListEqual(list, again));
+    PItemIDList parent = IDListCloneFirst(list, IDListCount(list) - 1);
+    EXPECT_EQ(PathFromIDList(parent), tree("a b"));
+    EXPECT_FALSE(IDListEqual(list, parent));
+
+    // Relative to a folder: the result is relative to it.
+    platform::RefPtr<platform::ShellFolder> folder;
+    ASSERT_EQ(DesktopFolder->bindToObject(parent, folder), 0);
+    PItemIDList relative = IDListFromPath(folder, "x.txt");
+    ASSERT_TRUE(relative);
+    EXPECT_EQ(IDListCount(relative), 1);
+    PItemIDList absolute = IDListConcat(parent, relative);
+    EXPECT_TRUE(IDListEqual(absolute, list));
+    for (PItemIDList l : {list, again, parent, relative, absolute})
+        IDListFree(l);
+}
+
+TEST_F(IdListEngine, EdgeCasesOfIDListFromPath)
+{
+    // The empty path is Computer; it has no path.
+    PItemIDList computer = IDListFromPath(QString());
+    ASSERT_TRUE(computer);
+    EXPECT_EQ(platform::itemKind(computer), platform::ItemKind::Computer);
+    EXPECT_TRUE(PathFromIDList(computer).isEmpty());
+    EXPECT_TRUE(IDListEqual(computer, SpecialFolderIDLists[5]));
+
+    // No drive letters: "C:" is an ordinary relative name (here: a desktop entry).
+    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    errno = 0;
+    EXPECT_EQ(IDListFromPath("C:"), nullptr);
+    EXPECT_EQ(errno, ENOENT);
+    QDir(desktop).mkpath("C:");
+    PItemIDList drive = IDListFromPath("C:");
+    ASSERT_TRUE(drive);
+    EXPECT_EQ(PathFromIDList(drive), QDir(desktop).filePath("C:"));
+    QDir(desktop).rmdir("C:");
+    IDListFree(drive);
+    IDListFree(computer);
+
+    errno = 0;
+    EXPECT_EQ(IDListFromPath("/definitely/not/here"), nullptr);
+    EXPECT_EQ(errno, ENOENT);
+    EXPECT_TRUE(PathFromIDList(nullptr).isEmpty());
+}
+
+TEST_F(IdListEngine, NetworkMembership)
+{
+    PItemIDList network = IDListClone(NetworkIDList);
+    ASSERT_TRUE(network);
+    EXPECT_TRUE(IsUnderNetwork(network));
+    EXPECT_FALSE(IsUnderNetwork(DesktopIDList));
+    PItemIDList home = IDListFromPath(testenv::home());
+    EXPECT_FALSE(IsUnderNetwork(home));
+    IDListFree(home);
+    IDListFree(network);
+}
