@@ -1,0 +1,79 @@
+#include "cli/Commands.h"
+#include "cli/EscapedText.h"
+#include "cli/OutputBuffer.h"
+
+#include "platform/ShellConstants.h"
+#include "shell/ShellBrowser.h"
+
+#include <QList>
+
+namespace cli {
+
+namespace {
+
+// The columns a details view shows at first, after the name (column 0,
+// which is the name already printed).
+QList<int> defaultColumns(TShellBrowser& browser)
+{
+    QList<int> columns;
+    const auto folder = platform::queryInterface<platform::ShellFolder2>(browser.ShellFolder());
+    if (!folder)
+        return columns;
+    const int count = folder->columnCount();
+    for (int column = 1; column < count; ++column)
+        if (browser.ColumnState(column) & platform::SHCOLSTATE_ONBYDEFAULT)
+            columns.append(column);
+    return columns;
+}
+
+}  // namespace
+
+int listCommand(const QStringList& arguments)
+{
+    bool details = false, all = false;
+    QString path;
+    bool havePath = false;
+    for (const QString& argument : arguments) {
+        if (argument == QLatin1String("--details")) {
+            details = true;
+        } else if (argument == QLatin1String("--all")) {
+            all = true;
+        } else if (!havePath) {
+            path = argument;
+            havePath = true;
+        } else {
+            reportError(QStringLiteral("ls takes one folder"));
+            return 2;
+        }
+    }
+    if (!havePath || path.isEmpty()) {
+        reportError(QStringLiteral("usage: vantrel-shell ls [--details] [--all] PATH"));
+        return 2;
+    }
+
+    TShellBrowser browser;
+    browser.SetShowErrorMessages(false);
+    browser.SetFolder(absoluteArgumentPath(path));
+    const QList<int> columns = details ? defaultColumns(browser) : QList<int>();
+
+    OutputBuffer out(stdout);
+    QByteArray& line = out.data();
+    while (browser.NextObject()) {
+        if (!all && browser.IsGhosted())
+            continue;
+        appendEscaped(line, browser.DisplayName(true));
+        for (int column : columns) {
+            line.append('\t');
+            appendEscaped(line, browser.DetailsText(column, false));
+        }
+        line.append('\n');
+        out.lineDone();
+    }
+    if (!out.flush()) {
+        reportError(QStringLiteral("cannot write the listing"));
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace cli

@@ -1,0 +1,103 @@
+// vantrel-shell: lists folders and makes thumbnails through the shell
+// namespace engine, as the components see them.
+//
+//   vantrel-shell ls [--details] [--all] PATH
+//       one object a line: its in-folder display name, with --details
+//       followed by the texts of the folder's default columns, tab-separated;
+//       hidden objects only with --all.
+//   vantrel-shell thumb PATH OUT.png SIZE
+//       writes the thumbnail of PATH, at most SIZE x SIZE pixels; exit 1 when
+//       the object has none.
+//
+// Names are printed as cli/EscapedText.h describes (\xNN for bytes that are
+// no UTF-8). Errors go to stderr with a non-zero exit.
+#include "cli/Commands.h"
+#include "cli/EscapedText.h"
+
+#include "framework/Exceptions.h"
+#include "platform/FileNameCodec.h"
+#include "shell/ShellEngine.h"
+
+#include <QCoreApplication>
+
+#include <cerrno>
+#include <cstdio>
+#include <unistd.h>
+#include <vector>
+
+namespace cli {
+
+void reportError(const QString& message)
+{
+    const QByteArray text = "vantrel-shell: " + message.toUtf8() + "\n";
+    std::fwrite(text.constData(), 1, std::size_t(text.size()), stderr);
+}
+
+QString absoluteArgumentPath(const QString& path)
+{
+    if (path.startsWith(QLatin1Char('/')))
+        return path;
+    std::vector<char> buffer(4096);
+    while (!::getcwd(buffer.data(), buffer.size())) {
+        if (errno != ERANGE)
+            return path;
+        buffer.resize(buffer.size() * 2);
+    }
+    QString dir = platform::decodeFileName(QByteArray(buffer.data()));
+    if (!dir.endsWith(QLatin1Char('/')))
+        dir += QLatin1Char('/');
+    return dir + path;
+}
+
+}  // namespace cli
+
+namespace {
+
+int usage()
+{
+    cli::reportError(QStringLiteral("usage: vantrel-shell ls [--details] [--all] PATH\n"
+                                    "       vantrel-shell thumb PATH OUT.png SIZE"));
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    // Arguments keep their bytes: a name that is no UTF-8 must still name
+    // its file.
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << platform::decodeFileName(QByteArray(argv[i]));
+    if (arguments.isEmpty())
+        return usage();
+    const QString command = arguments.takeFirst();
+
+    int result = 2;
+    try {
+        LoadShellFunctions();
+        InitShellEngine();
+        try {
+            if (command == QLatin1String("ls"))
+                result = cli::listCommand(arguments);
+            else if (command == QLatin1String("thumb"))
+                result = cli::thumbCommand(arguments);
+            else
+                result = usage();
+        } catch (const framework::Exception& error) {
+            // Messages may hold a name: each line escaped like a listing.
+            QStringList lines = error.message().split(QLatin1Char('\n'));
+            for (QString& line : lines)
+                line = QString::fromUtf8(cli::escaped(line));
+            cli::reportError(lines.join(QLatin1Char('\n')));
+            result = 2;
+        }
+        DoneShellEngine();
+        UnloadShellFunctions();
+    } catch (const framework::Exception& error) {
+        cli::reportError(error.message());
+        return 2;
+    }
+    return result;
+}
