@@ -11,6 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 using platform::ThumbnailError;
 using namespace thumbtest;
 
@@ -184,4 +188,36 @@ TEST(ThumbnailJpeg, HugeClaimedSizeIsRefusedQuickly)
         EXPECT_EQ(why, c.expected) << c.name;
         EXPECT_LT(timer.elapsed(), 100) << c.name;
     }
+}
+
+// Workers make thumbnails side by side: the service keeps no shared state,
+// so every thread gets its own file's picture in its own orientation.
+TEST(ThumbnailJpeg, ThreadsDecodeAtOnce)
+{
+    testenv::TempTree tree;
+    struct Job {
+        QString path;
+        QSize expected;
+    };
+    std::vector<Job> jobs;
+    for (int o = 1; o <= 8; ++o)
+        jobs.push_back({tree.createFile(QStringLiteral("t%1.jpg").arg(o), jpegBytes(quadrants(256, 128), 90, o)),
+                        o >= 5 ? QSize(32, 64) : QSize(64, 32)});
+    ASSERT_TRUE(quadrants(256, 128).save(tree("t.png"), "PNG"));
+    jobs.push_back({tree("t.png"), QSize(64, 32)});
+
+    std::atomic<int> wrong {0};
+    std::vector<std::thread> threads;
+    for (std::size_t t = 0; t < 4; ++t) {
+        threads.emplace_back([&jobs, &wrong, t] {
+            for (std::size_t i = 0; i < 5 * jobs.size(); ++i) {
+                const Job& job = jobs[(i + t) % jobs.size()];
+                if (platform::makeThumbnail(job.path, QSize(64, 64)).size() != job.expected)
+                    ++wrong;
+            }
+        });
+    }
+    for (std::thread& th : threads)
+        th.join();
+    EXPECT_EQ(wrong.load(), 0);
 }
