@@ -243,3 +243,38 @@ TEST_F(PoolFixture, CancelByClassMatchesRunningExactlyAndQueuedWithSubclasses)
     gate.open();
     ASSERT_TRUE(waitUntil([&] { return allDone.load() == 1; }));
 }
+
+TEST_F(PoolFixture, LoweringTheThreadLimitEndsSurplusWorkersAfterTheirItems)
+{
+    pool->SetThreadLimit(3);
+    pool->SetMinimumWorkers(3);
+    Gate gate;
+    std::vector<std::shared_ptr<ProbeItem>> items;
+    for (int i = 0; i < 3; ++i)
+        items.push_back(add([&](ProbeItem&) { gate.wait(); }));
+    ASSERT_TRUE(waitUntil([&] { return items[0]->ran + items[1]->ran + items[2]->ran == 3; }));
+    pool->SetThreadLimit(1);
+    int terminated = 0;
+    for (int i = 0; i < pool->Count(); ++i)
+        terminated += pool->Thread(i)->Terminated() ? 1 : 0;
+    EXPECT_EQ(terminated, 2);
+    EXPECT_FALSE(pool->Thread(0)->Terminated()) << "the first running threads are kept";
+    gate.open();
+    ASSERT_TRUE(waitUntil([&] { return pool->Count() == 1 && pool->PendingItems() == 0; }));
+    for (const auto& item : items)
+        EXPECT_EQ(item->delivered.load(), 1);
+}
+
+TEST_F(PoolFixture, PausingThePoolPausesItsThreadsAndTheirRunningItems)
+{
+    Gate gate;
+    auto item = add([&](ProbeItem&) { gate.wait(); });
+    ASSERT_TRUE(waitUntil([&] { return item->ran.load() == 1; }));
+    pool->SetPaused(true);
+    EXPECT_TRUE(pool->Thread(0)->Paused());
+    EXPECT_TRUE(item->Paused());
+    pool->SetPaused(false);
+    EXPECT_FALSE(item->Paused());
+    gate.open();
+    ASSERT_TRUE(waitUntil([&] { return item->delivered.load() == 1; }));
+}
