@@ -198,8 +198,30 @@ QPixmap IconStore::pixmap(int index, int size)
     if (it != m_pixmaps.constEnd())
         return *it;
     ensureIconTheme();
+    if (m_pixmaps.isEmpty()) {
+        QObject::connect(QCoreApplication::instance(), &QObject::destroyed, [this] { m_pixmaps.clear(); });
+    }
     QPixmap made = render(key, size);
     m_pixmaps.insert(cacheKey, made);
+    return made;
+}
+
+QImage IconStore::image(int index, int size)
+{
+    const quint64 cacheKey = (quint64(quint32(index)) << 32) | quint32(size);
+    {
+        std::lock_guard<std::mutex> guard(m_imageLock);
+        const auto it = m_images.constFind(cacheKey);
+        if (it != m_images.constEnd())
+            return *it;
+    }
+    if (!onGuiThread())
+        return {};
+    const QImage made = pixmap(index, size).toImage();
+    if (made.isNull())
+        return {};
+    std::lock_guard<std::mutex> guard(m_imageLock);
+    m_images.insert(cacheKey, made);
     return made;
 }
 

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <QHash>
+#include <QImage>
 #include <QIcon>
 #include <QPixmap>
 #include <QString>
 #include <QStringList>
 
+#include <mutex>
 #include <shared_mutex>
 #include <vector>
 
@@ -53,6 +55,10 @@ public:
     // folder is drawn.
     QPixmap pixmap(int index, int size);
     QIcon icon(int index);
+    // The picture as an image, for drawing on any thread: made (and kept) on
+    // the user-interface thread; elsewhere only what that thread made before
+    // is at hand, else the image is null.
+    QImage image(int index, int size);
 
     // Makes sure icon names resolve: an unset theme (or bare "hicolor")
     // becomes Adwaita when it is installed, Adwaita is the fallback theme and
@@ -68,8 +74,11 @@ private:
     mutable std::shared_mutex m_lock;
     std::vector<QString> m_keys;
     QHash<QString, int> m_indexes;
-    // Touched only on the user-interface thread.
+    // Touched only on the user-interface thread; emptied when the
+    // application object goes, since pixmaps must not outlive it.
     QHash<quint64, QPixmap> m_pixmaps;
+    std::mutex m_imageLock;
+    QHash<quint64, QImage> m_images;
 };
 
 }  // namespace platform
