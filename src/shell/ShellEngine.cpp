@@ -6,6 +6,7 @@
 #include "shell/ShellBrowserError.h"
 #include "shell/ShellFolders.h"
 #include "shell/ShellState.h"
+#include "shell/SystemImageList.h"
 
 namespace {
 
@@ -51,10 +52,12 @@ void InitShellEngine()
     NetworkIDList = SpecialFolderIDLists[SF_NETWORK];
     ThumbnailLock = std::make_unique<std::mutex>();
     SystemDriveRoot = QStringLiteral("/");
+    CreateSystemImages();
 }
 
 void DoneShellEngine()
 {
+    FreeSystemImages();
     ThumbnailLock.reset();
     for (PItemIDList& list : SpecialFolderIDLists) {
         IDListFree(list);
