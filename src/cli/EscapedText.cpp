@@ -4,11 +4,6 @@ namespace cli {
 
 namespace {
 
-bool needsEscape(char16_t c)
-{
-    return c < 0x20 || c == 0x7F || c == u'\\' || (c >= 0xDC00 && c <= 0xDCFF);
-}
-
 void appendHex(QByteArray& out, unsigned byte)
 {
     static const char digits[] = "0123456789abcdef";
@@ -23,33 +18,37 @@ void appendEscaped(QByteArray& out, const QString& text)
 {
     const char16_t* data = reinterpret_cast<const char16_t*>(text.constData());
     const qsizetype size = text.size();
-    qsizetype plainStart = 0;
-    auto flushPlain = [&](qsizetype end) {
-        if (end > plainStart)
-            out.append(QStringView(data + plainStart, end - plainStart).toUtf8());
-    };
-    for (qsizetype i = 0; i < size; ++i) {
+    // Most names are plain ASCII: those bytes go straight to the output.
+    qsizetype i = 0;
+    while (i < size) {
         const char16_t c = data[i];
-        if (!needsEscape(c))
+        if (c >= 0x20 && c < 0x7F && c != u'\\') {
+            out.append(char(c));
+            ++i;
             continue;
-        // A high surrogate followed by a low one is an ordinary character
-        // beyond the first plane: only lone low surrogates are raw bytes.
-        if (c >= 0xDC00 && i > 0 && data[i - 1] >= 0xD800 && data[i - 1] <= 0xDBFF)
-            continue;
-        flushPlain(i);
-        plainStart = i + 1;
-        if (c == u'\\')
+        }
+        if (c == u'\\') {
             out.append("\\\\", 2);
-        else if (c == u'\t')
+        } else if (c == u'\t') {
             out.append("\\t", 2);
-        else if (c == u'\n')
+        } else if (c == u'\n') {
             out.append("\\n", 2);
-        else if (c >= 0xDC00)
-            appendHex(out, unsigned(c - 0xDC00));
-        else
+        } else if (c < 0x20 || c == 0x7F) {
             appendHex(out, unsigned(c));
+        } else if (c >= 0xDC80 && c <= 0xDCFF) {
+            // A byte that is no UTF-8 (a lone low surrogate from the codec).
+            appendHex(out, unsigned(c - 0xDC00));
+        } else {
+            // Any other character, a surrogate pair taken whole.
+            qsizetype end = i + 1;
+            if (c >= 0xD800 && c <= 0xDBFF && end < size && data[end] >= 0xDC00 && data[end] <= 0xDFFF)
+                ++end;
+            out.append(QStringView(data + i, end - i).toUtf8());
+            i = end;
+            continue;
+        }
+        ++i;
     }
-    flushPlain(size);
 }
 
 QByteArray escaped(const QString& text)

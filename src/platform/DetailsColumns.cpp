@@ -1,5 +1,8 @@
 #include "platform/DetailsColumns.h"
 
+#include <ctime>
+
+#include <QHash>
 #include <QLocale>
 
 #include <cerrno>
@@ -121,7 +124,35 @@ QString dateText(const QDateTime& time)
 {
     if (!time.isValid())
         return {};
-    return QLocale().toString(time.toLocalTime(), QLocale::ShortFormat);
+    // Listings format a date per row: the locale's format is looked up once
+    // per thread and locale, and the local time comes from localtime_r (Qt's
+    // own conversion re-reads the time zone on every call). Entries of one
+    // folder often share their times (an unpacked archive, a copied tree),
+    // so the texts of recent times are kept as well.
+    constexpr qsizetype kRememberedTimes = 256;
+    thread_local QString localeName;
+    thread_local QString format;
+    thread_local QHash<qint64, QString> remembered;
+    const QLocale locale;
+    if (locale.name() != localeName || format.isNull()) {
+        localeName = locale.name();
+        format = locale.dateTimeFormat(QLocale::ShortFormat);
+        remembered.clear();
+    }
+    const qint64 seconds = time.toSecsSinceEpoch();
+    if (const auto found = remembered.constFind(seconds); found != remembered.constEnd())
+        return *found;
+    const time_t value = time_t(seconds);
+    struct tm local;
+    if (format.contains(QLatin1Char('t')) || !::localtime_r(&value, &local))
+        return locale.toString(time.toLocalTime(), QLocale::ShortFormat);
+    const QDateTime wall(QDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday),
+                         QTime(local.tm_hour, local.tm_min, local.tm_sec), Qt::UTC);
+    const QString text = locale.toString(wall, format);
+    if (remembered.size() >= kRememberedTimes)
+        remembered.clear();
+    remembered.insert(seconds, text);
+    return text;
 }
 
 QString permissionsText(std::uint32_t mode)

@@ -567,7 +567,7 @@ QString FileSystemFolder::iconKeyOf(const ItemIdList* child, bool open)
         return {};
     if (view.isFolder())
         return FileTypes::folderIconKey(open);
-    return FileTypes::ofName(decodeFileName(view.name, view.nameSize)).iconKey;
+    return FileTypes::ofNameByExtension(decodeFileName(view.name, view.nameSize)).iconKey;
 }
 
 QString FileSystemFolder::overlayKeyOf(const ItemIdList* child)
@@ -585,7 +585,7 @@ QString FileSystemFolder::typeNameOf(const ItemIdList* child)
         return {};
     if (view.isFolder())
         return FileTypes::folder().typeName;
-    return FileTypes::ofName(decodeFileName(view.name, view.nameSize)).typeName;
+    return FileTypes::ofNameByExtension(decodeFileName(view.name, view.nameSize)).typeName;
 }
 
 int FileSystemFolder::findDataOf(const ItemIdList* child, FindData& result)
@@ -594,21 +594,70 @@ int FileSystemFolder::findDataOf(const ItemIdList* child, FindData& result)
     if (!readFileItem(child, view))
         return EINVAL;
     const QByteArray name = view.nameBytes();
+    result.rawName = name;
+    result.name = decodeFileName(name);
+    result.isLink = view.flags & fileflag::Link;
+    // One statx gives every fact, the birth time included: listings with
+    // details ask this once per entry.
+    const QByteArray full = posix::joinPath(m_path, name);
+    if (full.size() < PATH_MAX - 16) {
+        struct statx sx;
+        const unsigned mask = STATX_BASIC_STATS | STATX_BTIME;
+        if (::statx(AT_FDCWD, full.constData(), 0, mask, &sx) == 0
+            || ::statx(AT_FDCWD, full.constData(), AT_SYMLINK_NOFOLLOW, mask, &sx) == 0) {
+            auto timeOf = [](const struct statx_timestamp& ts) {
+                return QDateTime::fromMSecsSinceEpoch(qint64(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000, Qt::UTC);
+            };
+            const bool folder = S_ISDIR(sx.stx_mode);
+            result.size = folder ? 0 : qint64(sx.stx_size);
+            result.modified = timeOf(sx.stx_mtime);
+            result.accessed = timeOf(sx.stx_atime);
+            result.created = (sx.stx_mask & STATX_BTIME) ? timeOf(sx.stx_btime) : QDateTime();
+            result.mode = sx.stx_mode;
+            result.isFolder = folder;
+            return 0;
+        }
+        if (errno != ENAMETOOLONG)
+            return errno;
+    }
     struct stat st;
     if (posix::statAt(m_path, name, st, true) != 0) {
         if (const int error = posix::statAt(m_path, name, st, false))
             return error;
     }
-    result.rawName = name;
-    result.name = decodeFileName(name);
     result.size = S_ISDIR(st.st_mode) ? 0 : qint64(st.st_size);
     result.modified = fromTimespec(st.st_mtim);
     result.accessed = fromTimespec(st.st_atim);
     result.created = birthTime(m_path, name);
     result.mode = std::uint32_t(st.st_mode);
     result.isFolder = S_ISDIR(st.st_mode);
-    result.isLink = view.flags & fileflag::Link;
     return 0;
+}
+
+int FileSystemFolder::detailsOfFacts(const ItemIdList* child, int column, const FindData& facts,
+                                     ShellDetails& result)
+{
+    const QList<ColumnDef>& columns = fileColumns();
+    if (const int error = columnHeader(columns, column, result))
+        return error;
+    result.text.text.clear();
+    FileItemView view;
+    if (!readFileItem(child, view))
+        return EINVAL;
+    // The same texts detailsOf gives, from the caller's facts.
+    switch (column) {
+    case fcName: result.text.text = decodeFileName(view.nameBytes()); return 0;
+    case fcSize:
+        if (!view.isFolder())
+            result.text.text = formatKBSize(facts.size);
+        return 0;
+    case fcType: result.text.text = typeNameOf(child); return 0;
+    case fcModified: result.text.text = dateText(facts.modified); return 0;
+    case fcCreated: result.text.text = dateText(facts.created); return 0;
+    case fcAccessed: result.text.text = dateText(facts.accessed); return 0;
+    case fcLocation: result.text.text = decodeFileName(m_path); return 0;
+    default: return ENOTSUP;  // permissions of a link and the owner need their own stat
+    }
 }
 
 }  // namespace platform

@@ -43,6 +43,7 @@ public:
     QString typeNameOf(const ItemIdList* child) override;
 
     int findDataOf(const ItemIdList* child, FindData& result) override;
+    int detailsOfFacts(const ItemIdList* child, int column, const FindData& facts, ShellDetails& result) override;
 
     // A file item for dir/name made from a fresh lstat (and a stat through a
     // link); `hidden` says whether the folder's .hidden lists it.

@@ -4,7 +4,11 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QMimeDatabase>
+
+#include <mutex>
+#include <shared_mutex>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -30,9 +34,9 @@ QString capitalised(QString text)
 // name, if that dot is not the first character.
 QString extensionOf(const QString& fileName)
 {
-    const QString base = fileName.section(u'/', -1);
-    const qsizetype dot = base.lastIndexOf(u'.');
-    return dot > 0 ? base.mid(dot + 1) : QString();
+    const qsizetype start = fileName.lastIndexOf(u'/') + 1;
+    const qsizetype dot = fileName.lastIndexOf(u'.');
+    return dot > start ? fileName.mid(dot + 1) : QString();
 }
 
 FileType unknownType(const QString& fileName)
@@ -86,10 +90,32 @@ FileType FileTypes::ofName(const QString& fileName)
 
 FileType FileTypes::ofExtension(const QString& extension)
 {
+    // Listings ask for the same few extensions thousands of times; the MIME
+    // lookup and its comment cost microseconds each.
+    constexpr qsizetype kMaxRemembered = 4096;
+    static std::shared_mutex lock;
+    static QHash<QString, FileType> remembered;
+    {
+        std::shared_lock reading(lock);
+        const auto found = remembered.constFind(extension);
+        if (found != remembered.constEnd())
+            return *found;
+    }
     QString name = QStringLiteral("test");
     if (!extension.isEmpty())
         name += extension.startsWith(u'.') ? extension : u'.' + extension;
-    return ofName(name);
+    FileType type = ofName(name);
+    std::unique_lock writing(lock);
+    if (remembered.size() >= kMaxRemembered)
+        remembered.clear();
+    remembered.insert(extension, type);
+    return type;
+}
+
+FileType FileTypes::ofNameByExtension(const QString& fileName)
+{
+    const QString extension = extensionOf(fileName);
+    return extension.isEmpty() ? ofName(fileName) : ofExtension(extension);
 }
 
 FileType FileTypes::ofMimeName(const QString& mimeName, const QString& fileName)

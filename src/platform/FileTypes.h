@@ -25,7 +25,13 @@ public:
     static FileType ofName(const QString& fileName);
     // Type of the extension "txt", ".txt" or "" (made up as a name "test.txt"
     // or "test", as the extension queries of the system image list do).
+    // Remembered per extension (exactly as written: "*.C" and "*.c" are
+    // different types), so asking again costs a lookup.
     static FileType ofExtension(const QString& extension);
+    // The fast path of listings: a name with an extension is typed by its
+    // last extension alone (ofExtension, remembered), the way the details
+    // of a large folder are filled; a name without one by the whole name.
+    static FileType ofNameByExtension(const QString& fileName);
     // Type of an existing object by what it is: folders, symbolic links
     // without a target, FIFOs, sockets and devices by their kind (never
     // opened), regular files by name and content. A path that does not exist

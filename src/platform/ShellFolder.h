@@ -9,6 +9,7 @@
 #include <QUuid>
 #include <QVariant>
 
+#include <cerrno>
 #include <cstdint>
 
 namespace platform {
@@ -119,6 +120,15 @@ struct FindData {
 class ShellFileFacts : public virtual RefCounted {
 public:
     virtual int findDataOf(const ItemIdList* child, FindData& result) = 0;
+    // A details cell (ShellFolder2::detailsOf) made from find data the
+    // caller already holds for this child, so that a row of cells costs one
+    // stat. ENOTSUP for columns the find data does not cover (and by
+    // default): the caller then asks detailsOf.
+    virtual int detailsOfFacts(const ItemIdList* child, int column, const FindData& facts, ShellDetails& result)
+    {
+        (void)child, (void)column, (void)facts, (void)result;
+        return ENOTSUP;
+    }
 };
 
 }  // namespace platform

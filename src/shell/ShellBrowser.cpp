@@ -93,6 +93,7 @@ void TShellBrowser::installFolder(RefPtr<platform::ShellFolder> folder)
 {
     m_folder = std::move(folder);
     m_detailsFolder.reset();
+    m_detailsFacts.reset();
     m_detailsFolderState = -1;
     m_specialFolderCache = SF_INVALID;
     dropEnumerator();

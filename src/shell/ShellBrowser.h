@@ -239,6 +239,7 @@ private:
     QStringList m_multiObjects;
     QStringList m_filterMasks;
     platform::RefPtr<platform::ShellFolder2> m_detailsFolder;
+    platform::RefPtr<platform::ShellFileFacts> m_detailsFacts;  // the same folder's file facts, if any
     int m_detailsFolderState = -1;  // -1 not asked, 0 none, 1 m_detailsFolder
     platform::FindData m_findData;  // valid when its name is not empty
     bool m_readOnly = false;

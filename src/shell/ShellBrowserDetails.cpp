@@ -6,6 +6,8 @@
 
 #include <QDateTime>
 
+#include <cerrno>
+
 using namespace platform;
 
 RefPtr<ShellFolder2> TShellBrowser::detailsFolder()
@@ -16,8 +18,10 @@ RefPtr<ShellFolder2> TShellBrowser::detailsFolder()
         if (m_folder) {
             try {
                 m_detailsFolder = queryInterface<ShellFolder2>(m_folder);
+                m_detailsFacts = queryInterface<ShellFileFacts>(m_folder);
             } catch (...) {
                 m_detailsFolder.reset();
+                m_detailsFacts.reset();
             }
             m_detailsFolderState = m_detailsFolder ? 1 : 0;
         }
@@ -42,7 +46,15 @@ QString TShellBrowser::DetailsText(int column, bool header)
     if (!header && !m_objectList)
         return {};
     ShellDetails details;
-    if (m_detailsFolder->detailsOf(header ? nullptr : m_objectList, column, details) == 0) {
+    // A row of cells is asked one cell at a time: the folder makes what it
+    // can from the object's find data (one stat, kept until the object
+    // changes) and is asked directly for the rest.
+    int error = ENOTSUP;
+    if (!header && m_detailsFacts && FindData())
+        error = m_detailsFacts->detailsOfFacts(m_objectList, column, m_findData, details);
+    if (error == ENOTSUP)
+        error = m_detailsFolder->detailsOf(header ? nullptr : m_objectList, column, details);
+    if (error == 0) {
         // The text is kept as it is: the Windows rule that strips '?' left by
         // a code-page conversion has nothing to strip in UTF-8, and '?' is a
         // legal character of Linux names.
