@@ -2,6 +2,7 @@
 
 #include "framework/AlignLayout.h"
 #include "framework/ErrorBox.h"
+#include "framework/ImageList.h"
 #include "widgets/VtLabel.h"
 #include "widgets/VtLinkLabel.h"
 #include "widgets/VtPanel.h"
@@ -102,6 +103,8 @@ void TForm3::createComponents()
     FDHost = new TVtPanel(this);
     FDHost->setObjectName(QStringLiteral("FDHost"));
     FDHost->setAlign(Align::Client);
+
+    ToolbarImages = CreateToolbarImages(this);
 }
 
 void TForm3::createActionsBox()

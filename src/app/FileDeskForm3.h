@@ -12,6 +12,9 @@ class TVtPanel;
 class TVtLabel;
 class TVtLinkLabel;
 class TVtTabStrip;
+namespace framework {
+class ImageList;
+}
 
 // The workspace window: an inert tab strip across the top, the left column
 // with the Common Actions, Additional Folders and Selected File Info boxes,
@@ -50,7 +53,7 @@ public:
     TVtLabel* lblSelectedSize = nullptr;
     TVtLabel* Label6 = nullptr;
     TVtPanel* FDHost = nullptr;
-    TToolbarImages ToolbarImages;
+    framework::ImageList* ToolbarImages = nullptr;  // non-visual: two 16 x 16 images
 
     // The open document panels, left to right in order of creation. Not
     // owning: the window owns the panels. Exists from FormCreate to

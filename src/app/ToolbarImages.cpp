@@ -1,17 +1,19 @@
 #include "app/ToolbarImages.h"
 
+#include "framework/ImageList.h"
+
 #include <QPainter>
+#include <QPixmap>
 
 namespace {
 
 QImage blank()
 {
-    QImage image(TToolbarImages::kSize, TToolbarImages::kSize, QImage::Format_ARGB32_Premultiplied);
+    QImage image(kToolbarImageSize, kToolbarImageSize, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     return image;
 }
 
-// A white cross with a dark outline, readable on the red close button.
 QImage closeGlyph()
 {
     QImage image = blank();
@@ -37,11 +39,23 @@ QImage addGlyph()
 
 }  // namespace
 
-TToolbarImages::TToolbarImages() : m_images{closeGlyph(), addGlyph()} {}
-
-QImage TToolbarImages::image(int index) const
+QImage ToolbarGlyph(int index)
 {
-    return index >= 0 && index < m_images.size() ? m_images[index] : QImage();
+    switch (index) {
+    case 0:
+        return closeGlyph();
+    case 1:
+        return addGlyph();
+    default:
+        return {};
+    }
 }
 
-QPixmap TToolbarImages::pixmap(int index) const { return QPixmap::fromImage(image(index)); }
+framework::ImageList* CreateToolbarImages(QObject* owner)
+{
+    auto* list = new framework::ImageList(kToolbarImageSize, kToolbarImageSize, owner);
+    list->setObjectName(QStringLiteral("ToolbarImages"));
+    for (int i = 0; i < 2; ++i)
+        list->add(QPixmap::fromImage(ToolbarGlyph(i)));
+    return list;
+}

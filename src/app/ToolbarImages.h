@@ -1,22 +1,17 @@
 #pragma once
 
 #include <QImage>
-#include <QList>
-#include <QPixmap>
 
-// The window's two 16 x 16 toolbar images; image 0 is the glyph of every
-// document panel's close button, image 1 a spare "add" glyph.
-// Our own small list until the framework's image list is available; it then
-// becomes one of those with the same two pictures.
-class TToolbarImages {
-public:
-    static constexpr int kSize = 16;
+class QObject;
+namespace framework {
+class ImageList;
+}
 
-    TToolbarImages();
-    int count() const { return int(m_images.size()); }
-    QImage image(int index) const;
-    QPixmap pixmap(int index) const;  // UI thread only
+// The window's two 16 x 16 toolbar pictures: image 0 is the glyph of every
+// document panel's close button (a white cross, readable on its red
+// button), image 1 a spare "add" glyph.
+inline constexpr int kToolbarImageSize = 16;
+QImage ToolbarGlyph(int index);
 
-private:
-    QList<QImage> m_images;
-};
+// The window's image list ToolbarImages, filled with the two glyphs.
+framework::ImageList* CreateToolbarImages(QObject* owner);

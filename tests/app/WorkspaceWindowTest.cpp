@@ -2,6 +2,7 @@
 #include "app/RootFolder.h"
 #include "framework/ErrorBox.h"
 #include "framework/Exceptions.h"
+#include "framework/ImageList.h"
 #include "platform/FileNameCodec.h"
 #include "widgets/VtLabel.h"
 #include "widgets/VtLinkLabel.h"
@@ -192,8 +193,8 @@ TEST(TForm3, StartsWithTheDesignedCaptionsStatesAndFonts)
     EXPECT_EQ(form.lblSelectedSize->text(), QStringLiteral("Size: "));
     EXPECT_EQ(form.linkOpenEstimate->text(), QStringLiteral("Converted Estimate 1842"));
     EXPECT_TRUE(form.Label4->font().bold());
-    EXPECT_EQ(form.ToolbarImages.count(), 2);
-    EXPECT_EQ(form.ToolbarImages.image(0).size(), QSize(16, 16));
+    ASSERT_EQ(form.ToolbarImages->count(), 2);
+    EXPECT_EQ(form.ToolbarImages->pixmap(0).size(), QSize(16, 16));
 }
 
 TEST(TForm3, WithoutARootFolderShowsOneErrorAndAnEmptyWindow)
