@@ -2,25 +2,17 @@
 
 #include "framework/Exceptions.h"
 #include "shell/ShellEngine.h"
+#include "work/WorkerPool.h"
 
 #include <exception>
-
-namespace {
-
-// The worker pool joins the start-up here once it exists: created after the
-// shell functions are loaded and before the engine starts, destroyed after
-// the engine is done.
-void CreateWorkerPool() {}
-void DestroyWorkerPool() {}
-
-}  // namespace
 
 bool ProgramServices::start(QString* error)
 {
     try {
         LoadShellFunctions();
         m_functionsLoaded = true;
-        CreateWorkerPool();
+        // The pool exists before the engine starts and outlives it.
+        work::CreateWorkerPool();
         InitShellEngine();
         m_engineReady = true;
         return true;
@@ -43,7 +35,7 @@ void ProgramServices::stop()
     }
     if (m_functionsLoaded) {
         m_functionsLoaded = false;
-        DestroyWorkerPool();
+        work::DestroyWorkerPool();
         UnloadShellFunctions();
     }
 }

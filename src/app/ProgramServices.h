@@ -4,9 +4,9 @@
 
 // The process-wide services around the program's window, started before any
 // window exists and stopped after the last one is gone:
-//   LoadShellFunctions(); <create the worker pool>; InitShellEngine();
+//   LoadShellFunctions(); CreateWorkerPool(); InitShellEngine();
 //   ... windows ...
-//   DoneShellEngine(); <destroy the worker pool>; UnloadShellFunctions();
+//   DoneShellEngine(); DestroyWorkerPool(); UnloadShellFunctions();
 class ProgramServices {
 public:
     // Starts the services. On failure undoes what was started, sets *error
