@@ -15,6 +15,11 @@ trap 'kill $xvfb 2>/dev/null || true; rm -f "$fifo"' EXIT
 read -r -t 10 number <"$fifo" || { echo "Xvfb did not start." >&2; exit 1; }
 export DISPLAY=":$number"
 export QT_QPA_PLATFORM=xcb
+# A private runtime directory when the session has none (mktemp -d is 0700).
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+  XDG_RUNTIME_DIR=$(mktemp -d); export XDG_RUNTIME_DIR
+  trap 'kill $xvfb 2>/dev/null || true; rm -f "$fifo"; rm -rf "$XDG_RUNTIME_DIR"' EXIT
+fi
 
 "$program" &
 app=$!
