@@ -222,7 +222,7 @@ private:
     bool acceptedByFileSystemOnly();
     platform::RefPtr<platform::ShellFolder2> detailsFolder();
     QString infoTipOfFacts();
-    QImage imageFromFactory(const QString& path, QSize size, bool resizeToFit);
+    QImage imageFromFactory(const QString& path, QSize size);
     QImage iconImage(QSize size);
     bool hasZipExtension();
 

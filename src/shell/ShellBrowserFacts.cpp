@@ -302,16 +302,27 @@ RefPtr<RefCounted> TShellBrowser::UIObjectOf(const QUuid& iid)
                 throw framework::EOleError(SysErrorText(error));
             return result;
         }
-        PItemIDList asideObject = IDListClone(m_objectList);
+        // The current object is put aside, and so is its folder: absolute
+        // entries bind their volume's root, and the object's list means
+        // nothing in another folder.
         struct Restore {
             TShellBrowser* browser;
-            PItemIDList list;
+            PItemIDList folder;
+            PItemIDList object;
             ~Restore()
             {
-                browser->SetObjectIDList(list);
-                IDListFree(list);
+                try {
+                    if (folder && !IDListEqual(folder, browser->m_folderList))
+                        browser->SetFolderIDList(folder);
+                } catch (...) {
+                    // The folder was bound a moment ago; if it is gone now the
+                    // browser stays where the entries left it.
+                }
+                browser->SetObjectIDList(object);
+                IDListFree(folder);
+                IDListFree(object);
             }
-        } restore{this, asideObject};
+        } restore{this, IDListClone(m_folderList), IDListClone(m_objectList)};
         for (int i = 0; i < m_multiObjects.size();) {
             const QString entry = m_multiObjects.at(i);
             PItemIDList list = nullptr;

@@ -1,8 +1,9 @@
 // Thumbnails of the current object.
 //
 // The "image factory" of an object is the thumbnail service over its file
-// path (platform::makeThumbnail, safe on any thread). Asked to resize to fit,
-// it falls back to the object's icon as the shell's factory does.
+// path (platform::makeThumbnail, safe on any thread). It makes thumbnails
+// only: the icon of an object without one is drawn by the last step, centred
+// in the requested size.
 //
 // Icons are pictures of the icon store, which renders them on the
 // user-interface thread only (QIcon and QPixmap live there). A browser on a
@@ -80,12 +81,9 @@ QImage TShellBrowser::iconImage(QSize size)
     return image;
 }
 
-QImage TShellBrowser::imageFromFactory(const QString& path, QSize size, bool resizeToFit)
+QImage TShellBrowser::imageFromFactory(const QString& path, QSize size)
 {
-    QImage image = platform::makeThumbnail(path, size);
-    if (image.isNull() && resizeToFit)
-        image = iconImage(size);
-    return image;
+    return platform::makeThumbnail(path, size);
 }
 
 QImage TShellBrowser::GetThumbnailBitmap(int width, int height, bool iconFallback)
@@ -111,9 +109,8 @@ QImage TShellBrowser::GetThumbnailBitmap(int width, int height, bool iconFallbac
     } else if (const QString path = ObjectPath(); path.isEmpty() || !m_objectList) {
         debugOutput("Couldn't get IShellItemImageFactory interface");
     } else {
-        bool resizeToFit = false;
         bool fromFactory = true;
-        bitmap = imageFromFactory(path, size, false);
+        bitmap = imageFromFactory(path, size);
         if (bitmap.isNull()) {
             if (provider.callback)
                 askProvider();
@@ -121,8 +118,7 @@ QImage TShellBrowser::GetThumbnailBitmap(int width, int height, bool iconFallbac
             if (bitmap.isNull() && iconFallback) {
                 const int side = std::min(size.width(), size.height());
                 size = QSize(side, side);
-                resizeToFit = true;
-                bitmap = imageFromFactory(path, size, true);
+                bitmap = imageFromFactory(path, size);
                 fromFactory = !bitmap.isNull();
                 if (bitmap.isNull())
                     debugOutput("IShellItemImageFactory.GetImage failed");
@@ -131,7 +127,7 @@ QImage TShellBrowser::GetThumbnailBitmap(int width, int height, bool iconFallbac
         if (fromFactory && !bitmap.isNull()) {
             const QSize corrected = ThumbnailAspectCorrection(requested, size, bitmap.size());
             if (corrected.isValid()) {
-                const QImage again = imageFromFactory(path, corrected, resizeToFit);
+                const QImage again = imageFromFactory(path, corrected);
                 if (!again.isNull())
                     bitmap = again;
             }
