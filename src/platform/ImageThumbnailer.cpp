@@ -22,6 +22,11 @@ QImage applyTransformation(const QImage& image, QImageIOHandler::Transformations
     return result;
 }
 
+bool isVectorFormat(const QByteArray& format)
+{
+    return format == "svg" || format == "svgz";
+}
+
 bool swapsSides(QImageIOHandler::Transformations t)
 {
     return t & QImageIOHandler::TransformationRotate90;
@@ -56,7 +61,12 @@ QImage readImageForThumbnail(const ThumbnailSource& file, QSize box, ThumbnailEr
     const QSize source = reader.size();
     const QImageIOHandler::Transformations transformation = reader.transformation();
     if (source.isValid()) {
-        if (source.isEmpty() || std::int64_t(source.width()) * source.height() > kMaxImageSourcePixels) {
+        // A vector picture renders straight at the scaled size and never
+        // holds its declared size in pixels. Raster handlers build the whole
+        // image first, even those that accept a scaled size (PNG scales
+        // after decoding), so they are held to the cap.
+        if (source.isEmpty() || (!isVectorFormat(reader.format())
+                                 && std::int64_t(source.width()) * source.height() > kMaxImageSourcePixels)) {
             *why = ThumbnailError::TooLarge;
             return {};
         }

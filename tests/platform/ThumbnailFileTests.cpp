@@ -57,7 +57,25 @@ TEST(ThumbnailImage, OtherFormatsThroughImageReader)
     EXPECT_TRUE(platform::makeThumbnail(tree("picture-png.dat"), QSize(128, 128)).hasAlphaChannel());
 }
 
-TEST(ThumbnailImage, PngHeaderClaimingHugeSizeIsRefused)
+namespace {
+
+quint32 crc32(const QByteArray& data)
+{
+    quint32 crc = 0xFFFFFFFFu;
+    for (const char byte : data) {
+        crc ^= quint8(byte);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+}  // namespace
+
+// Raster formats decode at full size: a header claiming more than the cap is
+// refused from its size alone. A vector picture renders straight at the
+// thumbnail size, so its declared size does not matter.
+TEST(ThumbnailImage, HeaderSizeCapAppliesToRasterFormatsOnly)
 {
     testenv::TempTree tree;
     QByteArray png;
@@ -66,19 +84,29 @@ TEST(ThumbnailImage, PngHeaderClaimingHugeSizeIsRefused)
         buffer.open(QIODevice::WriteOnly);
         ASSERT_TRUE(quadrants(8, 8).save(&buffer, "PNG"));
     }
-    // IHDR width and height sit at bytes 16..23 (big-endian); the chunk's CRC
-    // is then wrong, which the size check must not even get to.
+    // IHDR: length at 8, type at 12, width and height (big-endian) at 16
+    // and 20, CRC of type and data at 29. A valid CRC so that the header
+    // is believed.
     const quint32 side = 100000;
     for (int i = 0; i < 4; ++i) {
         png[16 + i] = char(side >> (24 - 8 * i));
         png[20 + i] = char(side >> (24 - 8 * i));
     }
+    const quint32 crc = crc32(png.mid(12, 17));
+    for (int i = 0; i < 4; ++i)
+        png[29 + i] = char(crc >> (24 - 8 * i));
+
     QElapsedTimer timer;
     timer.start();
     ThumbnailError why = ThumbnailError::None;
     EXPECT_TRUE(platform::makeThumbnail(tree.createFile("huge.png", png), QSize(128, 128), &why).isNull());
-    EXPECT_NE(why, ThumbnailError::None);
+    EXPECT_EQ(why, ThumbnailError::TooLarge);
     EXPECT_LT(timer.elapsed(), 1000);
+
+    tree.createFile("poster.svg", "<svg xmlns='http://www.w3.org/2000/svg' width='100000' height='50000'>"
+                                  "<rect width='100000' height='50000' fill='#0000ff'/></svg>");
+    const QImage poster = platform::makeThumbnail(tree("poster.svg"), QSize(128, 128), &why);
+    EXPECT_EQ(poster.size(), QSize(128, 64)) << platform::thumbnailErrorText(why).toStdString();
 }
 
 TEST(ThumbnailImage, LinksAndUndecodableNames)
