@@ -31,7 +31,7 @@ QString thumbnailErrorText(ThumbnailError error);
 // multi-scan files, which are sized by the full image.
 constexpr std::int64_t kMaxJpegSourcePixels = std::int64_t(1) << 30;    // 1 Gpx
 constexpr std::int64_t kMaxDecodedPixels = std::int64_t(16) << 20;      // 16 Mpx, 64 MiB as RGB32
-constexpr std::int64_t kMaxImageSourcePixels = std::int64_t(64) << 20;  // 64 Mpx
+constexpr std::int64_t kMaxImageSourcePixels = std::int64_t(32) << 20;  // 32 Mpx, 128 MiB as 32-bit
 constexpr long kJpegMemoryLimit = 256L << 20;                           // 256 MiB
 
 // The size of `source` scaled to fit inside `box`, keeping the aspect ratio
