@@ -1,5 +1,7 @@
 #include "framework/AlignLayout.h"
 
+#include "framework/Exceptions.h"
+
 #include <QWidget>
 
 #include <algorithm>
@@ -61,6 +63,11 @@ AlignLayout* AlignLayout::of(QWidget* parent)
 {
     if (auto* existing = qobject_cast<AlignLayout*>(parent->layout()))
         return existing;
+    // Qt would refuse a second layout silently and the children would never
+    // be placed.
+    if (parent->layout())
+        throw EInvalidOperation(QStringLiteral("Control '%1' is laid out by another layout")
+                                    .arg(parent->objectName()));
     return new AlignLayout(parent);
 }
 

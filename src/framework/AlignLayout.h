@@ -36,6 +36,7 @@ public:
     ~AlignLayout() override;
 
     // The parent's alignment layout, installed first when it has none.
+    // Raises EInvalidOperation when the parent has a layout of another kind.
     static AlignLayout* of(QWidget* parent);
 
     // Adds a child with an alignment. The extent starts as the child's

@@ -1,6 +1,9 @@
 #include "framework/AlignLayout.h"
 
+#include "framework/Exceptions.h"
+
 #include <QLabel>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -150,4 +153,14 @@ TEST(AlignLayout, ForgetsAChildThatIsReparentedOrDeleted)
     EXPECT_EQ(layout->count(), 1);
     EXPECT_EQ(kept->y(), 0);
     EXPECT_EQ(layout->align(moved), Align::None);
+}
+
+TEST(AlignLayout, RefusesAParentThatHasAnotherLayout)
+{
+    QWidget parent;
+    new QVBoxLayout(&parent);
+    EXPECT_THROW(AlignLayout::of(&parent), framework::EInvalidOperation);
+    QWidget plain;
+    AlignLayout* installed = AlignLayout::of(&plain);
+    EXPECT_EQ(AlignLayout::of(&plain), installed);
 }
