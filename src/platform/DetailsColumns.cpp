@@ -120,22 +120,44 @@ int columnOfId(const QList<ColumnDef>& columns, const ColumnId& id)
     return -1;
 }
 
+namespace {
+
+// The locale whose data formats dates. For the system locale that is the
+// locale of LC_TIME (as Qt's system locale answers date queries), taken
+// directly: asking the system locale field by field costs more than the
+// rest of a details row together.
+QLocale dateLocale(const QLocale& current)
+{
+    if (current != QLocale::system())
+        return current;
+    for (const char* variable : {"LC_ALL", "LC_TIME", "LANG"}) {
+        const QByteArray name = qgetenv(variable);
+        if (!name.isEmpty())
+            return QLocale(QString::fromLatin1(name.left(name.indexOf('.') < 0 ? name.size() : name.indexOf('.'))));
+    }
+    return current;
+}
+
+}  // namespace
+
 QString dateText(const QDateTime& time)
 {
     if (!time.isValid())
         return {};
-    // Listings format a date per row: the locale's format is looked up once
-    // per thread and locale, and the local time comes from localtime_r (Qt's
-    // own conversion re-reads the time zone on every call). Entries of one
-    // folder often share their times (an unpacked archive, a copied tree),
-    // so the texts of recent times are kept as well.
+    // Listings format a date per row: the locale and its format are looked
+    // up once per thread and locale, and the local time comes from
+    // localtime_r (Qt's own conversion re-reads the time zone on every
+    // call). Entries of one folder often share their times (an unpacked
+    // archive, a copied tree), so the texts of recent times are kept as well.
     constexpr qsizetype kRememberedTimes = 256;
     thread_local QString localeName;
+    thread_local QLocale formatter;
     thread_local QString format;
     thread_local QHash<qint64, QString> remembered;
     const QLocale locale;
     if (locale.name() != localeName || format.isNull()) {
         localeName = locale.name();
+        formatter = dateLocale(locale);
         format = locale.dateTimeFormat(QLocale::ShortFormat);
         remembered.clear();
     }
@@ -148,7 +170,7 @@ QString dateText(const QDateTime& time)
         return locale.toString(time.toLocalTime(), QLocale::ShortFormat);
     const QDateTime wall(QDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday),
                          QTime(local.tm_hour, local.tm_min, local.tm_sec), Qt::UTC);
-    const QString text = locale.toString(wall, format);
+    const QString text = formatter.toString(wall, format);
     if (remembered.size() >= kRememberedTimes)
         remembered.clear();
     remembered.insert(seconds, text);
