@@ -17,6 +17,18 @@ TCustomThreadPool* PoolAnchor::Enter(TZavThread& thread)
     return m_pool;
 }
 
+TCustomThreadPool* PoolAnchor::Pool()
+{
+    std::lock_guard lock(m_mutex);
+    return m_pool;
+}
+
+TCustomThreadPool* PoolAnchor::PoolFor(TZavThread& thread)
+{
+    std::lock_guard lock(m_mutex);
+    return thread.m_cutOff ? nullptr : m_pool;
+}
+
 void PoolAnchor::Leave(TZavThread& thread)
 {
     {

@@ -21,10 +21,18 @@ public:
     // The pool, or none when the thread has been cut off or the pool is gone.
     TCustomThreadPool* Enter(TZavThread& thread);
     void Leave(TZavThread& thread);
-    // Both wait while processing hand-offs when called on the user-interface
-    // thread: a thread inside its pool may be waiting for that thread.
+    // Both wait until the threads concerned have left, processing hand-offs
+    // meanwhile when called on the user-interface thread. A thread never
+    // waits for a hand-off while it is inside its pool, so they cannot
+    // deadlock with a call running on the user-interface thread.
     void CutOff(TZavThread& thread);
     void Close();
+
+    // For calls handed off to the user-interface thread, which is also the
+    // thread that destroys pools: the pool while it is alive (and, for
+    // PoolFor, while the thread has not been cut off), or none.
+    TCustomThreadPool* Pool();
+    TCustomThreadPool* PoolFor(TZavThread& thread);
 
 private:
     template <class Predicate>

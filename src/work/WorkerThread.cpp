@@ -48,17 +48,36 @@ void TWorkerThread::StopWorker()
         item->Cancel();
 }
 
+void TWorkerThread::ReportAllDone()
+{
+    const std::shared_ptr<PoolAnchor> anchor = Anchor();
+    // The pool may be gone by the time the user-interface thread runs this.
+    const bool handedOff = framework::synchronize([&] {
+        if (auto* pool = static_cast<TWorkerThreadPool*>(anchor->Pool()))
+            pool->DeliverAllDone();
+    });
+    if (!handedOff) {
+        PoolAccess access(*this);
+        if (access)
+            static_cast<TWorkerThreadPool*>(access.pool())->ReleaseAllDoneClaim();
+    }
+}
+
 void TWorkerThread::Execute()
 {
     if (WaitWhilePaused())
         return;
+    std::function<void(TWorkerThread&)> started;
     {
         PoolAccess access(*this);
         auto* pool = dynamic_cast<TWorkerThreadPool*>(access.pool());
         if (!pool)
             return;
-        pool->WorkerStarted(*this);
+        started = pool->WorkerStartedEvent();
+        // Apartment initialisation (ComPerThread) has nothing to do here.
     }
+    if (started)
+        started(*this);
     while (!WaitWhilePaused()) {
         WorkItemPtr item;
         {
@@ -76,34 +95,32 @@ void TWorkerThread::Execute()
         std::exception_ptr failure;
         try {
             item->Run();
+            // A refused hand-off (the application is going away) drops the
+            // delivery: there is no control left to take it.
+            framework::synchronize(item->GetDoneHandler());
         } catch (...) {
             failure = std::current_exception();
         }
+        bool allDone = false;
         {
             PoolAccess access(*this);
             auto* pool = static_cast<TWorkerThreadPool*>(access.pool());
-            // Cut off: the pool has given up on this thread and accounted for
-            // its item; the item is released with the thread.
+            // Cut off: the pool has given up on this thread and counted its
+            // item as finished; the item is released with the thread.
             if (!pool)
                 return;
-            if (!failure) {
-                try {
-                    // A refused hand-off (the application is going away)
-                    // drops the delivery: there is no control left to take it.
-                    framework::synchronize(item->GetDoneHandler());
-                } catch (...) {
-                    failure = std::current_exception();
-                }
-            }
             SetCurrentItem(nullptr);
+            allDone = pool->ItemFinished();
+        }
+        item.reset();
+        if (allDone) {
             try {
-                pool->ItemFinished();
+                ReportAllDone();
             } catch (...) {
                 if (!failure)
                     failure = std::current_exception();
             }
         }
-        item.reset();
         if (failure)
             std::rethrow_exception(failure);
     }

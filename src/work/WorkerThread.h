@@ -30,6 +30,8 @@ protected:
 
 private:
     void SetCurrentItem(WorkItemPtr item);
+    // The all-done report this worker's last item made due.
+    void ReportAllDone();
 
     mutable std::mutex m_itemMutex;
     WorkItemPtr m_currentItem;

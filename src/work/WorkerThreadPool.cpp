@@ -90,8 +90,8 @@ void TWorkerThreadPool::ThreadAbandoned(TZavThread& thread)
 {
     // The thread will never finish its item with us: count it as done.
     auto* worker = dynamic_cast<TWorkerThread*>(&thread);
-    if (worker && worker->CurrentItem())
-        ItemFinished();
+    if (worker && worker->CurrentItem() && m_pendingItems.fetch_sub(1) == 1)
+        AllDoneStep();
 }
 
 void TWorkerThreadPool::RemoveThread(const ThreadPtr& thread)
@@ -102,15 +102,12 @@ void TWorkerThreadPool::RemoveThread(const ThreadPtr& thread)
     TCustomThreadPool::RemoveThread(thread);
 }
 
-void TWorkerThreadPool::WorkerStarted(TWorkerThread& thread)
+std::function<void(TWorkerThread&)> TWorkerThreadPool::WorkerStartedEvent()
 {
-    WorkerEvent event;
-    {
-        std::lock_guard lock(Lock());
-        event = m_onWorkerStarted;
-    }
-    if (event)
-        event(*this, thread);
+    std::lock_guard lock(Lock());
+    if (!m_onWorkerStarted)
+        return nullptr;
+    return [event = m_onWorkerStarted, this](TWorkerThread& thread) { event(*this, thread); };
 }
 
 WorkItemPtr TWorkerThreadPool::TakeFromQueue()
@@ -142,43 +139,52 @@ WorkItemPtr TWorkerThreadPool::TakeNextItem(TWorkerThread& thread)
     return item;
 }
 
-void TWorkerThreadPool::ItemFinished()
+bool TWorkerThreadPool::ItemFinished()
 {
-    if (m_pendingItems.fetch_sub(1) == 1)
-        AllDoneStep();
+    return m_pendingItems.fetch_sub(1) == 1 && ClaimAllDone();
+}
+
+bool TWorkerThreadPool::ClaimAllDone()
+{
+    if (!m_hasAllItemsDone.load())
+        return false;
+    if (m_allDonePending.fetch_add(1) != 0) {
+        m_allDonePending.fetch_sub(1);  // a notification is already under way
+        return false;
+    }
+    return true;
+}
+
+void TWorkerThreadPool::ReleaseAllDoneClaim()
+{
+    m_allDonePending.fetch_sub(1);
+}
+
+void TWorkerThreadPool::DeliverAllDone()
+{
+    AllItemsDoneEvent event;
+    {
+        std::lock_guard lock(Lock());
+        event = m_onAllItemsDone;
+    }
+    // The claim is given back even when the event throws, or no report
+    // would ever run again.
+    struct Finish {
+        TWorkerThreadPool& pool;
+        ~Finish()
+        {
+            pool.ReleaseAllDoneClaim();
+            pool.SetStopping(false);
+        }
+    } finish{*this};
+    if (event)
+        event(*this);
 }
 
 void TWorkerThreadPool::AllDoneStep()
 {
-    if (!m_hasAllItemsDone.load())
-        return;
-    if (m_allDonePending.fetch_add(1) != 0) {
-        m_allDonePending.fetch_sub(1);  // a notification is already under way
-        return;
-    }
-    const auto finish = [this] {
-        m_allDonePending.fetch_sub(1);
-        SetStopping(false);
-    };
-    const bool handedOff = framework::synchronize([&] {
-        AllItemsDoneEvent event;
-        {
-            std::lock_guard lock(Lock());
-            event = m_onAllItemsDone;
-        }
-        try {
-            if (event)
-                event(*this);
-        } catch (...) {
-            // The counter must come down or no notification would ever run
-            // again.
-            finish();
-            throw;
-        }
-        finish();
-    });
-    if (!handedOff)
-        m_allDonePending.fetch_sub(1);
+    if (ClaimAllDone() && !framework::synchronize([this] { DeliverAllDone(); }))
+        ReleaseAllDoneClaim();
 }
 
 int TWorkerThreadPool::CancelWorkItems(WorkTag tag, WorkTag groupTag, const WorkItemClass& cls)

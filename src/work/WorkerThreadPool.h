@@ -75,11 +75,21 @@ protected:
 private:
     friend class TWorkerThread;
 
-    // Worker side.
-    void WorkerStarted(TWorkerThread& thread);
+    // Worker side, inside the worker's pool access.
+    // OnWorkerStarted bound to this pool, for the worker to call outside its
+    // pool access; none when unassigned.
+    std::function<void(TWorkerThread&)> WorkerStartedEvent();
     WorkItemPtr TakeNextItem(TWorkerThread& thread);
     WorkItemPtr TakeFromQueue();
-    void ItemFinished();
+    // Counts an item down; true when the all-done report is now due and the
+    // caller must send it (outside its pool access).
+    bool ItemFinished();
+
+    // The all-done step (see ItemFinished): claim the report, deliver it on
+    // the user-interface thread, or give the claim back.
+    bool ClaimAllDone();
+    void DeliverAllDone();
+    void ReleaseAllDoneClaim();
     void AllDoneStep();
 
     TWorkItemsQueue m_queue;

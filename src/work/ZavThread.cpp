@@ -65,38 +65,40 @@ void TZavThread::ThreadMain()
     }
 }
 
+std::shared_ptr<PoolAnchor> TZavThread::Anchor() const
+{
+    std::lock_guard lock(m_startMutex);
+    return m_anchor;
+}
+
 void TZavThread::DoTerminate()
 {
-    PoolAccess access(*this);
-    if (!access)
+    const std::shared_ptr<PoolAnchor> anchor = Anchor();
+    if (!anchor)
         return;
-    TCustomThreadPool* pool = access.pool();
     const ThreadPtr self = shared_from_this();
-    if (!framework::synchronize([&] { pool->ThreadEnded(self); }))
-        pool->DiscardThread(self);  // no user-interface thread any more
+    const bool handedOff = framework::synchronize([&] {
+        if (TCustomThreadPool* pool = anchor->PoolFor(*self))
+            pool->ThreadEnded(self);
+    });
+    if (!handedOff) {
+        // No user-interface thread any more: leave the list quietly.
+        PoolAccess access(*this);
+        if (access)
+            access.pool()->DiscardThread(self);
+    }
 }
 
 TZavThread::PoolAccess::PoolAccess(TZavThread& thread) : m_thread(thread), m_pool(nullptr)
 {
-    std::shared_ptr<PoolAnchor> anchor;
-    {
-        std::lock_guard lock(thread.m_startMutex);
-        anchor = thread.m_anchor;
-    }
-    if (anchor)
+    if (const std::shared_ptr<PoolAnchor> anchor = thread.Anchor())
         m_pool = anchor->Enter(thread);
 }
 
 TZavThread::PoolAccess::~PoolAccess()
 {
-    if (m_pool) {
-        std::shared_ptr<PoolAnchor> anchor;
-        {
-            std::lock_guard lock(m_thread.m_startMutex);
-            anchor = m_thread.m_anchor;
-        }
-        anchor->Leave(m_thread);
-    }
+    if (m_pool)
+        m_thread.Anchor()->Leave(m_thread);
 }
 
 }  // namespace work

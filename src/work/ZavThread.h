@@ -49,8 +49,12 @@ protected:
     // The end-of-thread step: hands the thread to its pool.
     virtual void DoTerminate();
 
+    // The link to the pool; none before the thread was added to one.
+    std::shared_ptr<PoolAnchor> Anchor() const;
+
     // Holds the pool for the thread while it is in scope; empty when the
-    // thread has been cut off from its pool or has none.
+    // thread has been cut off from its pool or has none. Never wait for the
+    // user-interface thread while holding one: hand-offs are made outside.
     class PoolAccess {
     public:
         explicit PoolAccess(TZavThread& thread);
@@ -77,7 +81,7 @@ private:
     std::atomic<bool> m_ended{false};
     std::atomic<bool> m_paused{false};
     std::atomic<TThreadPriority> m_priority{TThreadPriority::tpNormal};
-    std::mutex m_startMutex;
+    mutable std::mutex m_startMutex;
     // Set by the pool before the thread starts.
     std::shared_ptr<PoolAnchor> m_anchor;
     // Guarded by the anchor's mutex.

@@ -46,12 +46,12 @@ private:
 // pending count comes back to zero with a final all-done report.
 TEST(CancellationRace, CancelWhileWorkersTakeItemsKeepsTheCountsRight)
 {
-    auto env = std::make_shared<FakeEnvironment>();
-    work::TWorkerThreadPool pool(true, env);
-    pool.SetMinimumWorkers(4);
-    std::atomic<int> allDone{0};
-    pool.SetOnAllItemsDone([&](work::TWorkerThreadPool&) { allDone.fetch_add(1); });
     Tally tally;
+    std::atomic<int> allDone{0};
+    // Declared after what its items and events write to, so it goes first.
+    work::TWorkerThreadPool pool(true, std::make_shared<FakeEnvironment>());
+    pool.SetMinimumWorkers(4);
+    pool.SetOnAllItemsDone([&](work::TWorkerThreadPool&) { allDone.fetch_add(1); });
     int controls[2];
     constexpr int kRounds = 50, kItems = 20;
     for (int round = 0; round < kRounds; ++round) {
@@ -61,9 +61,11 @@ TEST(CancellationRace, CancelWhileWorkersTakeItemsKeepsTheCountsRight)
             QCoreApplication::processEvents();
         pool.CancelWorkItems(nullptr, &controls[round % 2]);
     }
-    ASSERT_TRUE(waitUntil([&] { return pool.PendingItems() == 0 && tally.released.load() == kRounds * kItems; }));
+    // The report comes after the last item is counted down: wait for both.
+    ASSERT_TRUE(waitUntil([&] {
+        return pool.PendingItems() == 0 && tally.released.load() == kRounds * kItems && allDone.load() >= 1;
+    }));
     EXPECT_EQ(tally.deliveredWithoutRun.load(), 0);
     EXPECT_EQ(tally.ranButNotDelivered.load(), 0);
-    EXPECT_GE(allDone.load(), 1);
     EXPECT_EQ(pool.QueuedItems(), 0);
 }

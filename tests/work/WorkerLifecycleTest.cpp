@@ -29,6 +29,7 @@ struct LifecycleFixture : ::testing::Test {
         pool->SetOnThreadEnded([this](work::TZavThread&) { threadsEnded.fetch_add(1); });
         pool->SetOnAllThreadsEnded([this](work::TCustomThreadPool&) { allThreadsEnded.fetch_add(1); });
     }
+    void TearDown() override { pool.reset(); }
     std::shared_ptr<ProbeItem> add(std::function<void(ProbeItem&)> run = {})
     {
         auto item = std::make_shared<ProbeItem>(std::move(run));
@@ -41,11 +42,6 @@ struct LifecycleFixture : ::testing::Test {
         f();
         return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
     }
-};
-
-// Counts its own destruction, to see when a worker lets go of it.
-struct LifeProbe {
-    std::shared_ptr<std::atomic<bool>> destroyed = std::make_shared<std::atomic<bool>>(false);
 };
 
 }  // namespace
@@ -131,10 +127,8 @@ TEST_F(LifecycleFixture, WorkerThatIgnoresTheStopIsCutOffAndNeverTouchesThePoolA
     std::atomic<int> allDone{0};
     pool->SetOnAllItemsDone([&](TWorkerThreadPool&) { allDone.fetch_add(1); });
     Gate gate;
-    LifeProbe life;
-    auto stubborn = add([&gate, destroyed = life.destroyed](ProbeItem&) {
+    auto stubborn = add([&gate](ProbeItem&) {
         gate.wait();  // ignores cancellation
-        (void)destroyed;
     });
     ASSERT_TRUE(waitUntil([&] { return stubborn->ran.load() == 1; }));
     std::weak_ptr<ProbeItem> weak = stubborn;
@@ -190,4 +184,27 @@ TEST(WorkerPoolStartup, CreateAndDestroyTheProcessWidePool)
     work::DestroyWorkerPool();
     EXPECT_EQ(work::WorkerPool(), nullptr);
     work::DestroyWorkerPool();
+}
+
+TEST_F(LifecycleFixture, StoppingThePoolFromInsideADoneHandlerDoesNotDeadlock)
+{
+    // The worker that delivers waits for this very handler, so it cannot end
+    // in time: the pool gives it up after HardStopTimeout.
+    pool->SetHardStopTimeout(100);
+    std::atomic<int> allDone{0};
+    pool->SetOnAllItemsDone([&](TWorkerThreadPool&) { allDone.fetch_add(1); });
+    bool stopped = false;
+    auto item = add();
+    item->onDone = [&](ProbeItem&) {
+        pool->TerminateAllThreads(true);
+        stopped = true;
+    };
+    ASSERT_TRUE(waitUntil([&] { return stopped; }, 5s));
+    EXPECT_EQ(pool->Count(), 0);
+    EXPECT_EQ(pool->PendingItems(), 0);
+    EXPECT_EQ(allDone.load(), 1);
+    // The pool still works afterwards.
+    auto next = add();
+    ASSERT_TRUE(waitUntil([&] { return next->delivered.load() == 1; }));
+    pool.reset();  // before the counters its events write to
 }

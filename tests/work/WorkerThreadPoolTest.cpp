@@ -66,9 +66,16 @@ TEST(WorkerThreadPoolLimits, ThreadLimitFollowsProcessorsAndMinimumWorkers)
 
 TEST_F(PoolFixture, OneItemStartsOneWorkerAndDeliversOnUiThread)
 {
+    std::atomic<int> startedOnUiThread{0}, started{0};
+    pool->SetOnWorkerStarted([&](TWorkerThreadPool&, work::TWorkerThread&) {
+        started.fetch_add(1);
+        startedOnUiThread.fetch_add(std::this_thread::get_id() == uiThread ? 1 : 0);
+    });
     auto item = add();
     ASSERT_TRUE(waitUntil([&] { return item->delivered.load() == 1; }));
     EXPECT_EQ(pool->Count(), 1);
+    EXPECT_EQ(started.load(), 1);
+    EXPECT_EQ(startedOnUiThread.load(), 0);
     EXPECT_NE(item->runThread, uiThread);
     EXPECT_EQ(item->doneThread, uiThread);
     EXPECT_EQ(item->ran.load(), 1);
