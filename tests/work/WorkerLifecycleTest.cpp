@@ -143,7 +143,7 @@ TEST_F(LifecycleFixture, WorkerThatIgnoresTheStopIsCutOffAndNeverTouchesThePoolA
     pool.reset();  // the abandoned worker outlives its pool
 
     gate.open();
-    // The worker ends on its own and releases the item without delivering it.
+    // The worker ends on its own and lets go of the item.
     ASSERT_TRUE(waitUntil([&] { return weak.expired(); }));
 }
 
