@@ -167,6 +167,7 @@ TEST(ThumbnailImage, NonImagesGiveNoThumbnailWithoutBlocking)
         {tree("dangling.jpg"), ThumbnailError::NotFound},
         {tree("nothing-here.jpg"), ThumbnailError::NotFound},
         {QString(), ThumbnailError::NotFound},
+        {tree.path() + QString("/x").repeated(2100) + "/long.jpg", ThumbnailError::CannotOpen},  // beyond PATH_MAX
         {tree("empty.jpg"), ThumbnailError::Empty},
         {tree("text.png"), ThumbnailError::UnknownType},
         {tree("secret.jpg"), root ? ThumbnailError::None : ThumbnailError::CannotOpen},
