@@ -1,0 +1,206 @@
+#include "FileOperationTestSupport.h"
+
+#include "TestEnvironment.h"
+#include "platform/FileNameCodec.h"
+
+#include <gtest/gtest.h>
+
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace platform;
+using fotest::readAll;
+using fotest::ScriptedQuestions;
+using fotest::treeOf;
+
+namespace {
+
+FileOperationResult runOp(ScriptedQuestions& q, FileOperationKind kind, const QStringList& sources,
+                          const QString& dest, FileOperationFlags flags = {})
+{
+    FileOperationEngine engine(q);
+    return engine.run({kind, sources, dest, flags});
+}
+
+struct stat lstatOf(const QString& path)
+{
+    struct stat st {};
+    ::lstat(encodeFileName(path).constData(), &st);
+    return st;
+}
+
+}  // namespace
+
+TEST(FileOperationCopy, CopiesTreeWithModesTimesAndLinksAndLeavesNoTemporaries)
+{
+    testenv::TempTree t;
+    const QDateTime old = QDateTime::fromSecsSinceEpoch(1500000000);
+    t.createFile("src/a.txt", "alpha", old);
+    t.createFile("src/sub/b.bin", QByteArray(3 * 1024 * 1024 + 7, 'b'), old);
+    ::chmod(t("src/sub/b.bin").toUtf8(), 0751);
+    ASSERT_EQ(::symlink("../a.txt", t("src/sub/link").toUtf8()), 0);
+    // A name that is no UTF-8 keeps its bytes.
+    const QByteArray odd = encodeFileName(t("src")) + "/caf\xe9.txt";
+    ASSERT_TRUE(fotest::writeRaw(odd, "latin1"));
+    t.createDir("dest");
+
+    ScriptedQuestions q;
+    const auto r = runOp(q, FileOperationKind::Copy, {t("src")}, t("dest"));
+    EXPECT_EQ(r.resultCode, 0);
+    EXPECT_FALSE(r.aborted);
+    EXPECT_TRUE(q.errors.isEmpty());
+    EXPECT_EQ(r.created, QStringList{t("dest/src")});
+
+    QStringList expected = treeOf(t("src")).replaceInStrings(QRegularExpression("^"), "src/") << "src/";
+    expected.sort();
+    EXPECT_EQ(treeOf(t("dest")), expected);
+    EXPECT_EQ(readAll(t("dest/src/a.txt")), "alpha");
+    EXPECT_EQ(readAll(t("dest/src/sub/b.bin")), readAll(t("src/sub/b.bin")));
+    EXPECT_EQ(fotest::readRaw(encodeFileName(t("dest/src")) + "/caf\xe9.txt"), "latin1");
+    const struct stat big = lstatOf(t("dest/src/sub/b.bin"));
+    EXPECT_EQ(big.st_mode & 07777, 0751u);
+    EXPECT_EQ(big.st_mtim.tv_sec, old.toSecsSinceEpoch());
+    EXPECT_TRUE(S_ISLNK(lstatOf(t("dest/src/sub/link")).st_mode));
+    EXPECT_EQ(QFile::symLinkTarget(t("dest/src/sub/link")), t("dest/src/a.txt"));
+    EXPECT_EQ(q.last.bytesDone, q.last.bytesTotal);
+    EXPECT_EQ(q.last.itemsDone, q.last.itemsTotal);
+    ::unlink(odd.constData());
+    ::unlink((encodeFileName(t("dest/src")) + "/caf\xe9.txt").constData());
+}
+
+TEST(FileOperationCopy, ConflictAnswersDecideAndNothingIsReplacedWithoutConsent)
+{
+    struct Case {
+        const char* name;
+        ConflictAnswer answer;
+        QByteArray expectedTarget;
+        QStringList expectedTree;
+        bool aborted;
+    } cases[] = {
+        {"replace", ConflictAnswer::Replace, "new", {"a.txt"}, false},
+        {"skip", ConflictAnswer::Skip, "old", {"a.txt"}, true},
+        {"keep both", ConflictAnswer::KeepBoth, "old", {"a (2).txt", "a.txt"}, false},
+        {"cancel", ConflictAnswer::Cancel, "old", {"a.txt"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testenv::TempTree t;
+        t.createFile("src/a.txt", "new");
+        t.createFile("dest/a.txt", "old");
+        ScriptedQuestions q;
+        q.conflictAnswers = {c.answer};
+        const auto r = runOp(q, FileOperationKind::Copy, {t("src/a.txt")}, t("dest"));
+        ASSERT_EQ(q.conflicts.size(), 1);
+        EXPECT_EQ(q.conflicts[0].target, t("dest/a.txt"));
+        EXPECT_EQ(readAll(t("dest/a.txt")), c.expectedTarget);
+        EXPECT_EQ(treeOf(t("dest")), c.expectedTree);
+        EXPECT_EQ(r.aborted, c.aborted);
+        if (c.answer == ConflictAnswer::KeepBoth) {
+            EXPECT_EQ(readAll(t("dest/a (2).txt")), "new");
+        }
+    }
+}
+
+TEST(FileOperationCopy, FolderOntoFolderReplaceMergesAndForAllAppliesToTheRest)
+{
+    testenv::TempTree t;
+    t.createFile("src/f/x", "nx");
+    t.createFile("src/f/y", "ny");
+    t.createFile("dest/f/x", "ox");
+    t.createFile("dest/f/y", "oy");
+    t.createFile("dest/f/keep", "k");
+    ScriptedQuestions q;
+    q.conflictAnswers = {ConflictAnswer::Replace, ConflictAnswer::Skip};
+    q.forAllFrom = 1;  // the second answer (skip) is for all files
+    const auto r = runOp(q, FileOperationKind::Copy, {t("src/f")}, t("dest"));
+    // Folder question (merge), then one file question whose answer stands for the rest.
+    EXPECT_EQ(q.conflicts.size(), 2);
+    EXPECT_EQ(treeOf(t("dest")), (QStringList{"f/", "f/keep", "f/x", "f/y"}));
+    EXPECT_EQ(readAll(t("dest/f/x")), "ox");
+    EXPECT_TRUE(r.aborted);
+}
+
+TEST(FileOperationCopy, RenameOnCollisionKeepsBothWithoutAsking)
+{
+    testenv::TempTree t;
+    t.createFile("d/report.txt", "1");
+    t.createFile("d/report (2).txt", "2");
+    t.createFile("d/folder/inner", "i");
+    ScriptedQuestions q;
+    FileOperationFlags flags;
+    flags.renameOnCollision = true;
+    // Copies into the same folder always become a second object beside the first.
+    const auto r = runOp(q, FileOperationKind::Copy, {t("d/report.txt"), t("d/folder")}, t("d"), flags);
+    EXPECT_EQ(r.resultCode, 0);
+    EXPECT_TRUE(q.conflicts.isEmpty());
+    EXPECT_EQ(treeOf(t("d")), (QStringList{"folder (2)/", "folder (2)/inner", "folder/", "folder/inner",
+                                           "report (2).txt", "report (3).txt", "report.txt"}));
+}
+
+TEST(FileOperationCopy, RefusesAFolderIntoItselfAndSpecialFiles)
+{
+    testenv::TempTree t;
+    t.createFile("src/a", "a");
+    ASSERT_EQ(::mkfifo(t("src/pipe").toUtf8(), 0600), 0);
+    ScriptedQuestions q;
+    auto r = runOp(q, FileOperationKind::Copy, {t("src")}, t("src/inner"));
+    ASSERT_EQ(q.errors.size(), 1);
+    EXPECT_EQ(q.errors[0].message, "Cannot copy \"src\": the destination folder is inside the source folder.");
+    EXPECT_FALSE(q.errors[0].canRetry);
+    EXPECT_NE(r.resultCode, 0);
+    EXPECT_EQ(treeOf(t("src")), (QStringList{"a", "inner/", "pipe"}));  // only the (empty) destination was made
+
+    // The FIFO is reported, never opened (opening would hang), and the rest is copied.
+    ScriptedQuestions q2;
+    t.createDir("out");
+    r = runOp(q2, FileOperationKind::Copy, {t("src/a"), t("src/pipe")}, t("out"));
+    ASSERT_EQ(q2.errors.size(), 1);
+    EXPECT_TRUE(q2.errors[0].message.contains("special file"));
+    EXPECT_EQ(treeOf(t("out")), QStringList{"a"});
+    EXPECT_NE(r.resultCode, 0);
+}
+
+TEST(FileOperationCopy, CancelInsideALargeFileLeavesNoPartialFile)
+{
+    testenv::TempTree t;
+    t.createFile("src/big", QByteArray(16 * 1024 * 1024, 'z'));
+    t.createFile("src/after", "x");
+    t.createDir("dest");
+    ScriptedQuestions q;
+    FileOperationEngine engine(q);
+    engine.setBlockSize(256 * 1024);
+    engine.setProgressIntervalMs(0);
+    q.onProgress = [&](const FileOperationProgress& p) {
+        if (p.bytesDone > 1024 * 1024)
+            engine.cancel();
+    };
+    const auto r = engine.run({FileOperationKind::Copy, {t("src/big"), t("src/after")}, t("dest"), {}});
+    EXPECT_TRUE(r.aborted);
+    EXPECT_EQ(r.resultCode, ECANCELED);
+    EXPECT_EQ(treeOf(t("dest")), QStringList{});
+    EXPECT_LT(q.last.bytesDone, 16 * 1024 * 1024);
+}
+
+TEST(FileOperationCopy, MissingSourceAsksAndRetryCanSucceed)
+{
+    testenv::TempTree t;
+    t.createDir("dest");
+    ScriptedQuestions q;
+    q.errorAnswer = ErrorAnswer::Skip;
+    auto r = runOp(q, FileOperationKind::Copy, {t("gone")}, t("dest"));
+    ASSERT_EQ(q.errors.size(), 1);
+    EXPECT_EQ(q.errors[0].error, ENOENT);
+    EXPECT_EQ(r.resultCode, ENOENT);
+    EXPECT_EQ(r.failed, QStringList{t("gone")});
+
+    // A missing destination folder is made.
+    t.createFile("one", "1");
+    ScriptedQuestions q2;
+    r = runOp(q2, FileOperationKind::Copy, {t("one")}, t("new/deeper"));
+    EXPECT_EQ(r.resultCode, 0);
+    EXPECT_EQ(readAll(t("new/deeper/one")), "1");
+}
