@@ -5,7 +5,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QHash>
 #include <QMimeDatabase>
+#include <QRegularExpression>
+#include <QSet>
+#include <QStandardPaths>
+#include <QStringList>
 
 #include <mutex>
 #include <shared_mutex>
@@ -13,6 +18,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <mutex>
+#include <shared_mutex>
 
 namespace platform {
 
@@ -67,6 +75,153 @@ FileType fromMime(const QMimeType& mime, const QString& fileName)
     return t;
 }
 
+// Which names can be typed by their suffix alone. Almost every glob pattern
+// of the MIME database is "*.ext"; for a name that no other pattern can
+// match (no literal name such as "Makefile", no prefix such as "README*",
+// no "*~") and that is not hidden, the result depends only on the text from
+// the name's first dot on, since every ".ext" the name ends with starts at
+// one of its dots. Such
+// names share one cache entry per suffix; all others are matched in full.
+class NameCache {
+public:
+    static NameCache& instance()
+    {
+        static NameCache cache;
+        return cache;
+    }
+
+    FileType typeOf(const QString& fileName)
+    {
+        const QString name = fileName.section(u'/', -1);
+        if (isSpecial(name))
+            return matched(name);
+        const qsizetype dot = name.indexOf(u'.');
+        // A name without a dot, or with only a leading one, is typed "File"
+        // or by a literal pattern (caught above), whatever its stem.
+        const QString key = dot < 0 ? QString() : name.mid(dot);
+        {
+            std::shared_lock<std::shared_mutex> read(m_lock);
+            const auto it = m_bySuffix.constFind(key);
+            if (it != m_bySuffix.constEnd())
+                return withExtensionText(*it, name);
+        }
+        const FileType type = matched(name);
+        std::unique_lock<std::shared_mutex> write(m_lock);
+        m_bySuffix.insert(key, type);
+        return type;
+    }
+
+    // Type name, icon key and MIME name of a MIME type, made once: the
+    // comment alone costs a lookup through the locales on every call.
+    FileType typeOfMime(const QMimeType& mime, const QString& fileName)
+    {
+        if (!mime.isValid() || mime.isDefault())
+            return unknownType(fileName);
+        {
+            std::shared_lock<std::shared_mutex> read(m_lock);
+            const auto it = m_byMime.constFind(mime.name());
+            if (it != m_byMime.constEnd())
+                return *it;
+        }
+        const FileType type = fromMime(mime, fileName);
+        std::unique_lock<std::shared_mutex> write(m_lock);
+        m_byMime.insert(mime.name(), type);
+        return type;
+    }
+
+private:
+    NameCache()
+    {
+        for (const QString& pattern : globPatterns())
+            classify(pattern.toLower());
+    }
+
+    // The glob patterns of the MIME database, from the shared-mime-info
+    // globs2 files (one "weight:type:pattern[:flags]" a line; a millisecond
+    // to read), or through Qt when no such file exists (a tenth of a second).
+    static QStringList globPatterns()
+    {
+        QStringList patterns;
+        const QStringList files =
+            QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, QStringLiteral("mime/globs2"));
+        for (const QString& path : files) {
+            QFile file(path);
+            if (!file.open(QIODevice::ReadOnly))
+                continue;
+            for (const QByteArray& line : file.readAll().split('\n')) {
+                if (line.isEmpty() || line.startsWith('#'))
+                    continue;
+                const QList<QByteArray> fields = line.split(':');
+                if (fields.size() >= 3)
+                    patterns << QString::fromUtf8(fields[2]);
+            }
+        }
+        if (!patterns.isEmpty())
+            return patterns;
+        const QMimeDatabase db;
+        for (const QMimeType& mime : db.allMimeTypes())
+            patterns << mime.globPatterns();
+        return patterns;
+    }
+
+    void classify(const QString& lower)
+    {
+        const bool wild = lower.contains(u'?') || lower.contains(u'[');
+        const qsizetype stars = lower.count(u'*');
+        if (!wild && stars == 1 && lower.startsWith(QStringLiteral("*.")) && !lower.mid(2).contains(u'*'))
+            return;  // the common "*.ext": decided by the suffix
+        if (!wild && stars == 0)
+            m_literals.insert(lower);
+        else if (!wild && stars == 1 && lower.startsWith(u'*'))
+            m_suffixes.append(lower.mid(1));
+        else if (!wild && stars == 1 && lower.endsWith(u'*'))
+            m_prefixes.append(lower.left(lower.size() - 1));
+        else
+            m_others.append(QRegularExpression(QRegularExpression::wildcardToRegularExpression(lower),
+                                               QRegularExpression::CaseInsensitiveOption));
+    }
+
+    bool isSpecial(const QString& name) const
+    {
+        // Qt matches hidden names (".jpg") differently from "x.jpg".
+        if (name.startsWith(u'.'))
+            return true;
+        const QString lower = name.toLower();
+        if (m_literals.contains(lower))
+            return true;
+        for (const QString& s : m_suffixes)
+            if (lower.endsWith(s))
+                return true;
+        for (const QString& p : m_prefixes)
+            if (lower.startsWith(p))
+                return true;
+        for (const QRegularExpression& re : m_others)
+            if (re.match(lower).hasMatch())
+                return true;
+        return false;
+    }
+
+    FileType matched(const QString& name)
+    {
+        const QMimeDatabase db;
+        return typeOfMime(db.mimeTypeForFile(name, QMimeDatabase::MatchExtension), name);
+    }
+
+    // The unknown type's text names the extension of the name at hand.
+    static FileType withExtensionText(const FileType& cached, const QString& name)
+    {
+        return cached.mimeName == kUnknownMime ? unknownType(name) : cached;
+    }
+
+    QSet<QString> m_literals;
+    QStringList m_suffixes;
+    QStringList m_prefixes;
+    QList<QRegularExpression> m_others;
+    std::shared_mutex m_lock;
+    QHash<QString, FileType> m_bySuffix;
+    QHash<QString, FileType> m_byMime;
+};
+
 FileType ofSpecialFile(mode_t mode, const QString& path)
 {
     if (S_ISFIFO(mode))
@@ -82,11 +237,7 @@ FileType ofSpecialFile(mode_t mode, const QString& path)
 
 }  // namespace
 
-FileType FileTypes::ofName(const QString& fileName)
-{
-    const QMimeDatabase db;
-    return fromMime(db.mimeTypeForFile(fileName, QMimeDatabase::MatchExtension), fileName);
-}
+FileType FileTypes::ofName(const QString& fileName) { return NameCache::instance().typeOf(fileName); }
 
 FileType FileTypes::ofExtension(const QString& extension)
 {
@@ -121,7 +272,7 @@ FileType FileTypes::ofNameByExtension(const QString& fileName)
 FileType FileTypes::ofMimeName(const QString& mimeName, const QString& fileName)
 {
     const QMimeDatabase db;
-    return fromMime(db.mimeTypeForName(mimeName), fileName);
+    return NameCache::instance().typeOfMime(db.mimeTypeForName(mimeName), fileName);
 }
 
 QString FileTypes::folderIconKey(bool open)
@@ -165,7 +316,7 @@ FileType FileTypes::ofFile(const QString& path)
         return ofName(path);
     }
     const QMimeDatabase db;
-    return fromMime(db.mimeTypeForFileNameAndData(path, &file), path);
+    return NameCache::instance().typeOfMime(db.mimeTypeForFileNameAndData(path, &file), path);
 }
 
 }  // namespace platform

@@ -38,9 +38,11 @@ bool isSystemFsType(const QString& type)
     return types.contains(type);
 }
 
+// `path` is `folder` or lies below it (no allocation: this runs per mount on
+// every lookup).
 bool isUnder(const QString& path, const QString& folder)
 {
-    return path == folder || path.startsWith(folder + u'/');
+    return path.startsWith(folder) && (path.size() == folder.size() || path[folder.size()] == u'/');
 }
 
 bool hasHiddenComponent(const QString& relative)
@@ -79,7 +81,11 @@ QString cleanAbsolute(const QString& path)
 {
     if (!path.startsWith(u'/'))
         return {};
-    return QDir::cleanPath(path);
+    // Most paths are clean already; cleaning them again costs an allocation.
+    const bool clean = !path.contains(QStringLiteral("//")) && !path.contains(QStringLiteral("/./")) &&
+                       !path.contains(QStringLiteral("/../")) && !path.endsWith(QStringLiteral("/.")) &&
+                       !path.endsWith(QStringLiteral("/..")) && (path.size() == 1 || !path.endsWith(u'/'));
+    return clean ? path : QDir::cleanPath(path);
 }
 
 }  // namespace

@@ -12,12 +12,22 @@ bool isAsciiDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 // as in the usual file-manager order.
 int rankOf(char16_t c)
 {
-    if (isAsciiDigit(c))
-        return 1;
+    if (c < 128) {
+        if (isAsciiDigit(c))
+            return 1;
+        return ((c | 0x20) >= u'a' && (c | 0x20) <= u'z') ? 2 : 0;
+    }
     const QChar ch(c);
     if (ch.isLetterOrNumber() || ch.isMark() || ch.isSurrogate())
         return 2;
     return 0;
+}
+
+char16_t folded(char16_t c)
+{
+    if (c < 128)
+        return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c;
+    return QChar::toCaseFolded(c);
 }
 
 int sign(qint64 v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); }
@@ -115,12 +125,17 @@ int compareNatural(QStringView a, QStringView b)
             j = jEnd;
             continue;
         }
+        if (ca == cb) {
+            ++i;
+            ++j;
+            continue;
+        }
         const int ra = rankOf(ca);
         const int rb = rankOf(cb);
         if (ra != rb)
             return ra < rb ? -1 : 1;
-        const char16_t fa = QChar::toCaseFolded(ca);
-        const char16_t fb = QChar::toCaseFolded(cb);
+        const char16_t fa = folded(ca);
+        const char16_t fb = folded(cb);
         if (fa != fb)
             return fa < fb ? -1 : 1;
         ++i;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QMimeDatabase>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -47,6 +48,31 @@ TEST(FileTypes, TypesByNameWithoutTouchingTheDisk)
         // Every key ends in a name every theme has, so nothing is drawn blank.
         EXPECT_TRUE(t.iconKey.endsWith(u"text-x-generic"_qs)) << t.iconKey.toStdString();
     }
+}
+
+TEST(FileTypes, CachedAnswersAgreeWithTheMimeDatabase)
+{
+    // Names that share a suffix but not a type: literal names, prefixes,
+    // multi-dot and case-sensitive suffixes, backup and version suffixes.
+    // Asked twice in an order that warms the cache with the plain sibling
+    // first, and compared with QMimeDatabase itself.
+    const QStringList names = {
+        u"notes.txt"_qs,   u"CMakeLists.txt"_qs, u"cmakelists.txt"_qs, u"b.gz"_qs,      u"a.tar.gz"_qs,
+        u"x.c"_qs,         u"x.C"_qs,            u"file.txt~"_qs,      u"lib.so"_qs,     u"libfoo.so.1"_qs,
+        u"plain"_qs,       u"Makefile"_qs,       u"makefile"_qs,       u"README"_qs,     u"README.md"_qs,
+        u"ls.1"_qs,        u"a.1"_qs,            u"photo.JPG"_qs,      u"two.names.jpg"_qs, u".jpg"_qs, u".x.jpg"_qs,
+        u"dir/notes.txt"_qs, u"Makefile.am"_qs,  u"x.qqqzz"_qs,        u"y.qqqzz"_qs,
+    };
+    const QMimeDatabase db;
+    for (int round = 0; round < 2; ++round) {
+        for (const QString& name : names) {
+            SCOPED_TRACE(name.toStdString());
+            EXPECT_EQ(FileTypes::ofName(name).mimeName.toStdString(),
+                      db.mimeTypeForFile(name, QMimeDatabase::MatchExtension).name().toStdString());
+        }
+    }
+    EXPECT_EQ(FileTypes::ofName(u"y.qqqzz"_qs).typeName, u"QQQZZ File"_qs);
+    EXPECT_EQ(FileTypes::ofName(u"y.other.qqqzz"_qs).typeName, u"QQQZZ File"_qs);
 }
 
 TEST(FileTypes, ExtensionFormsAndFolders)
