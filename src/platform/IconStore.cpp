@@ -1,6 +1,7 @@
 #include "platform/IconStore.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QPainter>
@@ -140,7 +141,8 @@ int IconStore::count() const
 
 bool IconStore::onGuiThread()
 {
-    const QCoreApplication* app = QCoreApplication::instance();
+    // Pixmaps need a QGuiApplication; a console program gets no pictures.
+    const auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
     return app && QThread::currentThread() == app->thread();
 }
 

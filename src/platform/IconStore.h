@@ -50,7 +50,8 @@ public:
     int count() const;
 
     // The picture of an index, exactly size x size. User-interface thread
-    // only: elsewhere, and for an unknown index, the pixmap is null. Never
+    // of a QGuiApplication only: elsewhere, and for an unknown index, the
+    // pixmap is null. Never
     // blank for a known index: when no theme has the icon a plain page or
     // folder is drawn.
     QPixmap pixmap(int index, int size);
