@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QHash>
 #include <QMimeDatabase>
 #include <QRegularExpression>
 #include <QSet>
@@ -18,9 +17,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <mutex>
-#include <shared_mutex>
 
 namespace platform {
 
@@ -92,7 +88,7 @@ public:
 
     FileType typeOf(const QString& fileName)
     {
-        const QString name = fileName.section(u'/', -1);
+        const QString name = fileName.mid(fileName.lastIndexOf(u'/') + 1);
         if (isSpecial(name))
             return matched(name);
         const qsizetype dot = name.indexOf(u'.');
@@ -177,8 +173,32 @@ private:
         else if (!wild && stars == 1 && lower.endsWith(u'*'))
             m_prefixes.append(lower.left(lower.size() - 1));
         else
-            m_others.append(QRegularExpression(QRegularExpression::wildcardToRegularExpression(lower),
-                                               QRegularExpression::CaseInsensitiveOption));
+            m_others.append({longestLiteral(lower),
+                             QRegularExpression(QRegularExpression::wildcardToRegularExpression(lower),
+                                                QRegularExpression::CaseInsensitiveOption)});
+    }
+
+    // The longest run of plain characters of a wildcard pattern: a name
+    // without it cannot match, which saves most regular-expression runs.
+    static QString longestLiteral(const QString& pattern)
+    {
+        QString best, run;
+        bool inClass = false;
+        for (QChar c : pattern) {
+            if (inClass) {
+                inClass = c != u']';
+                continue;
+            }
+            if (c == u'*' || c == u'?' || c == u'[') {
+                if (run.size() > best.size())
+                    best = run;
+                run.clear();
+                inClass = c == u'[';
+                continue;
+            }
+            run += c;
+        }
+        return run.size() > best.size() ? run : best;
     }
 
     bool isSpecial(const QString& name) const
@@ -195,8 +215,8 @@ private:
         for (const QString& p : m_prefixes)
             if (lower.startsWith(p))
                 return true;
-        for (const QRegularExpression& re : m_others)
-            if (re.match(lower).hasMatch())
+        for (const WildPattern& other : m_others)
+            if (lower.contains(other.literal) && other.expression.match(lower).hasMatch())
                 return true;
         return false;
     }
@@ -216,7 +236,11 @@ private:
     QSet<QString> m_literals;
     QStringList m_suffixes;
     QStringList m_prefixes;
-    QList<QRegularExpression> m_others;
+    struct WildPattern {
+        QString literal;
+        QRegularExpression expression;
+    };
+    QList<WildPattern> m_others;
     std::shared_mutex m_lock;
     QHash<QString, FileType> m_bySuffix;
     QHash<QString, FileType> m_byMime;
@@ -241,33 +265,13 @@ FileType FileTypes::ofName(const QString& fileName) { return NameCache::instance
 
 FileType FileTypes::ofExtension(const QString& extension)
 {
-    // Listings ask for the same few extensions thousands of times; the MIME
-    // lookup and its comment cost microseconds each.
-    constexpr qsizetype kMaxRemembered = 4096;
-    static std::shared_mutex lock;
-    static QHash<QString, FileType> remembered;
-    {
-        std::shared_lock reading(lock);
-        const auto found = remembered.constFind(extension);
-        if (found != remembered.constEnd())
-            return *found;
-    }
     QString name = QStringLiteral("test");
     if (!extension.isEmpty())
         name += extension.startsWith(u'.') ? extension : u'.' + extension;
-    FileType type = ofName(name);
-    std::unique_lock writing(lock);
-    if (remembered.size() >= kMaxRemembered)
-        remembered.clear();
-    remembered.insert(extension, type);
-    return type;
+    return ofName(name);
 }
 
-FileType FileTypes::ofNameByExtension(const QString& fileName)
-{
-    const QString extension = extensionOf(fileName);
-    return extension.isEmpty() ? ofName(fileName) : ofExtension(extension);
-}
+FileType FileTypes::ofNameByExtension(const QString& fileName) { return ofName(fileName); }
 
 FileType FileTypes::ofMimeName(const QString& mimeName, const QString& fileName)
 {

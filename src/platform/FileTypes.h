@@ -21,16 +21,17 @@ struct FileType {
 
 class FileTypes {
 public:
-    // Type of a file by its name only; the file need not exist.
+    // Type of a file by its name only; the file need not exist. The fast
+    // path of listings: answers are remembered per suffix (exactly as
+    // written: "*.C" and "*.c" are different types) wherever the suffix
+    // alone decides, so a repeated extension costs a few microseconds.
     static FileType ofName(const QString& fileName);
     // Type of the extension "txt", ".txt" or "" (made up as a name "test.txt"
     // or "test", as the extension queries of the system image list do).
-    // Remembered per extension (exactly as written: "*.C" and "*.c" are
-    // different types), so asking again costs a lookup.
     static FileType ofExtension(const QString& extension);
-    // The fast path of listings: a name with an extension is typed by its
-    // last extension alone (ofExtension, remembered), the way the details
-    // of a large folder are filled; a name without one by the whole name.
+    // Same as ofName, kept for the callers that name the listing fast path:
+    // ofName is that fast path, and it types "a.tar.gz" and "CMakeLists.txt"
+    // as the MIME database does, which the last extension alone would not.
     static FileType ofNameByExtension(const QString& fileName);
     // Type of an existing object by what it is: folders, symbolic links
     // without a target, FIFOs, sockets and devices by their kind (never
