@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <filesystem>
+
 namespace testenv {
 
 QString home() { return qEnvironmentVariable("HOME"); }
@@ -17,7 +19,26 @@ QString binDir()
     return dir.isEmpty() ? QCoreApplication::applicationDirPath() : dir;
 }
 
-TempTree::TempTree() : m_dir(QDir(home()).filePath("tree-XXXXXX")) {}
+void removeTree(const QString& path)
+{
+    namespace fs = std::filesystem;
+    const fs::path root(QFile::encodeName(path).toStdString());
+    std::error_code ec;
+    // Folders a test made unreadable or unwritable must be opened up first,
+    // or their contents stay behind for a user without root rights.
+    fs::permissions(root, fs::perms::owner_all, fs::perm_options::add, ec);
+    for (auto it = fs::recursive_directory_iterator(root, fs::directory_options::skip_permission_denied, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        if (it->is_directory(ec) && !it->is_symlink(ec))
+            fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
+        ec.clear();
+    }
+    fs::remove_all(root, ec);
+}
+
+TempTree::TempTree() : m_dir(QDir(home()).filePath("tree-XXXXXX")) { m_dir.setAutoRemove(false); }
+
+TempTree::~TempTree() { removeTree(m_dir.path()); }
 
 QString TempTree::operator()(const QString& relative) const { return m_dir.filePath(relative); }
 

@@ -16,6 +16,9 @@ QString home();
 class TempTree {
 public:
     TempTree();
+    ~TempTree();
+    TempTree(const TempTree&) = delete;
+    TempTree& operator=(const TempTree&) = delete;
     QString path() const { return m_dir.path(); }
     // Path of a relative name inside the tree.
     QString operator()(const QString& relative) const;
@@ -28,6 +31,10 @@ public:
 private:
     QTemporaryDir m_dir;
 };
+
+// Removes a tree whatever its names hold (bytes that are not UTF-8, which
+// Qt's own recursive removal cannot name) and whatever its permissions.
+void removeTree(const QString& path);
 
 // Directory holding the built programs (build/bin).
 QString binDir();
