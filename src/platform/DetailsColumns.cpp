@@ -5,7 +5,9 @@
 #include <QHash>
 #include <QLocale>
 
+#include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <mutex>
 #include <sys/stat.h>
 
@@ -15,6 +17,9 @@ namespace {
 
 std::mutex g_titleMutex;
 QString g_inFolderTitle = QStringLiteral("In Folder");
+// Counts title changes, so that the column tables (asked for once per cell)
+// learn of a change without taking the lock.
+std::atomic<int> g_titleGeneration{1};
 
 QString inFolderTitle()
 {
@@ -37,15 +42,17 @@ void setInFolderTitle(const QString& title)
 {
     std::lock_guard lock(g_titleMutex);
     g_inFolderTitle = title;
+    g_titleGeneration.fetch_add(1, std::memory_order_release);
 }
 
 const QList<ColumnDef>& fileColumns()
 {
     // The location title can change at start-up; the table is rebuilt when it does.
-    static thread_local QString builtWith;
+    static thread_local int builtWith = 0;
     static thread_local QList<ColumnDef> columns;
-    const QString location = inFolderTitle();
-    if (columns.isEmpty() || builtWith != location) {
+    const int generation = g_titleGeneration.load(std::memory_order_acquire);
+    if (columns.isEmpty() || builtWith != generation) {
+        const QString location = inFolderTitle();
         const auto on = SHCOLSTATE_ONBYDEFAULT;
         columns = {
             {QStringLiteral("Name"), LVCFMT_LEFT, 30, SHCOLSTATE_TYPE_STR | on, {storageFormatId(), 10}},
@@ -58,7 +65,7 @@ const QList<ColumnDef>& fileColumns()
             {QStringLiteral("Owner"), LVCFMT_LEFT, 12, SHCOLSTATE_TYPE_STR | SHCOLSTATE_SECONDARYUI | SHCOLSTATE_SLOW, {summaryFormatId(), 4}},
             {location, LVCFMT_LEFT, 30, SHCOLSTATE_TYPE_STR | SHCOLSTATE_SECONDARYUI, inFolderColumnId()},
         };
-        builtWith = location;
+        builtWith = generation;
     }
     return columns;
 }
@@ -138,6 +145,109 @@ QLocale dateLocale(const QLocale& current)
     return current;
 }
 
+// A time format made only of the numeric fields H, h, m and s (one or two
+// letters) and characters that are no letters, such as "HH:mm:ss": the
+// text is written directly, as QLocale would write it with ASCII digits.
+// Anything else (AM/PM, time zones, quoted text) is left to QLocale.
+struct ClockPiece {
+    char field = 0;  // 'H', 'm', 's', or 0 for the literal
+    int width = 0;
+    QString literal;
+};
+
+bool compileClock(const QString& format, QList<ClockPiece>& pieces)
+{
+    pieces.clear();
+    for (qsizetype i = 0; i < format.size();) {
+        const QChar c = format[i];
+        if (c == u'H' || c == u'h' || c == u'm' || c == u's') {
+            qsizetype run = 1;
+            while (i + run < format.size() && format[i + run] == c)
+                ++run;
+            if (run > 2)
+                return false;
+            pieces.append({c == u'h' ? 'H' : char(c.unicode()), int(run), {}});
+            i += run;
+            continue;
+        }
+        if (c.isLetter() || c == u'\'')
+            return false;
+        if (pieces.isEmpty() || pieces.last().field != 0)
+            pieces.append(ClockPiece{});
+        pieces.last().literal.append(c);
+        ++i;
+    }
+    return true;
+}
+
+// Writes the time at `out` (room for clockSize(pieces) characters); returns
+// the end.
+char16_t* writeClock(char16_t* out, const QList<ClockPiece>& pieces, const struct tm& local)
+{
+    for (const ClockPiece& piece : pieces) {
+        if (piece.field == 0) {
+            std::memcpy(out, piece.literal.constData(), std::size_t(piece.literal.size()) * sizeof(char16_t));
+            out += piece.literal.size();
+            continue;
+        }
+        const int value = piece.field == 'H' ? local.tm_hour : piece.field == 'm' ? local.tm_min : local.tm_sec;
+        if (value >= 10 || piece.width == 2)
+            *out++ = char16_t(u'0' + value / 10 % 10);
+        *out++ = char16_t(u'0' + value % 10);
+    }
+    return out;
+}
+
+qsizetype clockSize(const QList<ClockPiece>& pieces)
+{
+    qsizetype size = 0;
+    for (const ClockPiece& piece : pieces)
+        size += piece.field == 0 ? piece.literal.size() : 2;
+    return size;
+}
+
+// The date-and-time text of a listing cell, made from parts: most locales'
+// short format is the short date format, a space and the short time format,
+// and in a folder the dates of many entries fall on the same days and their
+// times on the same minutes of a day. Each part is formatted by the locale
+// once and then reused; the texts are the same ones the whole format gives.
+struct DateTextFormatter {
+    QLocale locale;           // the default locale this was made for
+    QLocale formatter;        // whose data formats (see dateLocale)
+    QString format;           // the whole short format
+    QString dateFormat;       // its date part, when it splits
+    QString timeFormat;       // its time part, when it splits
+    bool splits = false;
+    bool timeHasSeconds = true;
+    bool numericClock = false;      // the time part written by appendClock
+    QList<ClockPiece> clockPieces;
+    qsizetype clockSize = 0;        // the most characters the time part takes
+    bool namesTimeZone = false;  // "t": Qt's own conversion then
+    bool ready = false;
+    QHash<int, QString> days;         // by year, month and day
+    QHash<int, QString> timesOfDay;   // by second (or minute) of the day
+    QHash<qint64, QString> whole;     // by wall-clock time, when the format does not split
+
+    void prepare(const QLocale& current)
+    {
+        locale = current;
+        formatter = dateLocale(current);
+        format = current.dateTimeFormat(QLocale::ShortFormat);
+        dateFormat = current.dateFormat(QLocale::ShortFormat);
+        timeFormat = current.timeFormat(QLocale::ShortFormat);
+        splits = format == dateFormat + QLatin1Char(' ') + timeFormat && !dateFormat.contains(QLatin1Char('\''))
+                 && !timeFormat.contains(QLatin1Char('\''));
+        timeHasSeconds = timeFormat.contains(QLatin1Char('s'));
+        namesTimeZone = format.contains(QLatin1Char('t'));
+        numericClock = splits && formatter.zeroDigit() == QLatin1String("0") && compileClock(timeFormat, clockPieces);
+        clockSize = numericClock ? platform::clockSize(clockPieces) : 0;
+        days.clear();
+        timesOfDay.clear();
+        whole.clear();
+        ready = true;
+    }
+};
+
 }  // namespace
 
 QString dateText(const QDateTime& time)
@@ -147,33 +257,54 @@ QString dateText(const QDateTime& time)
     // Listings format a date per row: the locale and its format are looked
     // up once per thread and locale, and the local time comes from
     // localtime_r (Qt's own conversion re-reads the time zone on every
-    // call). Entries of one folder often share their times (an unpacked
-    // archive, a copied tree), so the texts of recent times are kept as well.
-    constexpr qsizetype kRememberedTimes = 256;
-    thread_local QString localeName;
-    thread_local QLocale formatter;
-    thread_local QString format;
-    thread_local QHash<qint64, QString> remembered;
+    // call).
+    constexpr qsizetype kRememberedTexts = 4096;
+    thread_local DateTextFormatter state;
     const QLocale locale;
-    if (locale.name() != localeName || format.isNull()) {
-        localeName = locale.name();
-        formatter = dateLocale(locale);
-        format = locale.dateTimeFormat(QLocale::ShortFormat);
-        remembered.clear();
-    }
+    if (!state.ready || locale != state.locale)
+        state.prepare(locale);
     const qint64 seconds = time.toSecsSinceEpoch();
-    if (const auto found = remembered.constFind(seconds); found != remembered.constEnd())
-        return *found;
     const time_t value = time_t(seconds);
     struct tm local;
-    if (format.contains(QLatin1Char('t')) || !::localtime_r(&value, &local))
+    if (state.namesTimeZone || !::localtime_r(&value, &local))
         return locale.toString(time.toLocalTime(), QLocale::ShortFormat);
-    const QDateTime wall(QDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday),
-                         QTime(local.tm_hour, local.tm_min, local.tm_sec), Qt::UTC);
-    const QString text = formatter.toString(wall, format);
-    if (remembered.size() >= kRememberedTimes)
-        remembered.clear();
-    remembered.insert(seconds, text);
+    const auto day = [&local] { return QDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday); };
+    const auto clock = [&local] { return QTime(local.tm_hour, local.tm_min, local.tm_sec); };
+    if (!state.splits) {
+        // Keyed by the wall-clock time, which is what the text shows.
+        const qint64 wall = seconds + local.tm_gmtoff;
+        if (const auto found = state.whole.constFind(wall); found != state.whole.constEnd())
+            return *found;
+        const QString text = state.formatter.toString(QDateTime(day(), clock(), Qt::UTC), state.format);
+        if (state.whole.size() >= kRememberedTexts)
+            state.whole.clear();
+        state.whole.insert(wall, text);
+        return text;
+    }
+    const int dayKey = ((local.tm_year + 1900) * 16 + local.tm_mon) * 32 + local.tm_mday;
+    auto dayText = state.days.constFind(dayKey);
+    if (dayText == state.days.constEnd()) {
+        if (state.days.size() >= kRememberedTexts)
+            state.days.clear();
+        dayText = state.days.insert(dayKey, state.formatter.toString(day(), state.dateFormat));
+    }
+    if (state.numericClock) {
+        const qsizetype daySize = dayText->size();
+        QString text(daySize + 1 + state.clockSize, Qt::Uninitialized);
+        char16_t* out = reinterpret_cast<char16_t*>(text.data());
+        std::memcpy(out, dayText->constData(), std::size_t(daySize) * sizeof(char16_t));
+        out[daySize] = u' ';
+        char16_t* end = writeClock(out + daySize + 1, state.clockPieces, local);
+        text.truncate(end - out);
+        return text;
+    }
+    const int clockKey = local.tm_hour * 3600 + local.tm_min * 60 + (state.timeHasSeconds ? local.tm_sec : 0);
+    auto clockText = state.timesOfDay.constFind(clockKey);
+    if (clockText == state.timesOfDay.constEnd())
+        clockText = state.timesOfDay.insert(clockKey, state.formatter.toString(clock(), state.timeFormat));
+    QString text;
+    text.reserve(dayText->size() + 1 + clockText->size());
+    text.append(*dayText).append(QLatin1Char(' ')).append(*clockText);
     return text;
 }
 

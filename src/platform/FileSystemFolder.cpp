@@ -3,6 +3,7 @@
 #include "platform/DetailsColumns.h"
 #include "platform/FileNameCodec.h"
 #include "platform/FileTypes.h"
+#include "platform/ListingTypeNames.h"
 #include "platform/PosixPath.h"
 #include "platform/TextServices.h"
 
@@ -23,20 +24,32 @@ namespace {
 
 constexpr const char* kLinkOverlay = "emblem-symbolic-link";
 
-// Lists one directory. Owns the DIR stream; made on one thread and used
-// there, like every enumerator.
+}  // namespace
+
+// The open directory stream of one listing. The enumerator reads it; the
+// folder stats relative to its descriptor while the listing lives. Shared,
+// so that a stat on another thread never meets a descriptor closed (or
+// reused) under it.
+struct FileSystemFolder::ListingDir {
+    explicit ListingDir(DIR* stream) : dir(stream) {}
+    ~ListingDir() { ::closedir(dir); }
+    ListingDir(const ListingDir&) = delete;
+    ListingDir& operator=(const ListingDir&) = delete;
+    int fd() const { return ::dirfd(dir); }
+    DIR* const dir;
+};
+
+namespace {
+
+// Lists one directory; made on one thread and used there, like every
+// enumerator.
 class FileSystemEnumerator final : public IdListEnumerator {
 public:
-    FileSystemEnumerator(DIR* dir, std::uint32_t flags)
-        : m_dir(dir), m_flags(flags)
+    FileSystemEnumerator(std::shared_ptr<FileSystemFolder::ListingDir> listing, std::uint32_t flags)
+        : m_listing(std::move(listing)), m_dir(m_listing ? m_listing->dir : nullptr), m_flags(flags)
     {
         if (m_dir)
             m_hidden = posix::readHiddenNames(::dirfd(m_dir));
-    }
-    ~FileSystemEnumerator() override
-    {
-        if (m_dir)
-            ::closedir(m_dir);
     }
 
     IdListPtr next() override
@@ -88,6 +101,7 @@ public:
     }
 
 private:
+    std::shared_ptr<FileSystemFolder::ListingDir> m_listing;
     DIR* m_dir;
     std::uint32_t m_flags;
     QSet<QByteArray> m_hidden;
@@ -277,8 +291,20 @@ int FileSystemFolder::enumObjects(std::uint32_t flags, RefPtr<IdListEnumerator>&
         else
             error = errno;
     }
-    result = RefPtr<IdListEnumerator>(new FileSystemEnumerator(dir, flags));
+    std::shared_ptr<ListingDir> listing;
+    if (dir) {
+        listing = std::make_shared<ListingDir>(dir);
+        std::lock_guard lock(m_listingLock);
+        m_listing = listing;
+    }
+    result = RefPtr<IdListEnumerator>(new FileSystemEnumerator(std::move(listing), flags));
     return error;
+}
+
+std::shared_ptr<FileSystemFolder::ListingDir> FileSystemFolder::listingDir()
+{
+    std::lock_guard lock(m_listingLock);
+    return m_listing.lock();
 }
 
 bool FileSystemFolder::parentWritable()
@@ -585,7 +611,7 @@ QString FileSystemFolder::typeNameOf(const ItemIdList* child)
         return {};
     if (view.isFolder())
         return FileTypes::folder().typeName;
-    return FileTypes::ofNameByExtension(decodeFileName(view.name, view.nameSize)).typeName;
+    return listingTypeName(view.name, view.nameSize);
 }
 
 int FileSystemFolder::findDataOf(const ItemIdList* child, FindData& result)
@@ -598,13 +624,17 @@ int FileSystemFolder::findDataOf(const ItemIdList* child, FindData& result)
     result.name = decodeFileName(name);
     result.isLink = view.flags & fileflag::Link;
     // One statx gives every fact, the birth time included: listings with
-    // details ask this once per entry.
-    const QByteArray full = posix::joinPath(m_path, name);
+    // details ask this once per entry. During a listing it is relative to
+    // the directory being read, which spares the walk along the path.
+    const std::shared_ptr<ListingDir> listing = listingDir();
+    const QByteArray full = listing ? QByteArray() : posix::joinPath(m_path, name);
+    const int base = listing ? listing->fd() : AT_FDCWD;
+    const char* target = listing ? name.constData() : full.constData();
     if (full.size() < PATH_MAX - 16) {
         struct statx sx;
         const unsigned mask = STATX_BASIC_STATS | STATX_BTIME;
-        if (::statx(AT_FDCWD, full.constData(), 0, mask, &sx) == 0
-            || ::statx(AT_FDCWD, full.constData(), AT_SYMLINK_NOFOLLOW, mask, &sx) == 0) {
+        if (::statx(base, target, 0, mask, &sx) == 0
+            || ::statx(base, target, AT_SYMLINK_NOFOLLOW, mask, &sx) == 0) {
             auto timeOf = [](const struct statx_timestamp& ts) {
                 return QDateTime::fromMSecsSinceEpoch(qint64(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000, Qt::UTC);
             };

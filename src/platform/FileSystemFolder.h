@@ -6,6 +6,8 @@
 #include <QByteArray>
 
 #include <atomic>
+#include <memory>
+#include <mutex>
 #include <sys/stat.h>
 
 // A directory of the file system as a namespace folder. Its children are the
@@ -51,6 +53,10 @@ public:
     // Whether the directory at `path` has at least one subfolder.
     static bool hasSubfolder(const QByteArray& path);
 
+    // A directory descriptor shared by an enumerator and the folder while
+    // the enumeration lives; closed with its last holder.
+    struct ListingDir;
+
 private:
     int compareColumn(int column, const FileItemView& a, const FileItemView& b);
     bool parentWritable();
@@ -59,6 +65,12 @@ private:
     IdListPtr m_absolute;
     // -1 unknown, 0/1: whether entries of this folder may be renamed/deleted.
     std::atomic<int> m_writable{-1};
+    // The directory being listed, while an enumerator of this folder lives:
+    // find data of its entries is looked up relative to it (no path walk),
+    // and so from the very directory the names were read from.
+    std::mutex m_listingLock;
+    std::weak_ptr<ListingDir> m_listing;
+    std::shared_ptr<ListingDir> listingDir();
 };
 
 // Stat facts in item form.

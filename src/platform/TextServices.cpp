@@ -175,6 +175,21 @@ QString formatKBSize(qint64 size, const QLocale& locale)
 {
     const quint64 value = magnitude(size);
     const quint64 kilobytes = value / 1024 + (value % 1024 ? 1 : 0);
+    if (size >= 0 && kilobytes < 1000) {
+        // No group separator to place: the common case of a listing, made
+        // without asking the locale.
+        char16_t text[8];
+        int length = 0;
+        if (kilobytes >= 100)
+            text[length++] = char16_t(u'0' + kilobytes / 100);
+        if (kilobytes >= 10)
+            text[length++] = char16_t(u'0' + kilobytes / 10 % 10);
+        text[length++] = char16_t(u'0' + kilobytes % 10);
+        text[length++] = u' ';
+        text[length++] = u'K';
+        text[length++] = u'B';
+        return QString(reinterpret_cast<const QChar*>(text), length);
+    }
     return (size < 0 ? QStringLiteral("-") : QString()) + groupDigits(kilobytes, locale) +
            QStringLiteral(" KB");
 }

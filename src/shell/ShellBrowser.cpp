@@ -216,10 +216,24 @@ void TShellBrowser::SetObjectIDList(PCItemIDList list)
     resetObjectCaches();
 }
 
+void TShellBrowser::adoptObjectIDList(IdListPtr list)
+{
+    // The enumerator's fresh list becomes the object's own: no copy per
+    // listed object.
+    IDListFree(m_objectList);
+    m_objectList = list.release();
+    IDListFree(m_objectAbsoluteList);
+    m_objectAbsoluteList = nullptr;
+    resetObjectCaches();
+}
+
 void TShellBrowser::resetObjectCaches()
 {
     m_objectPathCache = QStringLiteral("-");
-    m_findData = platform::FindData();
+    // Find data is only ever stored whole, with a name: without one it is
+    // still the empty default, and resetting it per listed object would cost.
+    if (!m_findData.name.isEmpty())
+        m_findData = platform::FindData();
     m_subFolderCache = -1;
 }
 
@@ -353,7 +367,7 @@ bool TShellBrowser::NextObject()
             IdListPtr item = m_enumerator->next();
             if (!item)
                 break;
-            SetObjectIDList(item.get());
+            adoptObjectIDList(std::move(item));
             if (m_fileSystemOnly && !acceptedByFileSystemOnly())
                 continue;
             if (!MatchesFilter())

@@ -218,6 +218,7 @@ public:
 private:
     void installFolder(platform::RefPtr<platform::ShellFolder> folder);
     void resetObjectCaches();
+    void adoptObjectIDList(platform::IdListPtr list);
     void dropEnumerator() { m_enumerator.reset(); }
     bool acceptedByFileSystemOnly();
     platform::RefPtr<platform::ShellFolder2> detailsFolder();

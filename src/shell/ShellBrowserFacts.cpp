@@ -166,11 +166,12 @@ bool TShellBrowser::FindData()
         return true;
     if (!m_folder || !m_objectList)
         return false;
-    const auto facts = queryInterface<ShellFileFacts>(m_folder);
-    if (!facts)
+    // The folder's facts interface is looked up once per binding, not per object.
+    detailsFolder();
+    if (!m_detailsFacts)
         return false;
     platform::FindData data;
-    if (facts->findDataOf(m_objectList, data) != 0 || data.name.isEmpty())
+    if (m_detailsFacts->findDataOf(m_objectList, data) != 0 || data.name.isEmpty())
         return false;
     m_findData = std::move(data);
     return true;

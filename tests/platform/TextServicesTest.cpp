@@ -70,6 +70,7 @@ TEST(FormatSize, ByteAndKilobyteTexts)
         {1025, "1.00 KB", "2 KB"},
         {1340, "1.30 KB", "2 KB"},            // truncated, not rounded
         {23506, "22.9 KB", "23 KB"},
+        {1022976, "999 KB", "999 KB"},        // the most KB without a separator
         {1047552, "0.99 MB", "1,023 KB"},     // 1023 KB: past 999 the next unit
         {2400016, "2.28 MB", "2,344 KB"},
         {12345678, "11.7 MB", "12,057 KB"},

@@ -1,0 +1,239 @@
+#include "platform/ListingTypeNames.h"
+
+#include "platform/FileNameCodec.h"
+#include "platform/FileTypes.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QHash>
+#include <QList>
+#include <QStandardPaths>
+
+#include <cstring>
+#include <string_view>
+
+namespace platform {
+
+namespace {
+
+// What the patterns other than "*.ext" need a name to look like before they
+// can match it; a name that looks like none of it is typed by its suffix.
+class NamePatterns {
+public:
+    static const NamePatterns& instance()
+    {
+        static const NamePatterns patterns;
+        return patterns;
+    }
+
+    bool usable() const { return m_usable; }
+
+    // Whether a pattern could match the name for reasons outside the text
+    // from its first dot (`lower`: the name in ASCII lower case).
+    bool mayMatchName(std::string_view lower) const
+    {
+        const bool literalOfThisLength =
+            lower.size() < 64 ? ((m_literalLengths >> lower.size()) & 1) != 0 : m_longLiterals;
+        if (literalOfThisLength) {
+            for (const QByteArray& literal : m_literals)
+                if (lower == view(literal))
+                    return true;
+        }
+        for (const QByteArray& prefix : m_prefixes)
+            if (lower.substr(0, std::size_t(prefix.size())) == view(prefix))
+                return true;
+        for (const QByteArray& run : m_nameRuns)
+            if (lower.find(view(run)) != std::string_view::npos)
+                return true;
+        return false;
+    }
+
+    // The same for what the text from the first dot alone decides (`key`:
+    // that text in ASCII lower case).
+    bool mayMatchKey(std::string_view key) const
+    {
+        if (qsizetype(key.size()) < m_endLength)
+            return true;
+        for (const QByteArray& run : m_keyRuns)
+            if (key.find(view(run)) != std::string_view::npos)
+                return true;
+        return false;
+    }
+
+private:
+    NamePatterns()
+    {
+        // The same files the MIME database reads: one
+        // "weight:type:pattern[:flags]" a line.
+        const QStringList files =
+            QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, QStringLiteral("mime/globs2"));
+        for (const QString& path : files) {
+            QFile file(path);
+            if (!file.open(QIODevice::ReadOnly))
+                continue;
+            for (const QByteArray& line : file.readAll().split('\n')) {
+                if (line.isEmpty() || line.startsWith('#'))
+                    continue;
+                const QList<QByteArray> fields = line.split(':');
+                if (fields.size() >= 3 && !fields[2].isEmpty()) {
+                    m_usable = true;
+                    classify(fields[2].toLower());
+                }
+            }
+        }
+        if (m_blocked)
+            m_usable = false;
+        for (const QByteArray& literal : std::as_const(m_literals)) {
+            if (literal.size() < 64)
+                m_literalLengths |= quint64(1) << literal.size();
+            else
+                m_longLiterals = true;
+        }
+    }
+
+    static std::string_view view(const QByteArray& bytes)
+    {
+        return std::string_view(bytes.constData(), std::size_t(bytes.size()));
+    }
+
+    // Length of the text a pattern without '*' matches ('?' and a class
+    // stand for one character); -1 when it has a '*'.
+    static qsizetype fixedLength(const QByteArray& pattern)
+    {
+        qsizetype length = 0;
+        for (qsizetype i = 0; i < pattern.size(); ++i) {
+            const char c = pattern[i];
+            if (c == '*')
+                return -1;
+            if (c == '[') {
+                const qsizetype close = pattern.indexOf(']', i + 2);
+                if (close < 0)
+                    return -1;
+                i = close;
+            }
+            ++length;
+        }
+        return length;
+    }
+
+    static QByteArray longestLiteral(const QByteArray& pattern)
+    {
+        QByteArray best, run;
+        bool inClass = false;
+        for (const char c : pattern) {
+            if (inClass) {
+                inClass = c != ']';
+                continue;
+            }
+            if (c == '*' || c == '?' || c == '[') {
+                if (run.size() > best.size())
+                    best = run;
+                run.clear();
+                inClass = c == '[';
+                continue;
+            }
+            run += c;
+        }
+        return run.size() > best.size() ? run : best;
+    }
+
+    void classify(const QByteArray& pattern)
+    {
+        const bool wild = pattern.contains('?') || pattern.contains('[');
+        if (pattern.startsWith('*')) {
+            const qsizetype tail = fixedLength(pattern.mid(1));
+            // "*.ext", "*.[1-9]": the matched text starts at a dot of the
+            // name, so it lies inside the text from the first dot.
+            if (tail > 0 && pattern.size() > 1 && pattern[1] == '.')
+                return;
+            // "*~", "*,v": the last few characters, inside the text from
+            // the first dot when that is at least as long.
+            if (tail > 0) {
+                m_endLength = std::max(m_endLength, tail);
+                return;
+            }
+        }
+        if (!wild && !pattern.contains('*')) {
+            m_literals.append(pattern);
+            return;
+        }
+        if (!wild && pattern.count('*') == 1 && pattern.endsWith('*')) {
+            m_prefixes.append(pattern.left(pattern.size() - 1));
+            return;
+        }
+        // Anything else can only match a name that holds its longest plain
+        // run; a pattern without one could match any name.
+        // A run that starts with a dot can only occur from a dot of the
+        // name on, inside the text from its first dot.
+        const QByteArray run = longestLiteral(pattern);
+        if (run.isEmpty())
+            m_blocked = true;
+        else if (run.startsWith('.'))
+            m_keyRuns.append(run);
+        else
+            m_nameRuns.append(run);
+    }
+
+    bool m_usable = false;
+    bool m_blocked = false;
+    qsizetype m_endLength = 0;
+    QList<QByteArray> m_literals;
+    quint64 m_literalLengths = 0;  // bit n: a literal of n characters
+    bool m_longLiterals = false;
+    QList<QByteArray> m_prefixes;
+    QList<QByteArray> m_nameRuns;
+    QList<QByteArray> m_keyRuns;
+};
+
+QString fullTypeName(const char* name, int size)
+{
+    return FileTypes::ofName(decodeFileName(name, size)).typeName;
+}
+
+}  // namespace
+
+QString listingTypeName(const char* name, int size)
+{
+    constexpr int kMaxName = 256;
+    // Hidden names are matched differently by the MIME database; names with
+    // other than ASCII bytes could meet a pattern through Unicode case
+    // folding. Both are typed in full.
+    if (size <= 0 || size > kMaxName || name[0] == '.')
+        return fullTypeName(name, size);
+    char lower[kMaxName];
+    int firstDot = -1;
+    for (int i = 0; i < size; ++i) {
+        const unsigned char c = static_cast<unsigned char>(name[i]);
+        if (c >= 0x80)
+            return fullTypeName(name, size);
+        if (c == '.' && firstDot < 0)
+            firstDot = i;
+        lower[i] = (c >= 'A' && c <= 'Z') ? char(c + ('a' - 'A')) : char(c);
+    }
+    const NamePatterns& patterns = NamePatterns::instance();
+    const int keySize = firstDot < 0 ? 0 : size - firstDot;
+    if (!patterns.usable() || patterns.mayMatchName(std::string_view(lower, std::size_t(size))))
+        return fullTypeName(name, size);
+
+    // One answer per suffix, exactly as written ("x.C" and "x.c" may differ).
+    struct Answer {
+        QString text;
+        bool typedInFull = false;  // a pattern may match: no shared answer
+    };
+    constexpr qsizetype kRemembered = 4096;
+    thread_local QHash<QByteArray, Answer> bySuffix;
+    const QByteArray key = QByteArray::fromRawData(name + (size - keySize), keySize);
+    auto found = bySuffix.constFind(key);
+    if (found == bySuffix.constEnd()) {
+        Answer answer;
+        answer.typedInFull = patterns.mayMatchKey(std::string_view(lower + (size - keySize), std::size_t(keySize)));
+        if (!answer.typedInFull)
+            answer.text = fullTypeName(name, size);
+        if (bySuffix.size() >= kRemembered)
+            bySuffix.clear();
+        found = bySuffix.insert(QByteArray(key.constData(), key.size()), answer);
+    }
+    return found->typedInFull ? fullTypeName(name, size) : found->text;
+}
+
+}  // namespace platform
