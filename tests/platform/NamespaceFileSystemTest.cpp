@@ -192,6 +192,30 @@ TEST(NamespaceFileSystem, PathsLongerThanPathMaxWork)
     EXPECT_EQ(idListCount(parsed.get()), int(relative.count('/')) + 1);
 }
 
+TEST(NamespaceFileSystem, FindDataComesFromTheListedDirectoryOnlyWhileTheListingLives)
+{
+    testenv::TempTree tree;
+    tree.createDir("dir");
+    tree.createFile("dir/a.txt", QByteArray(10, 'x'));
+    auto folder = folderAt(tree("dir"));
+    RefPtr<IdListEnumerator> enumerator;
+    ASSERT_EQ(folder->enumObjects(kAll, enumerator), 0);
+    ASSERT_TRUE(enumerator);
+    IdListPtr item = enumerator->next();
+    ASSERT_TRUE(item);
+    // The folder's path now names another directory with another a.txt.
+    ASSERT_EQ(::rename(QFile::encodeName(tree("dir")).constData(), QFile::encodeName(tree("old")).constData()), 0);
+    tree.createDir("dir");
+    tree.createFile("dir/a.txt", QByteArray(2000, 'y'));
+
+    FindData data;
+    ASSERT_EQ(folder->findDataOf(item.get(), data), 0);
+    EXPECT_EQ(data.size, 10);  // the entry that was listed
+    enumerator.reset();
+    ASSERT_EQ(folder->findDataOf(item.get(), data), 0);
+    EXPECT_EQ(data.size, 2000);  // the listing is over: the path decides again
+}
+
 TEST(NamespaceFileSystem, VanishedObjectsAnswerNeutralValues)
 {
     testenv::TempTree tree;
