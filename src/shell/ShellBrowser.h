@@ -221,7 +221,7 @@ private:
     void adoptObjectIDList(platform::IdListPtr list);
     void dropEnumerator() { m_enumerator.reset(); }
     bool acceptedByFileSystemOnly();
-    platform::RefPtr<platform::ShellFolder2> detailsFolder();
+    const platform::RefPtr<platform::ShellFolder2>& detailsFolder();  // the member: no copy per cell
     QString infoTipOfFacts();
     QImage imageFromFactory(const QString& path, QSize size);
     QImage iconImage(QSize size);

@@ -10,7 +10,7 @@
 
 using namespace platform;
 
-RefPtr<ShellFolder2> TShellBrowser::detailsFolder()
+const RefPtr<ShellFolder2>& TShellBrowser::detailsFolder()
 {
     // Asked once per folder binding; installFolder forgets the answer.
     if (m_detailsFolderState < 0) {
