@@ -197,6 +197,11 @@ void ChangeService::setWatchLimit(int limit)
 
 void ChangeService::announce(std::uint32_t event, const QString& path1, const QString& path2)
 {
+    if ((event & ~shcne::INTERRUPT) == shcne::UPDATEIMAGE) {
+        // The image list changed: path1 carries the image index, not a path.
+        d->deliver(shcne::UPDATEIMAGE, {}, {}, false, false, path1.toLongLong());
+        return;
+    }
     const QByteArray p1 = path1.isEmpty() ? QByteArray() : normalFolder(path1);
     const QByteArray p2 = path2.isEmpty() ? QByteArray() : normalFolder(path2);
     struct stat st;
@@ -312,7 +317,7 @@ bool ChangeService::Impl::matchesLocked(const Registration& reg, std::uint32_t e
     if (reg.root.isEmpty())
         return reg.recursive;  // the Computer holds everything
     if (path.isEmpty())
-        return false;
+        return true;  // a change of the whole system (associations, image list)
     if (path == reg.root)
         return true;  // the watched folder itself changed, went or was renamed
     const QByteArray dir = folderItself ? path : posix::parentPath(path);

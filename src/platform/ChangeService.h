@@ -83,7 +83,7 @@ public:
     void setWatchLimit(int limit);
 
     // Delivers a report of the program's own to every matching
-    // registration; any thread.
+    // registration; any thread. For UPDATEIMAGE, path1 is the image index.
     void announce(std::uint32_t event, const QString& path1, const QString& path2);
 
     ~ChangeService();

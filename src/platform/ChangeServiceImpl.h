@@ -75,7 +75,7 @@ public:
     // Posts `report` to every registration that wants it.
     void deliverLocked(const ChangeReportPtr& report, const QByteArray& path1, bool folderItself);
 
-    void watchLoop();
+    void watchLoop(int ifd, int wfd);
     void handleBatch(const std::vector<RawChange>& batch);
     void handleVolumes(const MountTable& now);
     void deliver(std::uint32_t event, const QByteArray& path1, const QByteArray& path2, bool isFolder,

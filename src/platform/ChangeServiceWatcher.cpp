@@ -133,17 +133,13 @@ void ChangeService::Impl::startLocked()
         warning = QStringLiteral("Cannot follow changes: no event descriptor");
         return;
     }
-    thread = std::thread([this] { watchLoop(); });
+    // The descriptors go to the thread by value: a stop may come before the
+    // thread first runs, and then the members are already reset.
+    thread = std::thread([this, ifd = inotifyFd, wfd = wakeFd] { watchLoop(ifd, wfd); });
 }
 
-void ChangeService::Impl::watchLoop()
+void ChangeService::Impl::watchLoop(int ifd, int wfd)
 {
-    int ifd, wfd;
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        ifd = inotifyFd;
-        wfd = wakeFd;
-    }
     posix::Fd mounts(::open("/proc/self/mounts", O_RDONLY | O_CLOEXEC));
     if (mounts) {
         MountTable table = MountTable::parse(readWhole(mounts.get()));

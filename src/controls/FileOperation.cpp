@@ -1,0 +1,174 @@
+#include "controls/FileOperation.h"
+
+#include "controls/FileOperationDialogs.h"
+#include "controls/FileOperationSilent.h"
+#include "platform/ChangeService.h"
+#include "platform/FileNameCodec.h"
+#include "platform/FileOperationEngineJob.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QWidget>
+
+#include <memory>
+#include <sys/stat.h>
+
+std::uint32_t ShellOperationCode(TZavOperationType operation)
+{
+    switch (operation) {
+    case otCopy:
+        return FO_COPY;
+    case otDelete:
+        return FO_DELETE;
+    case otMove:
+        return FO_MOVE;
+    case otRename:
+        return FO_RENAME;
+    }
+    return FO_COPY;
+}
+
+std::uint16_t ShellOperationFlags(TZavShowOptions options)
+{
+    static constexpr std::uint16_t kFlags[] = {FOF_ALLOWUNDO,      FOF_FILESONLY,         FOF_NOCONFIRMATION,
+                                               FOF_NOCONFIRMMKDIR, FOF_NOERRORUI,         FOF_RENAMEONCOLLISION,
+                                               FOF_SILENT,         FOF_SIMPLEPROGRESS};
+    std::uint16_t flags = 0;
+    for (int o = 0; o < 8; ++o)
+        if (options & (1u << o))
+            flags |= kFlags[o];
+    return flags;
+}
+
+TZavFileOperation::TZavFileOperation(QObject* owner)
+    : QObject(owner), m_interactive(qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr)
+{
+}
+
+TZavFileOperation::~TZavFileOperation() = default;
+
+QStringList TZavFileOperation::Problems() const
+{
+    std::lock_guard<std::mutex> guard(m_problemsLock);
+    return m_problems;
+}
+
+QWidget* TZavFileOperation::OwnerWindow() const
+{
+    for (QObject* owner = parent(); owner; owner = owner->parent())
+        if (auto* widget = qobject_cast<QWidget*>(owner))
+            return widget->window();
+    return qobject_cast<QApplication*>(QCoreApplication::instance()) ? QApplication::activeWindow() : nullptr;
+}
+
+bool TZavFileOperation::Execute()
+{
+    if (m_running)
+        return false;  // a second Execute from inside the first one's wait
+    m_running = true;
+    {
+        std::lock_guard<std::mutex> guard(m_problemsLock);
+        m_problems.clear();
+    }
+
+    platform::FileOperationRequest request;
+    request.sources = m_sourceFiles.Entries();
+    request.destination = m_destination;
+    switch (m_operation) {
+    case otCopy:
+        request.kind = platform::FileOperationKind::Copy;
+        break;
+    case otMove:
+        request.kind = platform::FileOperationKind::Move;
+        break;
+    case otDelete:
+        request.kind = platform::FileOperationKind::Delete;
+        break;
+    case otRename:
+        request.kind = platform::FileOperationKind::Rename;
+        break;
+    }
+    // Undo for a deletion is the trash (docs/platform.md "File operations").
+    request.flags.toTrash = m_options & ShowOptionBit(soAllowUndo);
+    request.flags.renameOnCollision = m_options & ShowOptionBit(soRenameCollision);
+    request.flags.filesOnly = m_options & ShowOptionBit(soFilesOnly);
+
+    std::unique_ptr<platform::FileOperationJob> job;
+    std::unique_ptr<platform::FileOperationQuestions> ownQuestions;
+    platform::FileOperationQuestions* questions = m_questions;
+    if (!questions) {
+        if (m_interactive) {
+            ownQuestions = std::make_unique<TZavFileOperationDialogs>(OwnerWindow(), m_operation, m_options, m_title,
+                                                                       [&job] {
+                                                                           if (job)
+                                                                               job->cancel();
+                                                                       });
+        } else {
+            ownQuestions = std::make_unique<TZavFileOperationSilentAnswers>(m_options, [this](const QString& text) {
+                std::lock_guard<std::mutex> guard(m_problemsLock);
+                m_problems.append(text);
+            });
+        }
+        questions = ownQuestions.get();
+    }
+
+    // Which sources are folders, for the reports after they are gone.
+    QStringList sourceFolders;
+    for (const QString& source : request.sources) {
+        struct stat st;
+        if (::lstat(platform::encodeFileName(source).constData(), &st) == 0 && S_ISDIR(st.st_mode))
+            sourceFolders.append(source);
+    }
+
+    QEventLoop loop;
+    bool finished = false;
+    platform::FileOperationResult result;
+    job = std::make_unique<platform::FileOperationJob>(*questions, &loop, [&](const platform::FileOperationResult& r) {
+        result = r;
+        finished = true;
+        loop.quit();
+    });
+    job->start(request);
+    // The UI thread keeps handling events (repaints, the progress dialog,
+    // questions) until the worker is done.
+    while (!finished)
+        loop.exec();
+    job.reset();
+    ownQuestions.reset();
+
+    m_resultCode = result.resultCode;
+    m_aborted = result.aborted;
+    AnnounceChanges(result.created, sourceFolders);
+    m_running = false;
+    return m_resultCode == 0;
+}
+
+void TZavFileOperation::AnnounceChanges(const QStringList& created, const QStringList& sourceFolders)
+{
+    // The views hear of our own changes directly, also where the kernel's
+    // watches do not reach.
+    namespace shcne = platform::shcne;
+    auto isFolder = [](const QString& path) {
+        struct stat st;
+        return ::lstat(platform::encodeFileName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+    };
+    auto exists = [](const QString& path) {
+        struct stat st;
+        return ::lstat(platform::encodeFileName(path).constData(), &st) == 0;
+    };
+    if (m_operation == otRename) {
+        if (!created.isEmpty() && !m_sourceFiles.IsEmpty())
+            platform::announceChange(isFolder(created.first()) ? shcne::RENAMEFOLDER : shcne::RENAMEITEM,
+                                     m_sourceFiles[0], created.first());
+        return;
+    }
+    for (const QString& path : created)
+        platform::announceChange(isFolder(path) ? shcne::MKDIR : shcne::CREATE, path);
+    if (m_operation == otMove || m_operation == otDelete) {
+        for (const QString& source : m_sourceFiles.Entries())
+            if (!exists(source))
+                platform::announceChange(sourceFolders.contains(source) ? shcne::RMDIR : shcne::DELETE, source);
+    }
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "controls/FileOperation.h"
+#include "platform/FileOperationEngine.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <future>
+#include <mutex>
+
+class QProgressDialog;
+class QWidget;
+
+// The dialogs of a file operation: a progress dialog for long work, the
+// delete confirmation, the conflict question (replace, skip, keep both,
+// cancel, with "apply to all") and the error question (retry, skip,
+// cancel). The engine calls the question methods on its worker thread;
+// each question is shown on the UI thread without a nested event loop
+// (the dialog opens window-modal and answers through a promise) while the
+// worker waits for the answer.
+class TZavFileOperationDialogs : public QObject, public platform::FileOperationQuestions {
+    Q_OBJECT
+public:
+    // `cancel` stops the engine (the progress dialog's Cancel button).
+    TZavFileOperationDialogs(QWidget* owner, TZavOperationType operation, TZavShowOptions options,
+                             const QString& title, std::function<void()> cancel);
+    // A question still open is answered "cancel", so the worker never
+    // waits for a dialog that is gone.
+    ~TZavFileOperationDialogs() override;
+
+    bool confirm(const platform::ConfirmQuestion& question) override;
+    platform::ConflictAnswer askConflict(const platform::ConflictQuestion& question, bool* forAll) override;
+    platform::ErrorAnswer askError(const platform::ErrorQuestion& question, bool* forAll) override;
+    void progress(const platform::FileOperationProgress& state) override;
+
+    // The text the progress dialog shows for a state.
+    QString ProgressText(const platform::FileOperationProgress& state) const;
+    // The open question box, if any (tests answer it).
+    QWidget* OpenQuestion() const;
+
+    // Time before the progress dialog appears.
+    static constexpr int kProgressDelayMs = 500;
+
+private:
+    struct Answer {
+        int button = -1;  // index into the buttons offered; -1: cancelled
+        bool forAll = false;
+    };
+    // Shows a question box on the UI thread and waits (on the worker) for
+    // the button pressed.
+    Answer ask(const QString& text, const QStringList& buttons, bool offerForAll, int cancelButton);
+    void showQuestion(const QString& text, const QStringList& buttons, bool offerForAll,
+                      std::shared_ptr<std::promise<Answer>> promise);
+    void applyProgress();
+
+    QPointer<QWidget> m_owner;
+    TZavOperationType m_operation;
+    TZavShowOptions m_options;
+    QString m_title;
+    std::function<void()> m_cancel;
+    QProgressDialog* m_progress = nullptr;
+    QPointer<QWidget> m_question;
+
+    std::mutex m_lock;
+    std::shared_ptr<std::promise<Answer>> m_pending;
+    platform::FileOperationProgress m_latest;
+    bool m_progressPosted = false;
+};

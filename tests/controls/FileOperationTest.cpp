@@ -1,0 +1,175 @@
+#include "controls/FileOperation.h"
+#include "controls/FileOperationDialogs.h"
+
+#include "TestEnvironment.h"
+#include "platform/FileOperationEngine.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+
+namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+QStringList namesIn(const QString& dir)
+{
+    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// Presses `button` in the next question box that opens, and ticks "for
+// all" when asked; gives up after the timeout.
+void answerNextBox(const QString& button, bool forAll = false, QString* text = nullptr)
+{
+    auto* timer = new QTimer;
+    auto started = std::make_shared<QElapsedTimer>();
+    started->start();
+    QObject::connect(timer, &QTimer::timeout, [=] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            if (!box || !box->isVisible())
+                continue;
+            for (QAbstractButton* b : box->buttons()) {
+                if (b->text() != button)
+                    continue;
+                if (text)
+                    *text = box->text();
+                if (forAll && box->checkBox())
+                    box->checkBox()->setChecked(true);
+                timer->deleteLater();
+                b->click();
+                return;
+            }
+        }
+        if (started->elapsed() > 5000)
+            timer->deleteLater();
+    });
+    timer->start(10);
+}
+
+}  // namespace
+
+TEST(FileOperationComponent, OperationCodesAndFlags)
+{
+    EXPECT_EQ(ShellOperationCode(otCopy), 2u);
+    EXPECT_EQ(ShellOperationCode(otDelete), 3u);
+    EXPECT_EQ(ShellOperationCode(otMove), 1u);
+    EXPECT_EQ(ShellOperationCode(otRename), 4u);
+    EXPECT_EQ(ShellOperationFlags(0), 0);
+    EXPECT_EQ(ShellOperationFlags(ShowOptionBit(soAllowUndo) | ShowOptionBit(soSilent)), 0x44);
+    EXPECT_EQ(ShellOperationFlags(0xFF), 0x40 | 0x80 | 0x10 | 0x200 | 0x400 | 0x8 | 0x4 | 0x100);
+    TZavFileOperation op;
+    EXPECT_EQ(op.Version(), "TZavFileOperation V7.3.0.579");
+    EXPECT_EQ(op.Operation(), otCopy);
+    EXPECT_EQ(op.Options(), 0);
+    EXPECT_TRUE(op.Enabled());
+}
+
+TEST(FileOperationComponent, CopiesThreeFilesWithoutDialogsAndReportsSkippedConflicts)
+{
+    testenv::TempTree t;
+    for (const char* n : {"c.txt", "a.txt", "b.txt"})
+        t.createFile(QStringLiteral("src/") + n, n);
+    t.createFile("dest/b.txt", "old");
+    TZavFileOperation op;
+    op.SetInteractive(false);
+    op.SetSourceFiles(QStringList{t("src/c.txt"), t("src/a.txt"), t("src/b.txt"), t("src/a.txt")});
+    EXPECT_EQ(op.SourceFiles()->Entries(), (QStringList{t("src/a.txt"), t("src/b.txt"), t("src/c.txt")}));
+    op.SetDestination(t("dest"));
+    EXPECT_TRUE(op.Execute());
+    EXPECT_EQ(op.ResultCode(), 0);
+    EXPECT_TRUE(op.Aborted());  // the clash was skipped
+    EXPECT_EQ(readAll(t("dest/b.txt")), "old");
+    EXPECT_EQ(readAll(t("dest/a.txt")), "a.txt");
+    ASSERT_EQ(op.Problems().size(), 1);
+    EXPECT_TRUE(op.Problems()[0].contains("already exists"));
+
+    // With "no confirmation" the caller consented to replacing.
+    op.SetOptions(ShowOptionBit(soNoConfirmation));
+    EXPECT_TRUE(op.Execute());
+    EXPECT_FALSE(op.Aborted());
+    EXPECT_EQ(readAll(t("dest/b.txt")), "b.txt");
+
+    // A failure is a result, never an exception.
+    op.SetSourceFiles(QStringList{t("src/missing")});
+    EXPECT_FALSE(op.Execute());
+    EXPECT_NE(op.ResultCode(), 0);
+}
+
+TEST(FileOperationComponent, DeleteGoesToTheTrashOnlyWithUndo)
+{
+    testenv::TempTree t;
+    t.createFile("keep-in-trash.txt", "1");
+    t.createFile("gone.txt", "2");
+    TZavFileOperation op;
+    op.SetInteractive(false);
+    op.SetOperation(otDelete);
+    op.SetOptions(ShowOptionBit(soAllowUndo));
+    op.SetSourceFiles(QStringList{t("keep-in-trash.txt")});
+    ASSERT_TRUE(op.Execute());
+    const QString trash = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Trash";
+    EXPECT_TRUE(QFile::exists(trash + "/files/keep-in-trash.txt"));
+    EXPECT_TRUE(QFile::exists(trash + "/info/keep-in-trash.txt.trashinfo"));
+
+    op.SetOptions(0);
+    op.SetSourceFiles(QStringList{t("gone.txt")});
+    ASSERT_TRUE(op.Execute());
+    EXPECT_TRUE(namesIn(t.path()).isEmpty());
+    EXPECT_FALSE(QFile::exists(trash + "/files/gone.txt"));
+}
+
+TEST(FileOperationComponent, ConflictDialogAnswersKeepBothAndTheWindowKeepsRunning)
+{
+    testenv::TempTree t;
+    t.createFile("src/x.txt", "new");
+    t.createFile("dest/x.txt", "old");
+    QWidget window;
+    TZavFileOperation op(&window);
+    EXPECT_EQ(op.OwnerWindow(), &window);
+    op.SetInteractive(true);
+    op.SetSourceFiles(QStringList{t("src/x.txt")});
+    op.SetDestination(t("dest"));
+    QString shown;
+    answerNextBox("Keep Both", false, &shown);
+    EXPECT_TRUE(op.Execute());
+    EXPECT_TRUE(shown.startsWith("\"x.txt\" already exists in \"" + t("dest") + "\"."));
+    EXPECT_EQ(namesIn(t("dest")), (QStringList{"x (2).txt", "x.txt"}));
+    EXPECT_EQ(readAll(t("dest/x (2).txt")), "new");
+}
+
+TEST(FileOperationComponent, ErrorAndConfirmationDialogsCanCancel)
+{
+    testenv::TempTree t;
+    t.createFile("a", "a");
+    TZavFileOperation op;
+    op.SetInteractive(true);
+    op.SetOperation(otDelete);
+    op.SetSourceFiles(QStringList{t("a")});
+    QString shown;
+    answerNextBox("Cancel", false, &shown);
+    EXPECT_FALSE(op.Execute());
+    EXPECT_TRUE(op.Aborted());
+    EXPECT_EQ(shown, "Permanently delete \"a\"? This cannot be undone.");
+    EXPECT_TRUE(QFile::exists(t("a")));
+
+    op.SetOperation(otCopy);
+    op.SetSourceFiles(QStringList{t("missing")});
+    op.SetDestination(t("out"));
+    answerNextBox("Cancel", false, &shown);
+    EXPECT_FALSE(op.Execute());
+    EXPECT_TRUE(op.Aborted());
+    EXPECT_TRUE(shown.startsWith("Cannot find \"" + t("missing") + "\""));
+}
