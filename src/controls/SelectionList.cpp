@@ -8,6 +8,8 @@
 #include "shell/Shortcuts.h"
 #include "work/WorkerPool.h"
 
+#include <QMetaObject>
+
 #include <dirent.h>
 #include <sys/stat.h>
 
@@ -204,6 +206,8 @@ void TZavSelectionList::CancelSizeRequests()
 {
     if (work::TWorkerThreadPool* pool = work::WorkerPool())
         pool->CancelWorkItems(this, nullptr);
+    for (const auto& item : std::exchange(m_inlineRequests, {}))
+        item->Cancel();
 }
 
 void TZavSelectionList::PostSizeRequest(const QString& path, int factor)
@@ -231,9 +235,18 @@ void TZavSelectionList::PostSizeRequest(const QString& path, int factor)
     if (work::TWorkerThreadPool* pool = work::WorkerPool()) {
         pool->AddWorkItem(item);
     } else {
-        // Without the program's pool (tools, tests) the size is taken at once.
+        // Without the program's pool (tools, tests) the size is taken at
+        // once but delivered from the event loop, as a worker's would be:
+        // a request made inside an update must not see the update half done.
         item->Run();
-        item->GetDoneHandler()();
+        m_inlineRequests.push_back(item);
+        QMetaObject::invokeMethod(
+            this,
+            [this, item] {
+                std::erase(m_inlineRequests, item);
+                item->GetDoneHandler()();
+            },
+            Qt::QueuedConnection);
     }
 }
 

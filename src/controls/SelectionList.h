@@ -23,6 +23,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 using work::TZavSelectionState;
 using work::ssUnused;
@@ -117,6 +118,8 @@ private:
     void ChangeHandling();
     QString ResolvedShortcut(const QString& path) const;
 
+    // Size requests taken without a pool, waiting for the event loop.
+    std::vector<std::shared_ptr<work::TZavFolderSizeWorkItem>> m_inlineRequests;
     int m_updateDepth = 0;
     bool m_changed = false;
     bool m_locked = false;

@@ -89,7 +89,9 @@ protected:
 
 QString makePhoto(const testenv::TempTree& tree, const QString& name)
 {
-    QImage image(640, 480, QImage::Format_RGB32);
+    // Small enough that Qt converts it on one thread (its pooled conversion
+    // threads are not instrumented for ThreadSanitizer).
+    QImage image(128, 96, QImage::Format_RGB32);
     image.fill(Qt::darkBlue);
     const QString path = tree(name);
     EXPECT_TRUE(platform::writeJpeg(image, path));
@@ -102,12 +104,12 @@ TEST_F(ShellWorkItemsTest, ThumbnailArrivesOnTheUserInterfaceThreadWithTagAndInd
 {
     const IdListHolder photo(makePhoto(tree, "photo.jpg"));
     ASSERT_NE(photo.list, nullptr);
-    auto item = std::make_shared<TThumbnailWorkItem>(photo.list, false, &group, &tagA, 7, this, 96, 96);
+    auto item = std::make_shared<TThumbnailWorkItem>(photo.list, false, &group, &tagA, 7, this, 64, 64);
     pool->AddWorkItem(item);
     ASSERT_TRUE(drain());
     ASSERT_EQ(pictures.size(), 1u);
-    EXPECT_EQ(pictures[0].image.size(), QSize(96, 72));
-    EXPECT_EQ(pictures[0].image.pixelColor(48, 36).blue() > 100, true);
+    EXPECT_EQ(pictures[0].image.size(), QSize(64, 48));
+    EXPECT_EQ(pictures[0].image.pixelColor(32, 24).blue() > 100, true);
     EXPECT_EQ(pictures[0].index, 7);
     EXPECT_EQ(pictures[0].tag, &tagA);
     EXPECT_EQ(pictures[0].thread, std::this_thread::get_id());
