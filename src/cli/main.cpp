@@ -8,11 +8,15 @@
 //   vantrel-shell thumb PATH OUT.png SIZE
 //       writes the thumbnail of PATH, at most SIZE x SIZE pixels; exit 1 when
 //       the object has none.
+//   vantrel-shell cp SRC... DEST / mv SRC... DEST / rm [--trash] PATH...
+//   vantrel-shell watch PATH
+//       file operations and change reports (cli/FileOpsCommands.h)
 //
 // Names are printed as cli/EscapedText.h describes (\xNN for bytes that are
 // no UTF-8). Errors go to stderr with a non-zero exit.
 #include "cli/Commands.h"
 #include "cli/EscapedText.h"
+#include "cli/FileOpsCommands.h"
 
 #include "framework/Exceptions.h"
 #include "platform/FileNameCodec.h"
@@ -56,7 +60,10 @@ namespace {
 int usage()
 {
     cli::reportError(QStringLiteral("usage: vantrel-shell ls [--details] [--all] PATH\n"
-                                    "       vantrel-shell thumb PATH OUT.png SIZE"));
+                                    "       vantrel-shell thumb PATH OUT.png SIZE\n"
+                                    "       vantrel-shell cp SRC... DEST | mv SRC... DEST\n"
+                                    "       vantrel-shell rm [--trash] PATH...\n"
+                                    "       vantrel-shell watch PATH"));
     return 2;
 }
 
@@ -83,6 +90,14 @@ int main(int argc, char** argv)
                 result = cli::listCommand(arguments);
             else if (command == QLatin1String("thumb"))
                 result = cli::thumbCommand(arguments);
+            else if (command == QLatin1String("cp"))
+                result = cli::copyCommand(arguments);
+            else if (command == QLatin1String("mv"))
+                result = cli::moveCommand(arguments);
+            else if (command == QLatin1String("rm"))
+                result = cli::removeCommand(arguments);
+            else if (command == QLatin1String("watch"))
+                result = cli::watchCommand(arguments);
             else
                 result = usage();
         } catch (const framework::Exception& error) {

@@ -124,7 +124,7 @@ private:
 // ---- the notifier --------------------------------------------------------------
 
 TZavShellChangeNotifier::TZavShellChangeNotifier(QObject* owner)
-    : QObject(owner), TickCount(steadyMilliseconds), m_directories(this), m_window(new Window(this))
+    : TZavBaseComponent(owner), TickCount(steadyMilliseconds), m_directories(this), m_window(new Window(this))
 {
 }
 

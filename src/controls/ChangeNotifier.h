@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controls/ShellLink.h"
 #include "shell/IdList.h"
 #include "shell/PathList.h"
 
@@ -72,7 +73,7 @@ private:
     bool m_registered = false;
 };
 
-class TZavShellChangeNotifier : public QObject {
+class TZavShellChangeNotifier : public TZavBaseComponent {
     Q_OBJECT
 public:
     using TZavShellNotifierEvent =
@@ -88,10 +89,9 @@ public:
     explicit TZavShellChangeNotifier(QObject* owner = nullptr);
     ~TZavShellChangeNotifier() override;
 
-    QString Version() const { return QStringLiteral("TZavShellChangeNotifier V7.3.0.579"); }
-
-    bool Enabled() const { return m_enabled; }
-    void SetEnabled(bool enabled);
+    // Whether registrations exist (false until enabled).
+    bool Enabled() const override { return m_enabled; }
+    void SetEnabled(bool enabled) override;
     TZavShellChangeNotifierList* Directories() { return &m_directories; }
     bool Recursive() const { return m_recursive; }
     void SetRecursive(bool recursive);

@@ -43,7 +43,7 @@ std::uint16_t ShellOperationFlags(TZavShowOptions options)
 }
 
 TZavFileOperation::TZavFileOperation(QObject* owner)
-    : QObject(owner), m_interactive(qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr)
+    : TZavBaseComponent(owner), m_interactive(qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr)
 {
 }
 

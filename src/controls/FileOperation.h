@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controls/ShellLink.h"
 #include "shell/PathList.h"
 
 #include <QObject>
@@ -44,15 +45,13 @@ inline constexpr std::uint16_t FOF_SILENT = 0x4, FOF_RENAMEONCOLLISION = 0x8, FO
 std::uint32_t ShellOperationCode(TZavOperationType operation);
 std::uint16_t ShellOperationFlags(TZavShowOptions options);
 
-class TZavFileOperation : public QObject {
+class TZavFileOperation : public TZavBaseComponent {
     Q_OBJECT
 public:
     explicit TZavFileOperation(QObject* owner = nullptr);
     ~TZavFileOperation() override;
 
-    QString Version() const { return QStringLiteral("TZavFileOperation V7.3.0.579"); }
-    bool Enabled() const { return m_enabled; }
-    void SetEnabled(bool enabled) { m_enabled = enabled; }
+    // Enabled (inherited) is true and not consulted by Execute.
 
     QString Destination() const { return m_destination; }
     void SetDestination(const QString& destination) { m_destination = destination; }
@@ -95,7 +94,6 @@ public:
 private:
     void AnnounceChanges(const QStringList& created, const QStringList& sourceFolders);
 
-    bool m_enabled = true;
     QString m_destination;
     TZavPathList m_sourceFiles;
     TZavOperationType m_operation = otCopy;
