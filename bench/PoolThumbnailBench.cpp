@@ -43,7 +43,7 @@ int main(int argc, char** argv)
     const QDir dir(QFile::decodeName(argv[1]));
     const QStringList names = dir.entryList({QStringLiteral("*.jpg")}, QDir::Files, QDir::Name);
     for (const QString& name : names) {
-        PItemIDList list = IDListFromPath(dir.filePath(name));
+        PItemIDList list = IDListFromPath(dir.absoluteFilePath(name));
         work::WorkerPool()->AddWorkItem(
             std::make_shared<work::TThumbnailWorkItem>(list, false, &counter, nullptr, 0, &counter, size, size));
         IDListFree(list);
