@@ -465,6 +465,13 @@ void TZavSelectionList::RemovePath(const QString& path)
         } else if (state == ssGrayed) {
             NormalizePath(p);
             RemoveDescendants(p);
+        } else if (state == ssDisabled) {
+            // A checked file or folder that has vanished can still be
+            // unchecked; there is nothing left to measure.
+            const QString base = withoutStar(p);
+            for (const QString& entry : {base, folderForm(base)})
+                if (const qsizetype index = Entries().indexOf(entry); index >= 0)
+                    DeleteEntry(int(index), false);
         }
     }
     if (Count() == 0) {
@@ -482,11 +489,14 @@ QString TZavSelectionList::ExpandCovered(const QString& folderPath, const QStrin
             return folder;
         QList<QByteArray> names;
         listFolder(folder, names);
+        QStringList paths = Entries();
         for (const QByteArray& name : names) {
             const QString child = childPath(folder, name);
             if (child != exclude)
-                AppendEntry(kindOf(child) == 1 ? folderForm(child) : child);
+                paths.append(kindOf(child) == 1 ? folderForm(child) : child);
         }
+        StoreEntries(paths);
+        m_changed = true;
         ++levels;
         const QStringList& entries = Entries();
         // This folder's own entry is the one that covered the path.
@@ -504,11 +514,17 @@ QString TZavSelectionList::ExpandCovered(const QString& folderPath, const QStrin
 void TZavSelectionList::RemoveDescendants(const QString& path)
 {
     const QString prefix = withSlash(withoutStar(path));
-    for (int i = int(Entries().size()) - 1; i >= 0; --i) {
-        const QString& entry = Entries().at(i);
-        if (entry.startsWith(prefix) && entry != prefix)
-            DeleteEntry(i, true);
-    }
+    QStringList kept;
+    QStringList removed;
+    for (const QString& entry : Entries())
+        (entry.startsWith(prefix) && entry != prefix ? removed : kept).append(entry);
+    if (removed.isEmpty())
+        return;
+    StoreEntries(kept);
+    m_changed = true;
+    if (CalculateSizes)
+        for (auto it = removed.crbegin(); it != removed.crend(); ++it)
+            PostSizeRequest(withoutStar(*it), -1);
 }
 
 void TZavSelectionList::ClearPaths()

@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -138,6 +139,14 @@ TEST_F(SelectionListTest, StatesOfCheckedCoveredPartlyCheckedAndMissingPaths)
     EXPECT_EQ(list.GetIdListState(file, covered), ssChecked);
     list.ClearPaths();
     EXPECT_EQ(list.GetIdListState(computer, covered), ssDisabled);
+
+    // A checked file that vanished is disabled and can still be unchecked.
+    list.AddPath(p("A/a.txt"));
+    ASSERT_EQ(list.Count(), 1);
+    QFile::remove(p("A/a.txt"));
+    EXPECT_EQ(list.GetPathState(p("A/a.txt"), covered), ssDisabled);
+    list.RemovePath(p("A/a.txt"));
+    EXPECT_EQ(list.Count(), 0);
     IDListFree(computer);
     IDListFree(file);
 }
