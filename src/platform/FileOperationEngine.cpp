@@ -7,7 +7,9 @@
 #include <QRegularExpression>
 
 #include <cerrno>
+#include <algorithm>
 #include <chrono>
+#include <thread>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -21,6 +23,9 @@ namespace {
 
 using fileops::errorText;
 namespace io = fileops;
+
+constexpr qint64 kParallelFileSize = 1 << 20;
+constexpr std::size_t kParallelMinimumFiles = 8;
 
 // One object found below a source, with the facts read once while
 // counting (the copy needs no second stat).
@@ -512,9 +517,19 @@ private:
                                              .arg(shown(node.path), errorText(node.listError)),
                               node.listError, false);
         }
-        for (const Node& child : node.children) {
-            if (status == Status::Cancelled)
+        // Into a folder just made, small files cannot clash: they are copied
+        // several at a time (the rest, and any that failed, one by one below).
+        std::vector<bool> done(node.children.size(), false);
+        if (!merge && status == Status::Ok)
+            copySmallFilesInParallel(node, build, created, done);
+        for (std::size_t i = 0; i < node.children.size(); ++i) {
+            const Node& child = node.children[i];
+            if (status == Status::Cancelled || cancelled()) {
+                status = Status::Cancelled;
                 break;
+            }
+            if (done[i])
+                continue;
             const Status childStatus = copyNode(child, build, posix::lastComponent(child.path), false, created);
             if (childStatus != Status::Ok && status == Status::Ok)
                 status = childStatus;
@@ -540,6 +555,60 @@ private:
         }
         itemDone(node.path);
         return status;
+    }
+
+    // Many small files are dominated by per-file system calls, which several
+    // threads overlap. Only files that copy without any question are done
+    // here; `done` marks them. Progress is counted on this thread.
+    void copySmallFilesInParallel(const Node& node, const QByteArray& destDir, std::vector<QByteArray>& created,
+                                  std::vector<bool>& done)
+    {
+        std::vector<std::size_t> small;
+        for (std::size_t i = 0; i < node.children.size(); ++i) {
+            const Node& child = node.children[i];
+            if (S_ISREG(child.st.st_mode) && child.st.st_size <= kParallelFileSize)
+                small.push_back(i);
+        }
+        if (small.size() < kParallelMinimumFiles)
+            return;
+        std::atomic<std::size_t> next{0};
+        std::atomic<qint64> bytes{0};
+        std::vector<int> results(small.size(), -1);
+        auto work = [&] {
+            for (;;) {
+                const std::size_t k = next.fetch_add(1);
+                if (k >= small.size() || m_engine.isCancelled())
+                    return;
+                const Node& child = node.children[small[k]];
+                results[k] = io::copyRegularFile(child.path, child.st, destDir, posix::lastComponent(child.path),
+                                                 false, m_engine.m_blockSize, [&](qint64 n) {
+                                                     bytes += n;
+                                                     return !m_engine.isCancelled();
+                                                 });
+            }
+        };
+        const unsigned helpers = std::clamp(std::thread::hardware_concurrency(), 2u, 4u) - 1;
+        std::vector<std::thread> threads;
+        for (unsigned h = 0; h < helpers; ++h)
+            threads.emplace_back(work);
+        work();
+        for (std::thread& thread : threads)
+            thread.join();
+        for (std::size_t k = 0; k < small.size(); ++k) {
+            if (results[k] != 0)
+                continue;  // not tried, or failed: done one by one, with questions
+            const Node& child = node.children[small[k]];
+            done[small[k]] = true;
+            created.push_back(posix::joinPath(destDir, posix::lastComponent(child.path)));
+            ++m_progress.itemsDone;
+            m_progress.current = shown(child.path);
+        }
+        // Failed attempts counted bytes they did not keep; the retry counts again.
+        qint64 kept = 0;
+        for (std::size_t k = 0; k < small.size(); ++k)
+            if (results[k] == 0)
+                kept += node.children[small[k]].st.st_size;
+        addBytes(std::min(kept, bytes.load()));
     }
 
     void skipBytes(const Node& node)

@@ -34,11 +34,14 @@ bool noKernelCopy(int error)
            || error == EBADF || error == EPERM;
 }
 
-int copyData(int in, int out, qint64 blockSize, const BlockProgress& progress)
+// Below this size a reflink is not worth its extra call: copy_file_range
+// shares blocks by itself where the file system can.
+constexpr qint64 kReflinkThreshold = 256 * 1024;
+
+int copyData(int in, int out, const struct stat& st, qint64 blockSize, const BlockProgress& progress)
 {
     // A reflink shares the blocks: instant, whatever the size.
-    struct stat st;
-    if (::fstat(in, &st) == 0 && st.st_size > 0 && ::ioctl(out, FICLONE, in) == 0)
+    if (st.st_size >= kReflinkThreshold && ::ioctl(out, FICLONE, in) == 0)
         return progress(st.st_size) ? 0 : ECANCELED;
 
     bool kernelCopy = true;
@@ -59,6 +62,10 @@ int copyData(int in, int out, qint64 blockSize, const BlockProgress& progress)
         copied += n;
         if (!progress(n))
             return ECANCELED;
+        // A short read of the size seen at the start ends the copy without
+        // one more call; a file that grows meanwhile is copied as it was.
+        if (n < blockSize && copied >= st.st_size)
+            return 0;
     }
 
     std::vector<char> buffer(std::size_t(std::min(blockSize, kReadWriteBuffer)));
@@ -91,11 +98,28 @@ int copyData(int in, int out, qint64 blockSize, const BlockProgress& progress)
     }
 }
 
-int copyMetadata(int out, const struct stat& st)
+mode_t processUmask()
 {
-    // Set-id bits are dropped: the copy belongs to whoever copies, and a
-    // set-id program of theirs is not what they asked for.
-    if (::fchmod(out, st.st_mode & 07777 & ~mode_t(S_ISUID | S_ISGID)) != 0)
+    static const mode_t mask = [] {
+        const mode_t m = ::umask(022);
+        ::umask(m);
+        return m;
+    }();
+    return mask;
+}
+
+// Set-id bits are dropped: the copy belongs to whoever copies, and a set-id
+// program of theirs is not what they asked for.
+mode_t copiedMode(const struct stat& st)
+{
+    return st.st_mode & 07777 & ~mode_t(S_ISUID | S_ISGID);
+}
+
+int copyMetadata(int out, const struct stat& st, mode_t createdWith)
+{
+    // The file was created with the wanted mode; only a umask that took
+    // bits away needs a second call.
+    if ((createdWith & ~processUmask()) != copiedMode(st) && ::fchmod(out, copiedMode(st)) != 0)
         return errno;
     const struct timespec times[2] = {st.st_atim, st.st_mtim};
     if (::futimens(out, times) != 0)
@@ -120,7 +144,9 @@ int copyThroughTmpfile(int in, const struct stat& st, const QByteArray& destDir,
                        bool replace, qint64 blockSize, const BlockProgress& progress, bool* unsupported)
 {
     *unsupported = false;
-    Fd out(::open(destDir.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+    // Made with the final mode: the file has no name, so nobody can open it
+    // meanwhile, and no fchmod is needed in the usual case.
+    Fd out(::open(destDir.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, copiedMode(st)));
     if (!out) {
         if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL || errno == ENOENT) {
             // ENOENT: a kernel without O_TMPFILE takes it as O_DIRECTORY|... and
@@ -131,9 +157,9 @@ int copyThroughTmpfile(int in, const struct stat& st, const QByteArray& destDir,
         }
         return errno;
     }
-    if (const int error = copyData(in, out.get(), blockSize, progress))
+    if (const int error = copyData(in, out.get(), st, blockSize, progress))
         return error;
-    if (const int error = copyMetadata(out.get(), st))
+    if (const int error = copyMetadata(out.get(), st, copiedMode(st)))
         return error;
     const QByteArray procPath = "/proc/self/fd/" + QByteArray::number(out.get());
     const QByteArray target = posix::joinPath(destDir, name);
@@ -175,9 +201,9 @@ int copyThroughNamedTemp(int in, const struct stat& st, const QByteArray& destDi
     }
     if (!out)
         return EEXIST;
-    int error = copyData(in, out.get(), blockSize, progress);
+    int error = copyData(in, out.get(), st, blockSize, progress);
     if (!error)
-        error = copyMetadata(out.get(), st);
+        error = copyMetadata(out.get(), st, 0600);
     if (!error && ::close(out.release()) != 0)
         error = errno;
     if (!error) {

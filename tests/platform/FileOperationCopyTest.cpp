@@ -204,3 +204,34 @@ TEST(FileOperationCopy, MissingSourceAsksAndRetryCanSucceed)
     EXPECT_EQ(r.resultCode, 0);
     EXPECT_EQ(readAll(t("new/deeper/one")), "1");
 }
+
+TEST(FileOperationCopy, FoldersOfManySmallFilesCopyCompletelyAndCountEveryByte)
+{
+    testenv::TempTree t;
+    qint64 total = 0;
+    for (int i = 0; i < 60; ++i) {
+        const QByteArray data(i * 97, char('a' + i % 26));
+        total += data.size();
+        t.createFile(QStringLiteral("src/f%1").arg(i), data);
+    }
+    ::chmod(t("src/f7").toUtf8(), 0604);
+    t.createFile("dest/src/f3", "clash");  // the folder exists: every file goes one by one
+    ScriptedQuestions q;
+    q.defaultConflict = ConflictAnswer::Replace;
+    auto r = runOp(q, FileOperationKind::Copy, {t("src")}, t("out"));
+    EXPECT_EQ(r.resultCode, 0);
+    EXPECT_EQ(treeOf(t("out/src")), treeOf(t("src")));
+    for (int i = 0; i < 60; ++i)
+        ASSERT_EQ(readAll(t(QStringLiteral("out/src/f%1").arg(i))), readAll(t(QStringLiteral("src/f%1").arg(i))));
+    EXPECT_EQ(lstatOf(t("out/src/f7")).st_mode & 0777, 0604u);
+    EXPECT_EQ(q.last.bytesDone, total);
+    EXPECT_EQ(q.last.itemsDone, 61);
+
+    ScriptedQuestions merge;
+    merge.defaultConflict = ConflictAnswer::Replace;
+    r = runOp(merge, FileOperationKind::Copy, {t("src")}, t("dest"));
+    EXPECT_EQ(r.resultCode, 0);
+    EXPECT_EQ(merge.conflicts.size(), 2);  // the folder (merge), then f3
+    EXPECT_EQ(treeOf(t("dest/src")), treeOf(t("src")));
+    EXPECT_EQ(merge.last.bytesDone, total);
+}
