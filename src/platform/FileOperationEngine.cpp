@@ -192,7 +192,6 @@ private:
                 continue;
             }
             if (!path.startsWith('/')) {
-                recordFailure(path, EINVAL);
                 askError(path, QStringLiteral("Cannot use \"%1\": the path is not absolute.").arg(source),
                          EINVAL, false);
                 if (m_stop)
@@ -447,7 +446,13 @@ private:
             qint64 done = 0;
             Status status = Status::Ok;
             for (;;) {
-                const int error = io::copyRegularFile(node.path, node.st, destDir, name, replace, m_engine.m_blockSize,
+                const int error = m_insideHidden
+                                      ? io::copyRegularFileDirect(node.path, destDir, name, m_engine.m_blockSize,
+                                                                  [&](qint64 bytes) {
+                                                                      done += bytes;
+                                                                      return addBytes(bytes);
+                                                                  })
+                                      : io::copyRegularFile(node.path, node.st, destDir, name, replace, m_engine.m_blockSize,
                                                       [&](qint64 bytes) {
                                                           done += bytes;
                                                           return addBytes(bytes);
@@ -497,9 +502,12 @@ private:
     Status copyFolder(const Node& node, const QByteArray& destDir, const QByteArray& name, const QByteArray& target,
                       bool replace, bool merge, std::vector<QByteArray>& created)
     {
-        // A folder that replaces another object is built under a hidden name
-        // and swapped in when complete.
-        const QByteArray buildName = replace ? io::temporaryName(destDir) : name;
+        // A new folder is built under a hidden name and appears under its own
+        // name only when its contents are in (a replaced object is swapped
+        // out then). Inside it, nobody waits for files by their names, so
+        // they are written straight to them.
+        const bool hiddenBuild = !merge && m_insideHidden == 0;
+        const QByteArray buildName = hiddenBuild ? io::temporaryName(destDir) : name;
         const QByteArray build = posix::joinPath(destDir, buildName);
         const std::size_t buildIndex = created.size();
         if (!merge) {
@@ -511,6 +519,8 @@ private:
             }
             created.push_back(build);
         }
+        if (hiddenBuild)
+            ++m_insideHidden;
         Status status = Status::Ok;
         if (node.listError) {
             status = askError(node.path, QStringLiteral("Cannot read the folder \"%1\": %2.")
@@ -536,22 +546,29 @@ private:
             if (childStatus == Status::Cancelled)
                 status = Status::Cancelled;
         }
+        if (hiddenBuild)
+            --m_insideHidden;
         if (!merge && status != Status::Cancelled) {
             ::chmod(build.constData(), node.st.st_mode & 07777 & ~mode_t(S_ISUID | S_ISGID));
             const struct timespec times[2] = {node.st.st_atim, node.st.st_mtim};
             ::utimensat(AT_FDCWD, build.constData(), times, AT_SYMLINK_NOFOLLOW);
         }
-        if (replace && status == Status::Ok) {
-            const Status swapped = attempt(target, QStringLiteral("Cannot replace \"%1\": %2."),
-                                           [&] { return io::renameReplacing(build, target); });
-            if (swapped != Status::Ok) {
+        if (hiddenBuild) {
+            if (status == Status::Cancelled) {
+                io::removeTree(build);  // a cancelled folder leaves nothing behind
+                created.resize(buildIndex);
+                return status;
+            }
+            // What could be copied goes in place, also when parts were skipped.
+            const Status installed = attempt(target, QStringLiteral("Cannot put \"%1\" in place: %2."), [&] {
+                return replace ? io::renameReplacing(build, target) : io::renameNoReplace(build, target);
+            });
+            if (installed != Status::Ok) {
                 io::removeTree(build);
-                return swapped;
+                created.resize(buildIndex);
+                return installed;
             }
             created[buildIndex] = target;
-        } else if (replace) {
-            io::removeTree(build);  // the old object stays; the half-built one goes
-            created.resize(buildIndex);
         }
         itemDone(node.path);
         return status;
@@ -580,8 +597,8 @@ private:
                 if (k >= small.size() || m_engine.isCancelled())
                     return;
                 const Node& child = node.children[small[k]];
-                results[k] = io::copyRegularFile(child.path, child.st, destDir, posix::lastComponent(child.path),
-                                                 false, m_engine.m_blockSize, [&](qint64 n) {
+                results[k] = io::copyRegularFileDirect(child.path, destDir, posix::lastComponent(child.path),
+                                                       m_engine.m_blockSize, [&](qint64 n) {
                                                      bytes += n;
                                                      return !m_engine.isCancelled();
                                                  });
@@ -727,6 +744,13 @@ private:
             if (cancelled())
                 return;
             m_progress.current = shown(source);
+            if (QByteArray(source).replace("/", "").isEmpty()) {
+                // "/" itself: no file manager deletes the whole system.
+                askError(source, QStringLiteral("Cannot delete the root folder."), EPERM, false);
+                if (m_stop)
+                    return;
+                continue;
+            }
             if (m_request.flags.toTrash) {
                 QString message;
                 attempt(source, QStringLiteral("Cannot move \"%1\" to the trash: %2."), [&] {
@@ -816,6 +840,7 @@ private:
     std::optional<ConflictAnswer> m_conflictForAll;
     std::optional<ErrorAnswer> m_errorForAll;
     bool m_stop = false;
+    int m_insideHidden = 0;  // depth inside a folder built under a hidden name
 };
 
 FileOperationEngine::FileOperationEngine(FileOperationQuestions& questions) : m_questions(questions) {}

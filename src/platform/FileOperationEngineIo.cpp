@@ -286,6 +286,31 @@ int copyRegularFile(const QByteArray& source, const struct stat& sourceStat, con
     return copyThroughNamedTemp(in.get(), st, destDir, name, replace, blockSize, progress);
 }
 
+int copyRegularFileDirect(const QByteArray& source, const QByteArray& destDir, const QByteArray& name,
+                          qint64 blockSize, const BlockProgress& progress)
+{
+    Fd in(::open(source.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!in)
+        return errno;
+    struct stat st;
+    if (::fstat(in.get(), &st) != 0)
+        return errno;
+    if (!S_ISREG(st.st_mode))
+        return EINVAL;
+    const QByteArray target = posix::joinPath(destDir, name);
+    Fd out(::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, copiedMode(st)));
+    if (!out)
+        return errno;
+    int error = copyData(in.get(), out.get(), st, blockSize, progress);
+    if (!error)
+        error = copyMetadata(out.get(), st, copiedMode(st));
+    if (!error && ::close(out.release()) != 0)
+        error = errno;
+    if (error)
+        ::unlink(target.constData());
+    return error;
+}
+
 int copySymlink(const QByteArray& source, const QByteArray& destDir, const QByteArray& name, bool replace)
 {
     std::vector<char> buffer(PATH_MAX + 1);

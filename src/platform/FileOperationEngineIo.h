@@ -23,6 +23,10 @@ using BlockProgress = std::function<bool(qint64 bytes)>;
 // bits) and times are copied. On any failure nothing is left behind.
 int copyRegularFile(const QByteArray& source, const struct stat& sourceStat, const QByteArray& destDir,
                     const QByteArray& name, bool replace, qint64 blockSize, const BlockProgress& progress);
+// Copies into a folder that is itself still under a hidden name: straight
+// to `name` (never replacing), removed again on failure.
+int copyRegularFileDirect(const QByteArray& source, const QByteArray& destDir, const QByteArray& name,
+                          qint64 blockSize, const BlockProgress& progress);
 // Copies a symbolic link as a link (its target text unchanged).
 int copySymlink(const QByteArray& source, const QByteArray& destDir, const QByteArray& name, bool replace);
 

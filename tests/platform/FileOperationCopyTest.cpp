@@ -183,6 +183,21 @@ TEST(FileOperationCopy, CancelInsideALargeFileLeavesNoPartialFile)
     EXPECT_EQ(r.resultCode, ECANCELED);
     EXPECT_EQ(treeOf(t("dest")), QStringList{});
     EXPECT_LT(q.last.bytesDone, 16 * 1024 * 1024);
+
+    // A folder being copied is built under a hidden name: cancelled, it
+    // leaves nothing at all, not even its finished files.
+    ScriptedQuestions q2;
+    FileOperationEngine engine2(q2);
+    engine2.setBlockSize(256 * 1024);
+    engine2.setProgressIntervalMs(0);
+    q2.onProgress = [&](const FileOperationProgress& p) {
+        if (p.bytesDone > 1024 * 1024)
+            engine2.cancel();
+    };
+    t.createFile("src/a-first", "done before the big one");
+    const auto r2 = engine2.run({FileOperationKind::Copy, {t("src")}, t("dest2"), {}});
+    EXPECT_TRUE(r2.aborted);
+    EXPECT_EQ(treeOf(t("dest2")), QStringList{});
 }
 
 TEST(FileOperationCopy, MissingSourceAsksAndRetryCanSucceed)
