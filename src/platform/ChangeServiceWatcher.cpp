@@ -4,6 +4,7 @@
 
 #include "platform/FileNameCodec.h"
 #include "platform/PosixPath.h"
+#include "platform/ReadAll.h"
 
 #include <chrono>
 #include <cerrno>
@@ -27,23 +28,6 @@ bool isSameOrBelow(const QByteArray& path, const QByteArray& root)
 {
     return path == root || (path.size() > root.size() && path.startsWith(root) && path.at(root.size()) == '/'
                             && !root.isEmpty());
-}
-
-QByteArray readWhole(int fd)
-{
-    QByteArray text;
-    if (::lseek(fd, 0, SEEK_SET) != 0)
-        return text;
-    char buffer[16384];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        text.append(buffer, n);
-    }
-    return text;
 }
 
 }  // namespace
@@ -142,7 +126,7 @@ void ChangeService::Impl::watchLoop(int ifd, int wfd)
 {
     posix::Fd mounts(::open("/proc/self/mounts", O_RDONLY | O_CLOEXEC));
     if (mounts) {
-        MountTable table = MountTable::parse(readWhole(mounts.get()));
+        MountTable table = MountTable::parse(readAllFromStart(mounts.get()));
         std::lock_guard<std::mutex> guard(lock);
         volumes = std::move(table);
     }
@@ -188,7 +172,7 @@ void ChangeService::Impl::watchLoop(int ifd, int wfd)
             }
         }
         if (ready > 0 && mounts && (fds[2].revents & (POLLPRI | POLLERR)))
-            handleVolumes(MountTable::parse(readWhole(mounts.get())));
+            handleVolumes(MountTable::parse(readAllFromStart(mounts.get())));
         const bool quiet = ready == 0;
         if (!batch.empty() && (quiet || std::chrono::steady_clock::now() - batchStart > kMaxBatchDelay)) {
             handleBatch(batch);

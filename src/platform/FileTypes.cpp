@@ -1,6 +1,7 @@
 #include "platform/FileTypes.h"
 
 #include "platform/FileNameCodec.h"
+#include "platform/MimeGlobs.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -8,7 +9,6 @@
 #include <QMimeDatabase>
 #include <QRegularExpression>
 #include <QSet>
-#include <QStandardPaths>
 #include <QStringList>
 
 #include <mutex>
@@ -132,26 +132,14 @@ private:
             classify(pattern.toLower());
     }
 
-    // The glob patterns of the MIME database, from the shared-mime-info
-    // globs2 files (one "weight:type:pattern[:flags]" a line; a millisecond
-    // to read), or through Qt when no such file exists (a tenth of a second).
+    // The glob patterns of the MIME database, from the globs2 files (a
+    // millisecond to read), or through Qt when no such file exists (a tenth
+    // of a second).
     static QStringList globPatterns()
     {
         QStringList patterns;
-        const QStringList files =
-            QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, QStringLiteral("mime/globs2"));
-        for (const QString& path : files) {
-            QFile file(path);
-            if (!file.open(QIODevice::ReadOnly))
-                continue;
-            for (const QByteArray& line : file.readAll().split('\n')) {
-                if (line.isEmpty() || line.startsWith('#'))
-                    continue;
-                const QList<QByteArray> fields = line.split(':');
-                if (fields.size() >= 3)
-                    patterns << QString::fromUtf8(fields[2]);
-            }
-        }
+        for (const QByteArray& pattern : mimeGlobPatterns())
+            patterns << QString::fromUtf8(pattern);
         if (!patterns.isEmpty())
             return patterns;
         const QMimeDatabase db;

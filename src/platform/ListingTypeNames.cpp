@@ -2,12 +2,11 @@
 
 #include "platform/FileNameCodec.h"
 #include "platform/FileTypes.h"
+#include "platform/MimeGlobs.h"
 
 #include <QByteArray>
-#include <QFile>
 #include <QHash>
 #include <QList>
-#include <QStandardPaths>
 
 #include <cstring>
 #include <string_view>
@@ -63,22 +62,11 @@ public:
 private:
     NamePatterns()
     {
-        // The same files the MIME database reads: one
-        // "weight:type:pattern[:flags]" a line.
-        const QStringList files =
-            QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, QStringLiteral("mime/globs2"));
-        for (const QString& path : files) {
-            QFile file(path);
-            if (!file.open(QIODevice::ReadOnly))
-                continue;
-            for (const QByteArray& line : file.readAll().split('\n')) {
-                if (line.isEmpty() || line.startsWith('#'))
-                    continue;
-                const QList<QByteArray> fields = line.split(':');
-                if (fields.size() >= 3 && !fields[2].isEmpty()) {
-                    m_usable = true;
-                    classify(fields[2].toLower());
-                }
+        // The same patterns the MIME database reads.
+        for (const QByteArray& pattern : mimeGlobPatterns()) {
+            if (!pattern.isEmpty()) {
+                m_usable = true;
+                classify(pattern.toLower());
             }
         }
         if (m_blocked)

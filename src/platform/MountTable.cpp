@@ -1,6 +1,7 @@
 #include "platform/MountTable.h"
 
 #include "platform/FileNameCodec.h"
+#include "platform/ReadAll.h"
 
 #include <QDir>
 #include <QFile>
@@ -167,23 +168,6 @@ struct SystemMounts {
     std::shared_ptr<const MountTable> snapshot;
 };
 
-QByteArray readWhole(int fd)
-{
-    QByteArray out;
-    if (::lseek(fd, 0, SEEK_SET) < 0)
-        return out;
-    char buffer[16384];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        out.append(buffer, n);
-    }
-    return out;
-}
-
 }  // namespace
 
 std::shared_ptr<const MountTable> MountTable::current()
@@ -202,7 +186,7 @@ std::shared_ptr<const MountTable> MountTable::current()
     if (stale) {
         auto table = std::make_shared<MountTable>();
         if (state.fd >= 0)
-            *table = parse(readWhole(state.fd));
+            *table = parse(readAllFromStart(state.fd));
         state.snapshot = std::move(table);
     }
     return state.snapshot;
