@@ -1,4 +1,4 @@
-#include "platform/SpecialFolders.h"
+#include "platform/FolderLocations.h"
 
 #include <QDir>
 #include <QStandardPaths>

@@ -1,7 +1,7 @@
 #include "shell/ShellFolders.h"
 
 #include "platform/ItemPayload.h"
-#include "platform/SpecialFolders.h"
+#include "platform/FolderLocations.h"
 #include "shell/ShellState.h"
 
 PItemIDList SpecialFolderIDList(int value)
