@@ -29,7 +29,7 @@ public:
             if (std::fwrite(m_buffer.constData(), 1, std::size_t(m_buffer.size()), m_stream)
                 != std::size_t(m_buffer.size()))
                 m_failed = true;
-            m_buffer.clear();
+            m_buffer.resize(0);  // keeps the block allocated
         }
         if (std::fflush(m_stream) != 0)
             m_failed = true;

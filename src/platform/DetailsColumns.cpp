@@ -1,4 +1,5 @@
 #include "platform/DetailsColumns.h"
+#include "platform/LocalTime.h"
 
 #include <ctime>
 
@@ -256,7 +257,7 @@ QString dateText(const QDateTime& time)
         return {};
     // Listings format a date per row: the locale and its format are looked
     // up once per thread and locale, and the local time comes from
-    // localtime_r (Qt's own conversion re-reads the time zone on every
+    // listingLocalTime (Qt's own conversion re-reads the time zone on every
     // call).
     constexpr qsizetype kRememberedTexts = 4096;
     thread_local DateTextFormatter state;
@@ -266,7 +267,7 @@ QString dateText(const QDateTime& time)
     const qint64 seconds = time.toSecsSinceEpoch();
     const time_t value = time_t(seconds);
     struct tm local;
-    if (state.namesTimeZone || !::localtime_r(&value, &local))
+    if (state.namesTimeZone || !listingLocalTime(value, local))
         return locale.toString(time.toLocalTime(), QLocale::ShortFormat);
     const auto day = [&local] { return QDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday); };
     const auto clock = [&local] { return QTime(local.tm_hour, local.tm_min, local.tm_sec); };
@@ -289,14 +290,17 @@ QString dateText(const QDateTime& time)
         dayText = state.days.insert(dayKey, state.formatter.toString(day(), state.dateFormat));
     }
     if (state.numericClock) {
+        // Made on the stack and copied once: a text made at its largest size
+        // and cut afterwards costs a second pass through the allocator.
         const qsizetype daySize = dayText->size();
-        QString text(daySize + 1 + state.clockSize, Qt::Uninitialized);
-        char16_t* out = reinterpret_cast<char16_t*>(text.data());
-        std::memcpy(out, dayText->constData(), std::size_t(daySize) * sizeof(char16_t));
-        out[daySize] = u' ';
-        char16_t* end = writeClock(out + daySize + 1, state.clockPieces, local);
-        text.truncate(end - out);
-        return text;
+        constexpr qsizetype kRoom = 128;
+        if (daySize + 1 + state.clockSize <= kRoom) {
+            char16_t buffer[kRoom];
+            std::memcpy(buffer, dayText->constData(), std::size_t(daySize) * sizeof(char16_t));
+            buffer[daySize] = u' ';
+            const char16_t* end = writeClock(buffer + daySize + 1, state.clockPieces, local);
+            return QString(reinterpret_cast<const QChar*>(buffer), end - buffer);
+        }
     }
     const int clockKey = local.tm_hour * 3600 + local.tm_min * 60 + (state.timeHasSeconds ? local.tm_sec : 0);
     auto clockText = state.timesOfDay.constFind(clockKey);

@@ -5,11 +5,12 @@
 #include "platform/MimeGlobs.h"
 
 #include <QByteArray>
-#include <QHash>
 #include <QList>
 
 #include <cstring>
+#include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace platform {
 
@@ -173,6 +174,19 @@ private:
     QList<QByteArray> m_keyRuns;
 };
 
+// A listing asks once per row: Qt's seeded byte-array hash costs more than
+// the rest of the lookup, and suffixes are a few bytes.
+struct SuffixHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const noexcept
+    {
+        std::uint64_t hash = 14695981039346656037ull;
+        for (const char c : text)
+            hash = (hash ^ std::uint8_t(c)) * 1099511628211ull;
+        return std::size_t(hash);
+    }
+};
+
 QString fullTypeName(const char* name, int size)
 {
     return FileTypes::ofName(decodeFileName(name, size)).typeName;
@@ -208,20 +222,20 @@ QString listingTypeName(const char* name, int size)
         QString text;
         bool typedInFull = false;  // a pattern may match: no shared answer
     };
-    constexpr qsizetype kRemembered = 4096;
-    thread_local QHash<QByteArray, Answer> bySuffix;
-    const QByteArray key = QByteArray::fromRawData(name + (size - keySize), keySize);
-    auto found = bySuffix.constFind(key);
-    if (found == bySuffix.constEnd()) {
+    constexpr std::size_t kRemembered = 4096;
+    thread_local std::unordered_map<std::string, Answer, SuffixHash, std::equal_to<>> bySuffix;
+    const std::string_view key(name + (size - keySize), std::size_t(keySize));
+    auto found = bySuffix.find(key);
+    if (found == bySuffix.end()) {
         Answer answer;
         answer.typedInFull = patterns.mayMatchKey(std::string_view(lower + (size - keySize), std::size_t(keySize)));
         if (!answer.typedInFull)
             answer.text = fullTypeName(name, size);
         if (bySuffix.size() >= kRemembered)
             bySuffix.clear();
-        found = bySuffix.insert(QByteArray(key.constData(), key.size()), answer);
+        found = bySuffix.emplace(std::string(key), std::move(answer)).first;
     }
-    return found->typedInFull ? fullTypeName(name, size) : found->text;
+    return found->second.typedInFull ? fullTypeName(name, size) : found->second.text;
 }
 
 }  // namespace platform

@@ -1,13 +1,16 @@
 // Date texts of listing cells are built from remembered parts (day, time of
 // day); they must read exactly as the locale's whole short format does.
 #include "platform/DetailsColumns.h"
+#include "platform/LocalTime.h"
 
 #include <gtest/gtest.h>
 
 #include <QDateTime>
 #include <QLocale>
 
+#include <cstdint>
 #include <ctime>
+#include <vector>
 
 namespace {
 
@@ -71,4 +74,40 @@ TEST(DateText, ReadsAsTheLocalesShortFormatAcrossLocalesAndZones)
 TEST(DateText, InvalidTimeGivesNoText)
 {
     EXPECT_TRUE(platform::dateText(QDateTime()).isEmpty());
+}
+
+TEST(ListingLocalTime, AgreesWithLocaltimeAcrossZoneChanges)
+{
+    // Zones with DST, half-hour DST (Lord Howe), a 45-minute offset, none,
+    // and a southern-hemisphere change; the zone is switched between rounds
+    // so that remembered offsets of the previous zone must not be used.
+    std::vector<std::time_t> times;
+    std::uint64_t state = 12345;
+    auto next = [&state] { return state = state * 6364136223846793005ull + 1442695040888963407ull; };
+    for (int i = 0; i < 4000; ++i)
+        times.push_back(std::time_t(std::int64_t(next() >> 33) - (std::int64_t(1) << 30) + 1700000000));
+    // Every quarter hour around the changes of 2023 in Europe, the US and Lord Howe.
+    for (std::time_t start : {std::time_t(1679792400 - 86400), std::time_t(1698541200 - 86400),
+                              std::time_t(1678604400 - 86400), std::time_t(1680969600 - 86400)})
+        for (std::time_t t = start; t < start + 2 * 86400; t += 900)
+            times.push_back(t);
+    times.push_back(0);
+    times.push_back(-1);
+    times.push_back(-2208988800);  // 1900
+    for (const char* zone : {"Europe/Berlin", "Australia/Lord_Howe", "Asia/Kathmandu", "UTC",
+                             "America/New_York", "Europe/Berlin"}) {
+        ScopedZone tz(zone);
+        for (int round = 0; round < 2; ++round) {
+            for (std::time_t t : times) {
+                struct tm expected {}, actual {};
+                ASSERT_NE(::localtime_r(&t, &expected), nullptr);
+                ASSERT_TRUE(platform::listingLocalTime(t, actual));
+                const auto fields = [](const struct tm& v) {
+                    return std::vector<long>{v.tm_year, v.tm_mon, v.tm_mday, v.tm_hour, v.tm_min, v.tm_sec,
+                                             v.tm_wday, v.tm_yday, v.tm_isdst, v.tm_gmtoff};
+                };
+                ASSERT_EQ(fields(actual), fields(expected)) << zone << ' ' << t;
+            }
+        }
+    }
 }
