@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace cli {
 
 namespace {
@@ -16,34 +20,47 @@ char* writeHex(char* out, unsigned byte)
     return out;
 }
 
+// Copies the leading run of printable ASCII other than '\\' (the text of
+// nearly every name and cell) and returns its length.
+qsizetype copyPlainRun(char* __restrict out, const char16_t* __restrict data, qsizetype size)
+{
+    qsizetype i = 0;
+#ifdef __SSE2__
+    // Eight characters a step: all within ' '..'~' and none a backslash.
+    const __m128i low = _mm_set1_epi16(0x20 - 1);
+    const __m128i high = _mm_set1_epi16(0x7F);
+    const __m128i backslash = _mm_set1_epi16('\\');
+    for (; i + 8 <= size; i += 8) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+        // Signed compares: units from 0x8000 up count as below ' '.
+        const __m128i printable = _mm_and_si128(_mm_cmpgt_epi16(units, low), _mm_cmpgt_epi16(high, units));
+        const __m128i good = _mm_andnot_si128(_mm_cmpeq_epi16(units, backslash), printable);
+        if (_mm_movemask_epi8(good) != 0xFFFF)
+            break;
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(units, units));
+    }
+#endif
+    for (; i < size; ++i) {
+        const char16_t c = data[i];
+        if (c < 0x20 || c >= 0x7F || c == u'\\')
+            break;
+        out[i] = char(c);
+    }
+    return i;
+}
+
 }  // namespace
 
-void appendEscaped(QByteArray& out, const QString& text)
+char* writeEscaped(char* o, QStringView text)
 {
-    const char16_t* data = reinterpret_cast<const char16_t*>(text.constData());
+    const char16_t* data = text.utf16();
     const qsizetype size = text.size();
-    // Most texts are plain printable ASCII: checked and copied without a
-    // branch per character, so that the compiler can do it in vectors.
-    bool plain = true;
-    for (qsizetype i = 0; i < size; ++i)
-        plain &= (data[i] >= 0x20) & (data[i] < 0x7F) & (data[i] != u'\\');
-    if (plain) {
-        const qsizetype at = out.size();
-        out.resize(at + size);
-        char* o = out.data() + at;
-        for (qsizetype i = 0; i < size; ++i)
-            o[i] = char(data[i]);
-        return;
-    }
-    // Written straight into the output's bytes: room for the longest form
-    // first (four bytes a UTF-16 unit: "\xNN", or a pair's four UTF-8
-    // bytes), the actual length after.
-    const qsizetype start = out.size();
-    out.resize(start + size * 4);
-    char* o = out.data() + start;
-    for (qsizetype i = 0; i < size;) {
+    const qsizetype plain = copyPlainRun(o, data, size);
+    if (plain == size)
+        return o + size;
+    o += plain;
+    for (qsizetype i = plain; i < size;) {
         const char16_t c = data[i];
-        // Most names are plain ASCII.
         if (c >= 0x20 && c < 0x7F && c != u'\\') {
             *o++ = char(c);
             ++i;
@@ -76,7 +93,15 @@ void appendEscaped(QByteArray& out, const QString& text)
         }
         ++i;
     }
-    out.resize(o - out.constData());
+    return o;
+}
+
+void appendEscaped(QByteArray& out, const QString& text)
+{
+    const qsizetype start = out.size();
+    out.resize(start + escapedRoom(text));
+    char* end = writeEscaped(out.data() + start, text);
+    out.resize(end - out.constData());
 }
 
 QByteArray escaped(const QString& text)

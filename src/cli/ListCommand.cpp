@@ -57,17 +57,25 @@ int listCommand(const QStringList& arguments)
     const QList<int> columns = details ? defaultColumns(browser) : QList<int>();
 
     OutputBuffer out(stdout);
-    QByteArray& line = out.data();
+    QStringList texts;
     while (browser.NextObject()) {
         if (!all && browser.IsGhosted())
             continue;
-        appendEscaped(line, browser.DisplayName(true));
-        for (int column : columns) {
-            line.append('\t');
-            appendEscaped(line, browser.DetailsText(column, false));
+        texts.resize(0);
+        texts.append(browser.DisplayName(true));
+        for (int column : columns)
+            texts.append(browser.DetailsText(column, false));
+        qsizetype room = texts.size();  // the tabs and the line break
+        for (const QString& text : std::as_const(texts))
+            room += escapedRoom(text);
+        char* at = out.room(room);
+        for (qsizetype i = 0; i < texts.size(); ++i) {
+            if (i > 0)
+                *at++ = '\t';
+            at = writeEscaped(at, texts[i]);
         }
-        line.append('\n');
-        out.lineDone();
+        *at++ = '\n';
+        out.commit(at);
     }
     if (!out.flush()) {
         reportError(QStringLiteral("cannot write the listing"));

@@ -88,6 +88,22 @@ QString decodeFileName(const char* bytes, qsizetype size)
     return out;
 }
 
+void decodeFileNameInto(const char* bytes, qsizetype size, QString& out)
+{
+    const auto* s = reinterpret_cast<const std::uint8_t*>(bytes);
+    qsizetype i = 0;
+    while (i < size && s[i] < 0x80)
+        ++i;
+    if (i != size) {
+        out = decodeFileName(bytes, size);
+        return;
+    }
+    out.resize(size);
+    char16_t* to = reinterpret_cast<char16_t*>(out.data());
+    for (qsizetype k = 0; k < size; ++k)
+        to[k] = char16_t(s[k]);
+}
+
 QByteArray encodeFileName(const QString& name)
 {
     QByteArray out;

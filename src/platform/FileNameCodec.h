@@ -13,6 +13,9 @@ namespace platform {
 
 QString decodeFileName(const char* bytes, qsizetype size);
 inline QString decodeFileName(const QByteArray& bytes) { return decodeFileName(bytes.constData(), bytes.size()); }
+// The same into `out`, reusing its memory: for loops that decode a name per
+// listed object into one record.
+void decodeFileNameInto(const char* bytes, qsizetype size, QString& out);
 QByteArray encodeFileName(const QString& name);
 
 }  // namespace platform

@@ -619,9 +619,11 @@ int FileSystemFolder::findDataOf(const ItemIdList* child, FindData& result)
     FileItemView view;
     if (!readFileItem(child, view))
         return EINVAL;
-    const QByteArray name = view.nameBytes();
-    result.rawName = name;
-    result.name = decodeFileName(name);
+    // A listing fills one record per row: its buffers are reused.
+    result.rawName.resize(view.nameSize);
+    std::memcpy(result.rawName.data(), view.name, std::size_t(view.nameSize));
+    decodeFileNameInto(view.name, view.nameSize, result.name);
+    const QByteArray& name = result.rawName;
     result.isLink = view.flags & fileflag::Link;
     // One statx gives every fact, the birth time included: listings with
     // details ask this once per entry. During a listing it is relative to
@@ -667,25 +669,27 @@ int FileSystemFolder::findDataOf(const ItemIdList* child, FindData& result)
 int FileSystemFolder::detailsOfFacts(const ItemIdList* child, int column, const FindData& facts,
                                      ShellDetails& result)
 {
+    (void)child;  // the facts are the child's own: its name and kind come from them
+    // Asked once per cell of every listed row: the header's title is not
+    // copied in only to be replaced.
     const QList<ColumnDef>& columns = fileColumns();
-    if (const int error = columnHeader(columns, column, result))
-        return error;
-    result.text.text.clear();
-    FileItemView view;
-    if (!readFileItem(child, view))
+    if (column < 0 || column >= columns.size())
         return EINVAL;
+    result.format = columns[column].format;
+    result.widthInChars = columns[column].widthInChars;
+    QString& text = result.text.text;
     // The same texts detailsOf gives, from the caller's facts.
     switch (column) {
-    case fcName: result.text.text = decodeFileName(view.nameBytes()); return 0;
-    case fcSize:
-        if (!view.isFolder())
-            result.text.text = formatKBSize(facts.size);
+    case fcName: text = facts.name; return 0;
+    case fcSize: text = facts.isFolder ? QString() : formatKBSize(facts.size); return 0;
+    case fcType:
+        text = facts.isFolder ? FileTypes::folder().typeName
+                              : listingTypeName(facts.rawName.constData(), int(facts.rawName.size()));
         return 0;
-    case fcType: result.text.text = typeNameOf(child); return 0;
-    case fcModified: result.text.text = dateText(facts.modified); return 0;
-    case fcCreated: result.text.text = dateText(facts.created); return 0;
-    case fcAccessed: result.text.text = dateText(facts.accessed); return 0;
-    case fcLocation: result.text.text = decodeFileName(m_path); return 0;
+    case fcModified: text = dateText(facts.modified); return 0;
+    case fcCreated: text = dateText(facts.created); return 0;
+    case fcAccessed: text = dateText(facts.accessed); return 0;
+    case fcLocation: text = decodeFileName(m_path); return 0;
     default: return ENOTSUP;  // permissions of a link and the owner need their own stat
     }
 }

@@ -7,6 +7,8 @@
 #include <QByteArray>
 #include <QList>
 
+#include <array>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -29,11 +31,19 @@ public:
     bool usable() const { return m_usable; }
 
     // Whether a pattern could match the name for reasons outside the text
-    // from its first dot (`lower`: the name in ASCII lower case).
-    bool mayMatchName(std::string_view lower) const
+    // from its first dot (`name`: ASCII). Most names are ruled out by their
+    // length and first letter before they are put in lower case.
+    bool mayMatchName(std::string_view name) const
     {
         const bool literalOfThisLength =
-            lower.size() < 64 ? ((m_literalLengths >> lower.size()) & 1) != 0 : m_longLiterals;
+            name.size() < 64 ? ((m_literalLengths >> name.size()) & 1) != 0 : m_longLiterals;
+        const bool prefixMayStart = m_prefixStarts[std::uint8_t(asciiLower(name[0]))];
+        if (!literalOfThisLength && !prefixMayStart && m_nameRuns.isEmpty())
+            return false;
+        char buffer[256];
+        for (std::size_t i = 0; i < name.size(); ++i)
+            buffer[i] = asciiLower(name[i]);
+        const std::string_view lower(buffer, name.size());
         if (literalOfThisLength) {
             for (const QByteArray& literal : m_literals)
                 if (lower == view(literal))
@@ -72,6 +82,10 @@ private:
         }
         if (m_blocked)
             m_usable = false;
+        for (const QByteArray& prefix : std::as_const(m_prefixes))
+            m_prefixStarts[prefix.isEmpty() ? 0 : std::uint8_t(prefix[0])] = true;
+        if (m_prefixes.contains(QByteArray()))
+            m_prefixStarts.fill(true);
         for (const QByteArray& literal : std::as_const(m_literals)) {
             if (literal.size() < 64)
                 m_literalLengths |= quint64(1) << literal.size();
@@ -79,6 +93,8 @@ private:
                 m_longLiterals = true;
         }
     }
+
+    static char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? char(c + ('a' - 'A')) : c; }
 
     static std::string_view view(const QByteArray& bytes)
     {
@@ -170,6 +186,7 @@ private:
     quint64 m_literalLengths = 0;  // bit n: a literal of n characters
     bool m_longLiterals = false;
     QList<QByteArray> m_prefixes;
+    std::array<bool, 256> m_prefixStarts{};  // first letters of the prefixes
     QList<QByteArray> m_nameRuns;
     QList<QByteArray> m_keyRuns;
 };
@@ -197,24 +214,20 @@ QString fullTypeName(const char* name, int size)
 QString listingTypeName(const char* name, int size)
 {
     constexpr int kMaxName = 256;
-    // Hidden names are matched differently by the MIME database; names with
-    // other than ASCII bytes could meet a pattern through Unicode case
-    // folding. Both are typed in full.
+    // Hidden names are matched differently by the MIME database: typed in full.
     if (size <= 0 || size > kMaxName || name[0] == '.')
         return fullTypeName(name, size);
-    char lower[kMaxName];
-    int firstDot = -1;
-    for (int i = 0; i < size; ++i) {
-        const unsigned char c = static_cast<unsigned char>(name[i]);
-        if (c >= 0x80)
-            return fullTypeName(name, size);
-        if (c == '.' && firstDot < 0)
-            firstDot = i;
-        lower[i] = (c >= 'A' && c <= 'Z') ? char(c + ('a' - 'A')) : char(c);
-    }
+    // So are names with other than ASCII bytes, which could meet a pattern
+    // through Unicode case folding.
+    unsigned char bits = 0;
+    for (int i = 0; i < size; ++i)
+        bits |= static_cast<unsigned char>(name[i]);
+    if (bits & 0x80)
+        return fullTypeName(name, size);
+    const char* dot = static_cast<const char*>(std::memchr(name, '.', std::size_t(size)));
     const NamePatterns& patterns = NamePatterns::instance();
-    const int keySize = firstDot < 0 ? 0 : size - firstDot;
-    if (!patterns.usable() || patterns.mayMatchName(std::string_view(lower, std::size_t(size))))
+    const int keySize = dot ? int(name + size - dot) : 0;
+    if (!patterns.usable() || patterns.mayMatchName(std::string_view(name, std::size_t(size))))
         return fullTypeName(name, size);
 
     // One answer per suffix, exactly as written ("x.C" and "x.c" may differ).
@@ -228,7 +241,10 @@ QString listingTypeName(const char* name, int size)
     auto found = bySuffix.find(key);
     if (found == bySuffix.end()) {
         Answer answer;
-        answer.typedInFull = patterns.mayMatchKey(std::string_view(lower + (size - keySize), std::size_t(keySize)));
+        std::string lowerKey(key);
+        for (char& c : lowerKey)
+            c = (c >= 'A' && c <= 'Z') ? char(c + ('a' - 'A')) : c;
+        answer.typedInFull = patterns.mayMatchKey(lowerKey);
         if (!answer.typedInFull)
             answer.text = fullTypeName(name, size);
         if (bySuffix.size() >= kRemembered)

@@ -230,10 +230,11 @@ void TShellBrowser::adoptObjectIDList(IdListPtr list)
 void TShellBrowser::resetObjectCaches()
 {
     m_objectPathCache = QStringLiteral("-");
-    // Find data is only ever stored whole, with a name: without one it is
-    // still the empty default, and resetting it per listed object would cost.
-    if (!m_findData.name.isEmpty())
-        m_findData = platform::FindData();
+    // Find data counts as held while it has a name, and is only read then;
+    // a fill writes every field. Forgetting the name is enough, and cheaper
+    // per listed object than a fresh record (its memory is kept for the
+    // next fill).
+    m_findData.name.resize(0);
     m_subFolderCache = -1;
 }
 

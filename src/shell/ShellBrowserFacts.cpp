@@ -170,10 +170,11 @@ bool TShellBrowser::FindData()
     detailsFolder();
     if (!m_detailsFacts)
         return false;
-    platform::FindData data;
-    if (m_detailsFacts->findDataOf(m_objectList, data) != 0 || data.name.isEmpty())
+    // Filled in place, once per listed object of a details listing.
+    if (m_detailsFacts->findDataOf(m_objectList, m_findData) != 0 || m_findData.name.isEmpty()) {
+        m_findData = platform::FindData();
         return false;
-    m_findData = std::move(data);
+    }
     return true;
 }
 

@@ -54,8 +54,12 @@ protected:
     void SetUp() override
     {
         dir = QFile::encodeName(tree.path());
+        // Long names put the escapes beyond the first eight characters,
+        // which are checked as a block.
         for (const QByteArray& name : {QByteArray("bad\xff\xfe", 5), QByteArray("tab\there\\x"),
-                                       QByteArray(".hidden"), QByteArray("plain.txt")}) {
+                                       QByteArray(".hidden"), QByteArray("plain.txt"),
+                                       QByteArray("0123456789abcdef\xff"), QByteArray("long-plain-name\\and-more"),
+                                       QByteArray("lettre-\xc3\xa0-l\xc3\xa9" "a.txt")}) {
             const int fd = ::open((dir + '/' + name).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
             ASSERT_GE(fd, 0);
             ASSERT_EQ(::write(fd, "0123456789", 10), 10);
@@ -78,12 +82,13 @@ TEST_F(HostileFolder, ListsEveryObjectWithNamesEscaped)
     const ShellRun run = vantrelShell({"ls", "--all", tree.path()});
     ASSERT_EQ(run.exitCode, 0) << run.err.constData();
     EXPECT_EQ(lines(run.out), (QSet<QByteArray>{"bad\\xff\\xfe", "tab\\there\\\\x", ".hidden", "plain.txt", "loop",
-                                               "fifo", "closed"}));
+                                               "fifo", "closed", "0123456789abcdef\\xff",
+                                               "long-plain-name\\\\and-more", "lettre-\xc3\xa0-l\xc3\xa9" "a.txt"}));
 
     const ShellRun visible = vantrelShell({"ls", tree.path()});
     ASSERT_EQ(visible.exitCode, 0);
     EXPECT_FALSE(lines(visible.out).contains(".hidden"));
-    EXPECT_EQ(lines(visible.out).size(), 6);
+    EXPECT_EQ(lines(visible.out).size(), 9);
 }
 
 TEST_F(HostileFolder, DetailsGiveTheDefaultColumns)
