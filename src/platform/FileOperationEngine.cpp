@@ -26,15 +26,61 @@ namespace io = fileops;
 
 constexpr qint64 kParallelFileSize = 1 << 20;
 constexpr std::size_t kParallelMinimumFiles = 8;
+// Folders are worked on through descriptors, two per level of a tree; below
+// this depth the ones of the levels above are let go and opened again by
+// path when needed, so a tree of any depth stays within the process's
+// descriptor limit.
+constexpr int kHeldDepth = 16;
 
 // One object found below a source, with the facts read once while
 // counting (the copy needs no second stat).
 struct Node {
     QByteArray path;
+    qsizetype nameAt = 0;  // where the last component starts in `path`
     struct stat st {};
     int listError = 0;  // folder that could not be listed
     std::vector<Node> children;
     bool isDir() const { return S_ISDIR(st.st_mode); }
+    const char* cname() const { return path.constData() + nameAt; }
+    QByteArray name() const { return path.mid(nameAt); }
+};
+
+// A folder used as the base of the *at calls. Its descriptor is opened
+// when first needed; it may be let go and is then opened again by path.
+class FolderRef {
+public:
+    explicit FolderRef(QByteArray path) : m_path(std::move(path)) {}
+    const QByteArray& path() const { return m_path; }
+    // The descriptor, or -1 (then every call on it fails with EBADF).
+    int fd()
+    {
+        if (!m_fd)
+            open();
+        return m_fd ? m_fd.get() : -1;
+    }
+    // 0 when the folder is open, else why it cannot be.
+    int open()
+    {
+        if (m_fd)
+            return 0;
+        m_fd = io::openFolder(m_path);
+        return m_fd ? 0 : errno;
+    }
+    void release() { m_fd = posix::Fd(); }
+
+private:
+    QByteArray m_path;
+    posix::Fd m_fd;
+};
+
+// Closes a directory stream when it goes out of scope.
+struct DirCloser {
+    DIR* handle;
+    ~DirCloser()
+    {
+        if (handle)
+            ::closedir(handle);
+    }
 };
 
 enum class Status { Ok, Skipped, Failed, Cancelled };
@@ -187,7 +233,7 @@ private:
         for (const QString& source : m_request.sources) {
             const QByteArray path = encodeFileName(source);
             const QByteArray name = posix::lastComponent(path);
-            if (isMask(decodeFileName(name))) {
+            if (!m_request.flags.literalNames && isMask(decodeFileName(name))) {
                 expandMask(posix::parentPath(path), decodeFileName(name), out);
                 continue;
             }
@@ -223,7 +269,8 @@ private:
                 continue;
             const QByteArray path = posix::joinPath(dir, name);
             struct stat st;
-            if (m_request.flags.filesOnly && ::lstat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode))
+            if (m_request.flags.filesOnly && ::fstatat(::dirfd(handle), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0
+                && S_ISDIR(st.st_mode))
                 continue;
             found.append(path);
         }
@@ -233,39 +280,75 @@ private:
     }
 
     // Reads a source and everything below it; counts items and bytes.
-    bool scan(const QByteArray& path, Node& node)
+    // False (errno set) when the source itself cannot be read.
+    bool scan(QByteArray path, Node& node)
     {
+        while (path.size() > 1 && path.endsWith('/'))
+            path.chop(1);
         node.path = path;
-        if (::lstat(path.constData(), &node.st) != 0)
+        node.nameAt = path.lastIndexOf('/') + 1;
+        if (const int error = io::lstatPath(path, node.st)) {
+            errno = error;
             return false;
+        }
+        count(node);
+        if (node.isDir())
+            listFolder(io::openFolder(path, true), node, 1);
+        return true;
+    }
+
+    void count(const Node& node)
+    {
         ++m_progress.itemsTotal;
         if (S_ISREG(node.st.st_mode))
             m_progress.bytesTotal += node.st.st_size;
-        if (!node.isDir())
-            return true;
-        posix::Fd fd = posix::openDirectory(path);
-        DIR* handle = fd ? ::fdopendir(fd.release()) : nullptr;
-        if (!handle) {
+    }
+
+    // Lists `node`'s folder through `fd` (errno tells why it is invalid) and
+    // stats every entry relative to it: no path walk per entry.
+    void listFolder(posix::Fd fd, Node& node, int depth)
+    {
+        if (!fd) {
             node.listError = errno;
-            return true;
+            return;
         }
+        DirCloser dir{::fdopendir(fd.get())};
+        if (!dir.handle) {
+            node.listError = errno;
+            return;
+        }
+        const int dirFd = fd.release();  // owned by the stream now
         std::vector<QByteArray> names;
-        while (dirent* entry = ::readdir(handle)) {
+        while (dirent* entry = ::readdir(dir.handle)) {
             if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
                 continue;
             names.emplace_back(entry->d_name);
         }
-        ::closedir(handle);
         node.children.reserve(names.size());
         for (const QByteArray& name : names) {
             if (m_engine.isCancelled())
-                break;
+                return;
             Node child;
             // A child that vanished since the listing is simply not there.
-            if (scan(posix::joinPath(path, name), child))
-                node.children.push_back(std::move(child));
+            if (::fstatat(dirFd, name.constData(), &child.st, AT_SYMLINK_NOFOLLOW) != 0)
+                continue;
+            child.path = posix::joinPath(node.path, name);
+            child.nameAt = child.path.size() - name.size();
+            count(child);
+            node.children.push_back(std::move(child));
         }
-        return true;
+        const bool keep = depth < kHeldDepth;
+        if (!keep) {
+            ::closedir(dir.handle);
+            dir.handle = nullptr;
+        }
+        for (Node& child : node.children) {
+            if (m_engine.isCancelled())
+                return;
+            if (child.isDir())
+                listFolder(keep ? io::openFolderAt(dirFd, child.cname()) : io::openFolder(child.path, true), child,
+                           depth + 1);
+        }
     }
 
     // ---- copy and move ---------------------------------------------------
@@ -280,19 +363,24 @@ private:
                                .arg(m_request.destination), EINVAL, false);
             return;
         }
-        struct stat destStat;
-        while (::stat(dest.constData(), &destStat) != 0 || !S_ISDIR(destStat.st_mode)) {
-            if (errno == ENOENT) {
+        for (;;) {
+            struct stat destStat;
+            int error = io::statPath(dest, destStat);
+            if (!error && S_ISDIR(destStat.st_mode))
+                break;
+            if (error == ENOENT) {
                 if (attempt(dest, QStringLiteral("Cannot create the folder \"%1\": %2."),
                             [&] { return makePath(dest); }) != Status::Ok)
                     return;
                 continue;
             }
-            const int error = S_ISDIR(destStat.st_mode) ? errno : ENOTDIR;
+            if (!error)
+                error = ENOTDIR;
             if (askError(dest, QStringLiteral("Cannot use \"%1\" as the destination: %2.")
                                    .arg(shown(dest), errorText(error)), error) != Status::Ok)
                 return;
         }
+        FolderRef destFolder(dest);
 
         std::vector<Node> roots;
         for (const QByteArray& source : sources) {
@@ -315,7 +403,7 @@ private:
         for (Node& node : roots) {
             if (cancelled())
                 return;
-            const QByteArray name = posix::lastComponent(node.path);
+            const QByteArray name = node.name();
             if (node.isDir() && io::isSameOrInside(dest, node.path)) {
                 askError(node.path,
                          QStringLiteral("Cannot %1 \"%2\": the destination folder is inside the source folder.")
@@ -330,16 +418,17 @@ private:
                     continue;
                 }
                 // A copy into its own folder is a duplicate beside it.
-                const QByteArray copyName = io::keepBothName(dest, name, node.isDir());
+                const QByteArray copyName = io::keepBothName(destFolder.fd(), name, node.isDir());
                 std::vector<QByteArray> created;
-                if (copyNode(node, dest, copyName, false, created) == Status::Ok)
+                FolderRef sourceFolder(posix::parentPath(node.path));
+                if (copyNode(node, sourceFolder, destFolder, copyName, false, created) == Status::Ok)
                     m_result.created.append(shown(posix::joinPath(dest, copyName)));
                 continue;
             }
             if (move)
-                moveTop(node, dest, name);
+                moveTop(node, destFolder, name);
             else
-                copyTop(node, dest, name);
+                copyTop(node, destFolder, name);
         }
     }
 
@@ -350,19 +439,23 @@ private:
             if (part.isEmpty())
                 continue;
             built += "/" + part;
-            if (::mkdir(built.constData(), 0777) != 0 && errno != EEXIST)
+            const io::AtPath at(built);
+            if (at.error())
+                return at.error();
+            if (::mkdirat(at.dir(), at.name(), 0777) != 0 && errno != EEXIST)
                 return errno;
         }
         return 0;
     }
 
-    void copyTop(Node& node, const QByteArray& dest, const QByteArray& name)
+    void copyTop(Node& node, FolderRef& dest, const QByteArray& name)
     {
         std::vector<QByteArray> created;
         QByteArray finalName = name;
-        const Status status = copyNode(node, dest, name, false, created, &finalName);
+        FolderRef source(posix::parentPath(node.path));
+        const Status status = copyNode(node, source, dest, name, false, created, &finalName);
         if (status == Status::Ok || !created.empty())
-            m_result.created.append(shown(posix::joinPath(dest, finalName)));
+            m_result.created.append(shown(posix::joinPath(dest.path(), finalName)));
     }
 
     enum class Clash { None, Replace, Merge, Skip, KeepBoth, Cancel };
@@ -407,18 +500,35 @@ private:
         return Clash::Skip;
     }
 
-    // Copies `node` into `destDir` as `name`. Everything made is appended to
-    // `created` (so a failed move can take it back). `finalName` receives
-    // the name used (a kept-both copy gets another one).
-    Status copyNode(const Node& node, const QByteArray& destDir, QByteArray name, bool replace,
+    // Opens the folders a step works in, asking on failure. `node` is what
+    // the step would have made; its bytes count as done when it is given up.
+    Status openFolders(FolderRef& source, FolderRef& dest, const Node& node)
+    {
+        for (FolderRef* folder : {&source, &dest}) {
+            const Status status = attempt(folder->path(), QStringLiteral("Cannot open the folder \"%1\": %2."),
+                                          [&] { return folder->open(); });
+            if (status != Status::Ok) {
+                skipBytes(node);
+                return status;
+            }
+        }
+        return Status::Ok;
+    }
+
+    // Copies `node` (an entry of `source`) into `dest` as `name`. Everything
+    // made is appended to `created` (so a failed move can take it back).
+    // `finalName` receives the name used (a kept-both copy gets another one).
+    Status copyNode(const Node& node, FolderRef& source, FolderRef& dest, QByteArray name, bool replace,
                     std::vector<QByteArray>& created, QByteArray* finalName = nullptr)
     {
         if (cancelled())
             return Status::Cancelled;
-        QByteArray target = posix::joinPath(destDir, name);
+        if (const Status opened = openFolders(source, dest, node); opened != Status::Ok)
+            return opened;
+        QByteArray target = posix::joinPath(dest.path(), name);
         bool merge = false;
         struct stat existing;
-        if (!replace && ::lstat(target.constData(), &existing) == 0) {
+        if (!replace && ::fstatat(dest.fd(), name.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
             switch (resolveClash(node, target, existing)) {
             case Clash::None:
                 break;
@@ -429,8 +539,8 @@ private:
                 merge = true;
                 break;
             case Clash::KeepBoth:
-                name = io::keepBothName(destDir, name, node.isDir());
-                target = posix::joinPath(destDir, name);
+                name = io::keepBothName(dest.fd(), name, node.isDir());
+                target = posix::joinPath(dest.path(), name);
                 break;
             case Clash::Skip:
                 skipBytes(node);
@@ -445,18 +555,16 @@ private:
         if (S_ISREG(node.st.st_mode)) {
             qint64 done = 0;
             Status status = Status::Ok;
+            const auto counted = [&](qint64 bytes) {
+                done += bytes;
+                return addBytes(bytes);
+            };
             for (;;) {
                 const int error = m_insideHidden
-                                      ? io::copyRegularFileDirect(node.path, destDir, name, m_engine.m_blockSize,
-                                                                  [&](qint64 bytes) {
-                                                                      done += bytes;
-                                                                      return addBytes(bytes);
-                                                                  })
-                                      : io::copyRegularFile(node.path, node.st, destDir, name, replace, m_engine.m_blockSize,
-                                                      [&](qint64 bytes) {
-                                                          done += bytes;
-                                                          return addBytes(bytes);
-                                                      });
+                                      ? io::copyRegularFileDirect(source.fd(), node.cname(), dest.fd(), name.constData(),
+                                                                  m_engine.m_blockSize, counted)
+                                      : io::copyRegularFile(source.fd(), node.cname(), dest.fd(), name, replace,
+                                                            m_engine.m_blockSize, counted);
                 if (!error)
                     break;
                 m_progress.bytesDone -= done;
@@ -467,7 +575,7 @@ private:
                 }
                 if (error == EEXIST && !replace) {
                     // Someone made the target meanwhile: ask again.
-                    return copyNode(node, destDir, name, false, created, finalName);
+                    return copyNode(node, source, dest, name, false, created, finalName);
                 }
                 status = askError(node.path, QStringLiteral("Cannot copy \"%1\": %2.")
                                                  .arg(lastName(node.path), errorText(error)), error);
@@ -481,8 +589,9 @@ private:
             return Status::Ok;
         }
         if (S_ISLNK(node.st.st_mode)) {
-            const Status status = attempt(node.path, QStringLiteral("Cannot copy the link \"%1\": %2."),
-                                          [&] { return io::copySymlink(node.path, destDir, name, replace); });
+            const Status status = attempt(node.path, QStringLiteral("Cannot copy the link \"%1\": %2."), [&] {
+                return io::copySymlink(source.fd(), node.cname(), dest.fd(), name, replace);
+            });
             if (status == Status::Ok) {
                 created.push_back(target);
                 itemDone(node.path);
@@ -490,7 +599,7 @@ private:
             return status;
         }
         if (node.isDir())
-            return copyFolder(node, destDir, name, target, replace, merge, created);
+            return copyFolder(node, source, dest, name, target, replace, merge, created);
 
         // FIFOs, sockets and devices are never opened.
         return askError(node.path,
@@ -499,20 +608,20 @@ private:
                         EINVAL, false);
     }
 
-    Status copyFolder(const Node& node, const QByteArray& destDir, const QByteArray& name, const QByteArray& target,
-                      bool replace, bool merge, std::vector<QByteArray>& created)
+    Status copyFolder(const Node& node, FolderRef& source, FolderRef& dest, const QByteArray& name,
+                      const QByteArray& target, bool replace, bool merge, std::vector<QByteArray>& created)
     {
         // A new folder is built under a hidden name and appears under its own
         // name only when its contents are in (a replaced object is swapped
         // out then). Inside it, nobody waits for files by their names, so
         // they are written straight to them.
         const bool hiddenBuild = !merge && m_insideHidden == 0;
-        const QByteArray buildName = hiddenBuild ? io::temporaryName(destDir) : name;
-        const QByteArray build = posix::joinPath(destDir, buildName);
+        const QByteArray buildName = hiddenBuild ? io::temporaryName(dest.fd()) : name;
+        const QByteArray build = posix::joinPath(dest.path(), buildName);
         const std::size_t buildIndex = created.size();
         if (!merge) {
             const Status made = attempt(target, QStringLiteral("Cannot create the folder \"%1\": %2."),
-                                        [&] { return ::mkdir(build.constData(), 0700) == 0 ? 0 : errno; });
+                                        [&] { return io::makeFolderAt(dest.fd(), buildName.constData(), 0700); });
             if (made != Status::Ok) {
                 skipBytes(node);
                 return made;
@@ -527,32 +636,39 @@ private:
                                              .arg(shown(node.path), errorText(node.listError)),
                               node.listError, false);
         }
-        // Into a folder just made, small files cannot clash: they are copied
-        // several at a time (the rest, and any that failed, one by one below).
-        std::vector<bool> done(node.children.size(), false);
-        if (!merge && status == Status::Ok)
-            copySmallFilesInParallel(node, build, created, done);
-        for (std::size_t i = 0; i < node.children.size(); ++i) {
-            const Node& child = node.children[i];
-            if (status == Status::Cancelled || cancelled()) {
-                status = Status::Cancelled;
-                break;
-            }
-            if (done[i])
-                continue;
-            const Status childStatus = copyNode(child, build, posix::lastComponent(child.path), false, created);
-            if (childStatus != Status::Ok && status == Status::Ok)
-                status = childStatus;
-            if (childStatus == Status::Cancelled)
-                status = Status::Cancelled;
+        ++m_depth;
+        if (m_depth > kHeldDepth) {
+            source.release();
+            dest.release();
         }
+        {
+            FolderRef from(node.path), into(build);
+            // Into a folder just made, small files cannot clash: they are
+            // copied several at a time (the rest, and any that failed, one by
+            // one below).
+            std::vector<bool> done(node.children.size(), false);
+            if (!merge && status == Status::Ok)
+                copySmallFilesInParallel(node, from, into, created, done);
+            for (std::size_t i = 0; i < node.children.size(); ++i) {
+                const Node& child = node.children[i];
+                if (status == Status::Cancelled || cancelled()) {
+                    status = Status::Cancelled;
+                    break;
+                }
+                if (done[i])
+                    continue;
+                const Status childStatus = copyNode(child, from, into, child.name(), false, created);
+                if (childStatus != Status::Ok && status == Status::Ok)
+                    status = childStatus;
+                if (childStatus == Status::Cancelled)
+                    status = Status::Cancelled;
+            }
+        }
+        --m_depth;
         if (hiddenBuild)
             --m_insideHidden;
-        if (!merge && status != Status::Cancelled) {
-            ::chmod(build.constData(), node.st.st_mode & 07777 & ~mode_t(S_ISUID | S_ISGID));
-            const struct timespec times[2] = {node.st.st_atim, node.st.st_mtim};
-            ::utimensat(AT_FDCWD, build.constData(), times, AT_SYMLINK_NOFOLLOW);
-        }
+        if (!merge && status != Status::Cancelled)
+            io::setFolderMetadataAt(dest.fd(), buildName.constData(), node.st);
         if (hiddenBuild) {
             if (status == Status::Cancelled) {
                 io::removeTree(build);  // a cancelled folder leaves nothing behind
@@ -561,7 +677,9 @@ private:
             }
             // What could be copied goes in place, also when parts were skipped.
             const Status installed = attempt(target, QStringLiteral("Cannot put \"%1\" in place: %2."), [&] {
-                return replace ? io::renameReplacing(build, target) : io::renameNoReplace(build, target);
+                const int dir = dest.fd();
+                return replace ? io::renameReplacing(dir, buildName.constData(), dir, name.constData())
+                               : io::renameNoReplace(dir, buildName.constData(), dir, name.constData());
             });
             if (installed != Status::Ok) {
                 io::removeTree(build);
@@ -577,8 +695,8 @@ private:
     // Many small files are dominated by per-file system calls, which several
     // threads overlap. Only files that copy without any question are done
     // here; `done` marks them. Progress is counted on this thread.
-    void copySmallFilesInParallel(const Node& node, const QByteArray& destDir, std::vector<QByteArray>& created,
-                                  std::vector<bool>& done)
+    void copySmallFilesInParallel(const Node& node, FolderRef& from, FolderRef& into,
+                                  std::vector<QByteArray>& created, std::vector<bool>& done)
     {
         std::vector<std::size_t> small;
         for (std::size_t i = 0; i < node.children.size(); ++i) {
@@ -587,6 +705,10 @@ private:
                 small.push_back(i);
         }
         if (small.size() < kParallelMinimumFiles)
+            return;
+        // A folder that cannot be opened is reported by the one-by-one copy.
+        const int sourceFd = from.fd(), destFd = into.fd();
+        if (sourceFd < 0 || destFd < 0)
             return;
         std::atomic<std::size_t> next{0};
         std::atomic<qint64> bytes{0};
@@ -597,11 +719,11 @@ private:
                 if (k >= small.size() || m_engine.isCancelled())
                     return;
                 const Node& child = node.children[small[k]];
-                results[k] = io::copyRegularFileDirect(child.path, destDir, posix::lastComponent(child.path),
+                results[k] = io::copyRegularFileDirect(sourceFd, child.cname(), destFd, child.cname(),
                                                        m_engine.m_blockSize, [&](qint64 n) {
-                                                     bytes += n;
-                                                     return !m_engine.isCancelled();
-                                                 });
+                                                           bytes += n;
+                                                           return !m_engine.isCancelled();
+                                                       });
             }
         };
         const unsigned helpers = std::clamp(std::thread::hardware_concurrency(), 2u, 4u) - 1;
@@ -616,7 +738,7 @@ private:
                 continue;  // not tried, or failed: done one by one, with questions
             const Node& child = node.children[small[k]];
             done[small[k]] = true;
-            created.push_back(posix::joinPath(destDir, posix::lastComponent(child.path)));
+            created.push_back(posix::joinPath(into.path(), child.name()));
             ++m_progress.itemsDone;
             m_progress.current = shown(child.path);
         }
@@ -637,21 +759,27 @@ private:
             skipBytes(child);
     }
 
-    void moveTop(Node& node, const QByteArray& dest, const QByteArray& name)
+    void moveTop(Node& node, FolderRef& dest, const QByteArray& name)
     {
         QByteArray finalName = name;
         if (moveNode(node, dest, name, &finalName) == Status::Ok)
-            m_result.created.append(shown(posix::joinPath(dest, finalName)));
+            m_result.created.append(shown(posix::joinPath(dest.path(), finalName)));
     }
 
-    Status moveNode(const Node& node, const QByteArray& destDir, QByteArray name, QByteArray* finalName)
+    Status moveNode(const Node& node, FolderRef& dest, QByteArray name, QByteArray* finalName)
     {
         if (cancelled())
             return Status::Cancelled;
-        QByteArray target = posix::joinPath(destDir, name);
+        if (const Status opened = attempt(dest.path(), QStringLiteral("Cannot open the folder \"%1\": %2."),
+                                          [&] { return dest.open(); });
+            opened != Status::Ok) {
+            skipBytes(node);
+            return opened;
+        }
+        QByteArray target = posix::joinPath(dest.path(), name);
         bool replace = false;
         struct stat existing;
-        if (::lstat(target.constData(), &existing) == 0) {
+        if (::fstatat(dest.fd(), name.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
             switch (resolveClash(node, target, existing)) {
             case Clash::None:
                 break;
@@ -659,10 +787,10 @@ private:
                 replace = true;
                 break;
             case Clash::Merge:
-                return mergeFolder(node, target);
+                return mergeFolder(node, dest, target);
             case Clash::KeepBoth:
-                name = io::keepBothName(destDir, name, node.isDir());
-                target = posix::joinPath(destDir, name);
+                name = io::keepBothName(dest.fd(), name, node.isDir());
+                target = posix::joinPath(dest.path(), name);
                 break;
             case Clash::Skip:
                 skipBytes(node);
@@ -679,7 +807,7 @@ private:
             return Status::Ok;
         }
         if (error == EEXIST)
-            return moveNode(node, destDir, name, finalName);
+            return moveNode(node, dest, name, finalName);
         if (error != EXDEV) {
             const Status status = attempt(node.path, QStringLiteral("Cannot move \"%1\": %2."), [&] {
                 return replace ? io::renameReplacing(node.path, target) : io::renameNoReplace(node.path, target);
@@ -691,7 +819,8 @@ private:
         // Another volume: copy, and delete the source only once its whole
         // copy is in place; otherwise take the partial copy back.
         std::vector<QByteArray> created;
-        const Status copied = copyNode(node, destDir, name, replace, created);
+        FolderRef source(posix::parentPath(node.path));
+        const Status copied = copyNode(node, source, dest, name, replace, created);
         if (copied != Status::Ok) {
             for (auto it = created.rbegin(); it != created.rend(); ++it)
                 io::removeTree(*it);
@@ -705,20 +834,27 @@ private:
         });
     }
 
-    Status mergeFolder(const Node& node, const QByteArray& target)
+    Status mergeFolder(const Node& node, FolderRef& dest, const QByteArray& target)
     {
         Status status = Status::Ok;
+        ++m_depth;
+        if (m_depth > kHeldDepth)
+            dest.release();
+        FolderRef into(target);
         for (const Node& child : node.children) {
-            const Status childStatus = moveNode(child, target, posix::lastComponent(child.path), nullptr);
-            if (childStatus == Status::Cancelled)
+            const Status childStatus = moveNode(child, into, child.name(), nullptr);
+            if (childStatus == Status::Cancelled) {
+                --m_depth;
                 return childStatus;
+            }
             if (childStatus != Status::Ok)
                 status = childStatus;
         }
+        --m_depth;
         // The emptied source folder goes; one that still holds skipped
         // objects stays.
         if (status == Status::Ok)
-            ::rmdir(node.path.constData());
+            io::removeEmptyFolder(node.path);
         ++m_progress.itemsDone;
         return status;
     }
@@ -792,8 +928,8 @@ private:
         }
         Node node;
         node.path = source;
-        if (::lstat(source.constData(), &node.st) != 0) {
-            const int error = errno;
+        node.nameAt = source.lastIndexOf('/') + 1;
+        if (const int error = io::lstatPath(source, node.st)) {
             askError(source, QStringLiteral("Cannot find \"%1\": %2.").arg(shown(source), errorText(error)), error, false);
             return;
         }
@@ -806,14 +942,14 @@ private:
         QByteArray finalName = newName;
         bool replace = false;
         struct stat existing;
-        if (::lstat(target.constData(), &existing) == 0) {
+        if (io::lstatPath(target, existing) == 0) {
             switch (resolveClash(node, target, existing)) {
             case Clash::Replace:
             case Clash::Merge:  // renaming onto a folder replaces it, never mixes contents
                 replace = true;
                 break;
             case Clash::KeepBoth:
-                finalName = io::keepBothName(targetDir, newName, node.isDir());
+                finalName = io::keepBothName(FolderRef(targetDir).fd(), newName, node.isDir());
                 target = posix::joinPath(targetDir, finalName);
                 break;
             case Clash::Skip:
@@ -840,6 +976,7 @@ private:
     std::optional<ConflictAnswer> m_conflictForAll;
     std::optional<ErrorAnswer> m_errorForAll;
     bool m_stop = false;
+    int m_depth = 0;         // folders being copied or merged, one inside the other
     int m_insideHidden = 0;  // depth inside a folder built under a hidden name
 };
 

@@ -33,6 +33,7 @@ struct FileOperationFlags {
     bool toTrash = false;            // Delete: to the trash instead of permanently
     bool renameOnCollision = false;  // a clash keeps both without asking
     bool filesOnly = false;          // wildcard sources match files only
+    bool literalNames = false;       // sources are exact names: a '*' or '?' in one is no mask
 };
 
 struct FileOperationRequest {

@@ -1,7 +1,5 @@
 #include "platform/FileOperationEngineIo.h"
 
-#include "platform/PosixPath.h"
-
 #include <QRandomGenerator>
 
 #include <cerrno>
@@ -9,7 +7,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
-#include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/syscall.h>
@@ -23,6 +20,8 @@ namespace {
 using posix::Fd;
 
 constexpr qint64 kReadWriteBuffer = 1 << 20;
+// Room for the kernel's terminator: a path this long or longer is walked.
+constexpr qsizetype kDirectPathLimit = PATH_MAX - 16;
 
 bool retryable(int error) { return error == EINTR; }
 
@@ -127,26 +126,42 @@ int copyMetadata(int out, const struct stat& st, mode_t createdWith)
     return 0;
 }
 
-int renameExchangeFlags(int dirFrom, const char* from, int dirTo, const char* to, unsigned flags)
+int renameAt2(int fromDir, const char* from, int toDir, const char* to, unsigned flags)
 {
 #ifdef SYS_renameat2
-    if (::syscall(SYS_renameat2, dirFrom, from, dirTo, to, flags) == 0)
+    if (::syscall(SYS_renameat2, fromDir, from, toDir, to, flags) == 0)
         return 0;
     return errno;
 #else
-    (void)dirFrom; (void)from; (void)dirTo; (void)to; (void)flags;
+    (void)fromDir; (void)from; (void)toDir; (void)to; (void)flags;
     return ENOSYS;
 #endif
 }
 
+// Links the unnamed file `fd` into `dir` as `name`. ENOENT with no /proc
+// mounted sets `unsupported`: the named route works without it.
+int linkUnnamed(int fd, int dir, const char* name, bool* unsupported)
+{
+    char procPath[40];
+    std::snprintf(procPath, sizeof procPath, "/proc/self/fd/%d", fd);
+    if (::linkat(AT_FDCWD, procPath, dir, name, AT_SYMLINK_FOLLOW) == 0)
+        return 0;
+    const int error = errno;
+    if (error == ENOENT && ::access("/proc/self/fd", X_OK) != 0) {
+        *unsupported = true;
+        return 0;
+    }
+    return error;
+}
+
 // The unnamed-file route: the data never has a name until it is complete.
-int copyThroughTmpfile(int in, const struct stat& st, const QByteArray& destDir, const QByteArray& name,
-                       bool replace, qint64 blockSize, const BlockProgress& progress, bool* unsupported)
+int copyThroughTmpfile(int in, const struct stat& st, int destDir, const QByteArray& name, bool replace,
+                       qint64 blockSize, const BlockProgress& progress, bool* unsupported)
 {
     *unsupported = false;
     // Made with the final mode: the file has no name, so nobody can open it
     // meanwhile, and no fchmod is needed in the usual case.
-    Fd out(::open(destDir.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, copiedMode(st)));
+    Fd out(::openat(destDir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, copiedMode(st)));
     if (!out) {
         if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL || errno == ENOENT) {
             // ENOENT: a kernel without O_TMPFILE takes it as O_DIRECTORY|... and
@@ -161,41 +176,29 @@ int copyThroughTmpfile(int in, const struct stat& st, const QByteArray& destDir,
         return error;
     if (const int error = copyMetadata(out.get(), st, copiedMode(st)))
         return error;
-    const QByteArray procPath = "/proc/self/fd/" + QByteArray::number(out.get());
-    const QByteArray target = posix::joinPath(destDir, name);
-    if (!replace) {
-        if (::linkat(AT_FDCWD, procPath.constData(), AT_FDCWD, target.constData(), AT_SYMLINK_FOLLOW) == 0)
-            return 0;
-        if (errno == ENOENT && ::access("/proc/self/fd", X_OK) != 0) {
-            *unsupported = true;  // no /proc: the named route works without it
-            return 0;
-        }
-        return errno;
-    }
+    if (!replace)
+        return linkUnnamed(out.get(), destDir, name.constData(), unsupported);
     // Replacing: give it a hidden name first, then swap it in atomically.
-    const QByteArray temp = posix::joinPath(destDir, temporaryName(destDir));
-    if (::linkat(AT_FDCWD, procPath.constData(), AT_FDCWD, temp.constData(), AT_SYMLINK_FOLLOW) != 0) {
-        if (errno == ENOENT && ::access("/proc/self/fd", X_OK) != 0) {
-            *unsupported = true;
-            return 0;
-        }
-        return errno;
-    }
-    if (const int error = renameReplacing(temp, target)) {
-        ::unlink(temp.constData());
+    const QByteArray temp = temporaryName(destDir);
+    if (const int error = linkUnnamed(out.get(), destDir, temp.constData(), unsupported))
+        return error;
+    if (*unsupported)
+        return 0;
+    if (const int error = renameReplacing(destDir, temp.constData(), destDir, name.constData())) {
+        ::unlinkat(destDir, temp.constData(), 0);
         return error;
     }
     return 0;
 }
 
-int copyThroughNamedTemp(int in, const struct stat& st, const QByteArray& destDir, const QByteArray& name,
-                         bool replace, qint64 blockSize, const BlockProgress& progress)
+int copyThroughNamedTemp(int in, const struct stat& st, int destDir, const QByteArray& name, bool replace,
+                         qint64 blockSize, const BlockProgress& progress)
 {
     QByteArray temp;
     Fd out;
     for (int attempt = 0; attempt < 16 && !out; ++attempt) {
-        temp = posix::joinPath(destDir, temporaryName(destDir));
-        out = Fd(::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        temp = temporaryName(destDir);
+        out = Fd(::openat(destDir, temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
         if (!out && errno != EEXIST)
             return errno;
     }
@@ -207,15 +210,155 @@ int copyThroughNamedTemp(int in, const struct stat& st, const QByteArray& destDi
     if (!error && ::close(out.release()) != 0)
         error = errno;
     if (!error) {
-        const QByteArray target = posix::joinPath(destDir, name);
-        error = replace ? renameReplacing(temp, target) : renameNoReplace(temp, target);
+        error = replace ? renameReplacing(destDir, temp.constData(), destDir, name.constData())
+                        : renameNoReplace(destDir, temp.constData(), destDir, name.constData());
     }
     if (error)
-        ::unlink(temp.constData());
+        ::unlinkat(destDir, temp.constData(), 0);
     return error;
 }
 
-int removeAt(int dirFd, const char* name, QByteArray* failedPath, const QByteArray& path)
+// Opens the source for reading. O_NONBLOCK: should the object have become a
+// FIFO since it was listed, opening it must not hang; it is refused here.
+int openSource(int srcDir, const char* srcName, Fd& in, struct stat& st)
+{
+    in = Fd(::openat(srcDir, srcName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!in)
+        return errno;
+    if (::fstat(in.get(), &st) != 0)
+        return errno;
+    return S_ISREG(st.st_mode) ? 0 : EINVAL;
+}
+
+}  // namespace
+
+AtPath::AtPath(const QByteArray& path)
+{
+    if (path.size() < kDirectPathLimit) {
+        m_name = path;
+        return;
+    }
+    m_holder = posix::openDirectory(posix::parentPath(path));
+    if (!m_holder) {
+        m_error = errno;
+        m_dir = -1;  // every call on it fails with EBADF rather than acting elsewhere
+        return;
+    }
+    m_dir = m_holder.get();
+    m_name = posix::lastComponent(path);
+}
+
+int lstatPath(const QByteArray& path, struct stat& st)
+{
+    const AtPath at(path);
+    if (at.error())
+        return at.error();
+    return ::fstatat(at.dir(), at.name(), &st, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
+}
+
+int statPath(const QByteArray& path, struct stat& st)
+{
+    const AtPath at(path);
+    if (at.error())
+        return at.error();
+    return ::fstatat(at.dir(), at.name(), &st, 0) == 0 ? 0 : errno;
+}
+
+Fd openFolder(const QByteArray& path, bool noFollow)
+{
+    const AtPath at(path);
+    if (at.error()) {
+        errno = at.error();
+        return Fd();
+    }
+    return Fd(::openat(at.dir(), at.name(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | (noFollow ? O_NOFOLLOW : 0)));
+}
+
+Fd openFolderAt(int dir, const char* name)
+{
+    return Fd(::openat(dir, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+}
+
+int copyRegularFile(int srcDir, const char* srcName, int destDir, const QByteArray& name, bool replace,
+                    qint64 blockSize, const BlockProgress& progress)
+{
+    Fd in;
+    struct stat st;
+    if (const int error = openSource(srcDir, srcName, in, st))
+        return error;
+    if (!replace) {
+        struct stat existing;
+        if (::fstatat(destDir, name.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0)
+            return EEXIST;
+    }
+    bool unsupported = false;
+    if (const int error = copyThroughTmpfile(in.get(), st, destDir, name, replace, blockSize, progress, &unsupported))
+        return error;
+    if (!unsupported)
+        return 0;
+    if (::lseek(in.get(), 0, SEEK_SET) != 0)
+        return errno;
+    return copyThroughNamedTemp(in.get(), st, destDir, name, replace, blockSize, progress);
+}
+
+int copyRegularFileDirect(int srcDir, const char* srcName, int destDir, const char* name, qint64 blockSize,
+                          const BlockProgress& progress)
+{
+    Fd in;
+    struct stat st;
+    if (const int error = openSource(srcDir, srcName, in, st))
+        return error;
+    Fd out(::openat(destDir, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, copiedMode(st)));
+    if (!out)
+        return errno;
+    int error = copyData(in.get(), out.get(), st, blockSize, progress);
+    if (!error)
+        error = copyMetadata(out.get(), st, copiedMode(st));
+    if (!error && ::close(out.release()) != 0)
+        error = errno;
+    if (error)
+        ::unlinkat(destDir, name, 0);
+    return error;
+}
+
+int copySymlink(int srcDir, const char* srcName, int destDir, const QByteArray& name, bool replace)
+{
+    std::vector<char> buffer(PATH_MAX + 1);
+    for (;;) {
+        const ssize_t n = ::readlinkat(srcDir, srcName, buffer.data(), buffer.size());
+        if (n < 0)
+            return errno;
+        if (std::size_t(n) < buffer.size()) {
+            buffer[std::size_t(n)] = '\0';
+            break;
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+    const QByteArray temp = temporaryName(destDir);
+    if (::symlinkat(buffer.data(), destDir, temp.constData()) != 0)
+        return errno;
+    const int error = replace ? renameReplacing(destDir, temp.constData(), destDir, name.constData())
+                              : renameNoReplace(destDir, temp.constData(), destDir, name.constData());
+    if (error)
+        ::unlinkat(destDir, temp.constData(), 0);
+    return error;
+}
+
+int makeFolderAt(int dir, const char* name, mode_t mode)
+{
+    return ::mkdirat(dir, name, mode) == 0 ? 0 : errno;
+}
+
+void setFolderMetadataAt(int dir, const char* name, const struct stat& source)
+{
+    // Best effort, as for any file manager: a folder whose mode or times
+    // cannot be set is still a complete copy.
+    ::fchmodat(dir, name, copiedMode(source), 0);
+    const struct timespec times[2] = {source.st_atim, source.st_mtim};
+    ::utimensat(dir, name, times, AT_SYMLINK_NOFOLLOW);
+}
+
+int removeTreeAt(int dirFd, const char* name, const QByteArray& path, QByteArray* failedPath)
 {
     if (::unlinkat(dirFd, name, 0) == 0)
         return 0;
@@ -245,7 +388,7 @@ int removeAt(int dirFd, const char* name, QByteArray* failedPath, const QByteArr
     }
     ::closedir(dir);
     for (const QByteArray& child : names)
-        if (const int error = removeAt(sub.get(), child.constData(), failedPath, posix::joinPath(path, child)))
+        if (const int error = removeTreeAt(sub.get(), child.constData(), posix::joinPath(path, child), failedPath))
             return error;
     if (::unlinkat(dirFd, name, AT_REMOVEDIR) != 0) {
         if (failedPath)
@@ -255,133 +398,104 @@ int removeAt(int dirFd, const char* name, QByteArray* failedPath, const QByteArr
     return 0;
 }
 
-}  // namespace
-
-int copyRegularFile(const QByteArray& source, const struct stat& sourceStat, const QByteArray& destDir,
-                    const QByteArray& name, bool replace, qint64 blockSize, const BlockProgress& progress)
-{
-    // O_NONBLOCK: should the object have become a FIFO since it was listed,
-    // opening it must not hang; it is refused below.
-    Fd in(::open(source.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    if (!in)
-        return errno;
-    struct stat st;
-    if (::fstat(in.get(), &st) != 0)
-        return errno;
-    if (!S_ISREG(st.st_mode))
-        return EINVAL;
-    (void)sourceStat;
-    if (!replace) {
-        struct stat existing;
-        if (::lstat(posix::joinPath(destDir, name).constData(), &existing) == 0)
-            return EEXIST;
-    }
-    bool unsupported = false;
-    if (const int error = copyThroughTmpfile(in.get(), st, destDir, name, replace, blockSize, progress, &unsupported))
-        return error;
-    if (!unsupported)
-        return 0;
-    if (::lseek(in.get(), 0, SEEK_SET) != 0)
-        return errno;
-    return copyThroughNamedTemp(in.get(), st, destDir, name, replace, blockSize, progress);
-}
-
-int copyRegularFileDirect(const QByteArray& source, const QByteArray& destDir, const QByteArray& name,
-                          qint64 blockSize, const BlockProgress& progress)
-{
-    Fd in(::open(source.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    if (!in)
-        return errno;
-    struct stat st;
-    if (::fstat(in.get(), &st) != 0)
-        return errno;
-    if (!S_ISREG(st.st_mode))
-        return EINVAL;
-    const QByteArray target = posix::joinPath(destDir, name);
-    Fd out(::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, copiedMode(st)));
-    if (!out)
-        return errno;
-    int error = copyData(in.get(), out.get(), st, blockSize, progress);
-    if (!error)
-        error = copyMetadata(out.get(), st, copiedMode(st));
-    if (!error && ::close(out.release()) != 0)
-        error = errno;
-    if (error)
-        ::unlink(target.constData());
-    return error;
-}
-
-int copySymlink(const QByteArray& source, const QByteArray& destDir, const QByteArray& name, bool replace)
-{
-    std::vector<char> buffer(PATH_MAX + 1);
-    for (;;) {
-        const ssize_t n = ::readlink(source.constData(), buffer.data(), buffer.size());
-        if (n < 0)
-            return errno;
-        if (std::size_t(n) < buffer.size()) {
-            buffer[std::size_t(n)] = '\0';
-            break;
-        }
-        buffer.resize(buffer.size() * 2);
-    }
-    const QByteArray temp = posix::joinPath(destDir, temporaryName(destDir));
-    if (::symlink(buffer.data(), temp.constData()) != 0)
-        return errno;
-    const QByteArray target = posix::joinPath(destDir, name);
-    const int error = replace ? renameReplacing(temp, target) : renameNoReplace(temp, target);
-    if (error)
-        ::unlink(temp.constData());
-    return error;
-}
-
 int removeTree(const QByteArray& path, QByteArray* failedPath)
 {
-    return removeAt(AT_FDCWD, path.constData(), failedPath, path);
+    const AtPath at(path);
+    if (at.error()) {
+        if (failedPath)
+            *failedPath = path;
+        return at.error();
+    }
+    return removeTreeAt(at.dir(), at.name(), path, failedPath);
 }
 
-int renameNoReplace(const QByteArray& from, const QByteArray& to)
+int removeEmptyFolder(const QByteArray& path)
 {
-    const int error = renameExchangeFlags(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), 1u /* RENAME_NOREPLACE */);
+    const AtPath at(path);
+    if (at.error())
+        return at.error();
+    return ::unlinkat(at.dir(), at.name(), AT_REMOVEDIR) == 0 ? 0 : errno;
+}
+
+int renameNoReplace(int fromDir, const char* from, int toDir, const char* to)
+{
+    const int error = renameAt2(fromDir, from, toDir, to, 1u /* RENAME_NOREPLACE */);
     if (error != EINVAL && error != ENOSYS)
         return error;
     // File systems without RENAME_NOREPLACE: check, then rename. The window
     // between the two is the best such a file system allows.
     struct stat st;
-    if (::lstat(to.constData(), &st) == 0)
+    if (::fstatat(toDir, to, &st, AT_SYMLINK_NOFOLLOW) == 0)
         return EEXIST;
-    return ::rename(from.constData(), to.constData()) == 0 ? 0 : errno;
+    return ::renameat(fromDir, from, toDir, to) == 0 ? 0 : errno;
+}
+
+int renameNoReplace(const QByteArray& from, const QByteArray& to)
+{
+    const AtPath a(from), b(to);
+    if (a.error() || b.error())
+        return a.error() ? a.error() : b.error();
+    return renameNoReplace(a.dir(), a.name(), b.dir(), b.name());
+}
+
+int renameReplacing(int fromDir, const char* from, int toDir, const char* to)
+{
+    struct stat fromStat, toStat;
+    if (::fstatat(fromDir, from, &fromStat, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno;
+    if (::fstatat(toDir, to, &toStat, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT ? renameNoReplace(fromDir, from, toDir, to) : errno;
+    if (!S_ISDIR(fromStat.st_mode) && !S_ISDIR(toStat.st_mode))
+        return ::renameat(fromDir, from, toDir, to) == 0 ? 0 : errno;
+    // `to` may be a whole path relative to AT_FDCWD: the aside name goes
+    // into its folder.
+    const QByteArray toPath(to);
+    const qsizetype slash = toPath.lastIndexOf('/');
+    Fd holder;
+    int asideDir = toDir;
+    QByteArray asideName;
+    if (slash >= 0) {
+        holder = Fd(::openat(toDir, slash == 0 ? "/" : toPath.left(slash).constData(),
+                             O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (!holder)
+            return errno;
+        asideDir = holder.get();
+    }
+    asideName = temporaryName(asideDir);
+    if (::renameat(toDir, to, asideDir, asideName.constData()) != 0)
+        return errno;
+    if (const int error = renameNoReplace(fromDir, from, toDir, to)) {
+        ::renameat(asideDir, asideName.constData(), toDir, to);
+        return error;
+    }
+    return removeTreeAt(asideDir, asideName.constData(), asideName);
 }
 
 int renameReplacing(const QByteArray& from, const QByteArray& to)
 {
-    struct stat fromStat, toStat;
-    if (::lstat(from.constData(), &fromStat) != 0)
-        return errno;
-    if (::lstat(to.constData(), &toStat) != 0)
-        return errno == ENOENT ? renameNoReplace(from, to) : errno;
-    if (!S_ISDIR(fromStat.st_mode) && !S_ISDIR(toStat.st_mode))
-        return ::rename(from.constData(), to.constData()) == 0 ? 0 : errno;
-    const QByteArray aside = posix::joinPath(posix::parentPath(to), temporaryName(posix::parentPath(to)));
-    if (::rename(to.constData(), aside.constData()) != 0)
-        return errno;
-    if (const int error = renameNoReplace(from, to)) {
-        ::rename(aside.constData(), to.constData());
-        return error;
-    }
-    return removeTree(aside);
+    const AtPath a(from), b(to);
+    if (a.error() || b.error())
+        return a.error() ? a.error() : b.error();
+    return renameReplacing(a.dir(), a.name(), b.dir(), b.name());
 }
 
-QByteArray temporaryName(const QByteArray& dir)
+QByteArray temporaryName(int dir)
 {
     for (;;) {
         const QByteArray name = ".vantrel-" + QByteArray::number(QRandomGenerator::global()->generate64(), 16) + ".part";
         struct stat st;
-        if (::lstat(posix::joinPath(dir, name).constData(), &st) != 0)
+        if (::fstatat(dir, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
             return name;
     }
 }
 
-QByteArray keepBothName(const QByteArray& dir, const QByteArray& name, bool isFolder)
+QByteArray temporaryName(const QByteArray& dir)
+{
+    const Fd fd = openFolder(dir);
+    return temporaryName(fd ? fd.get() : -1);
+}
+
+QByteArray keepBothName(int dir, const QByteArray& name, bool isFolder)
 {
     QByteArray stem = name, extension;
     const qsizetype dot = name.lastIndexOf('.');
@@ -392,7 +506,7 @@ QByteArray keepBothName(const QByteArray& dir, const QByteArray& name, bool isFo
     for (int n = 2;; ++n) {
         const QByteArray candidate = stem + " (" + QByteArray::number(n) + ")" + extension;
         struct stat st;
-        if (::lstat(posix::joinPath(dir, candidate).constData(), &st) != 0 && errno == ENOENT)
+        if (::fstatat(dir, candidate.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT)
             return candidate;
     }
 }
