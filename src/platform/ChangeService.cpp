@@ -195,6 +195,12 @@ void ChangeService::setWatchLimit(int limit)
     d->watchLimit = limit;
 }
 
+void ChangeService::setFolderWatchedHook(std::function<void(const QString& folder)> hook)
+{
+    std::lock_guard<std::mutex> guard(d->lock);
+    d->folderWatchedHook = std::move(hook);
+}
+
 void ChangeService::announce(std::uint32_t event, const QString& path1, const QString& path2)
 {
     if ((event & ~shcne::INTERRUPT) == shcne::UPDATEIMAGE) {
@@ -232,7 +238,8 @@ ChangeService::Impl::~Impl()
         ::close(wakeFd);
 }
 
-bool ChangeService::Impl::addWatchesLocked(Registration& reg, const QByteArray& dir, bool recursive)
+bool ChangeService::Impl::addWatchesLocked(Registration& reg, const QByteArray& dir, bool recursive,
+                                           std::vector<PlannedReport>* found)
 {
     constexpr std::uint32_t kMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_CLOSE_WRITE | IN_ATTRIB
                                     | IN_DELETE_SELF | IN_ONLYDIR;
@@ -262,6 +269,8 @@ bool ChangeService::Impl::addWatchesLocked(Registration& reg, const QByteArray& 
             wdUsers[wd] += 1;
         }
         wdPath.insert(wd, folder);
+        if (found && folderWatchedHook)
+            folderWatchedHook(decodeFileName(folder));
         if (!recursive)
             continue;
         posix::Fd fd = posix::openDirectory(folder);
@@ -279,6 +288,8 @@ bool ChangeService::Impl::addWatchesLocked(Registration& reg, const QByteArray& 
             }
             if (isDir)
                 pending.push_back(child);
+            if (found)
+                found->push_back({isDir ? shcne::MKDIR : shcne::CREATE, child, {}, isDir});
         }
         ::closedir(handle);
     }

@@ -81,6 +81,9 @@ public:
     int watchCount() const;
     // Tests: a lower ceiling than the kernel's for the number of watches.
     void setWatchLimit(int limit);
+    // Tests: called on the watcher thread right after a folder that appeared
+    // below a recursive watch got its watch, before it is read.
+    void setFolderWatchedHook(std::function<void(const QString& folder)> hook);
 
     // Delivers a report of the program's own to every matching
     // registration; any thread. For UPDATEIMAGE, path1 is the image index.

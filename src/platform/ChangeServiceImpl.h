@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QSet>
 #include <QObject>
 
 #include <atomic>
@@ -60,6 +61,7 @@ public:
     QHash<int, int> wdUsers;        // watch descriptor -> registrations using it
     QString warning;
     int watchLimit = -1;
+    std::function<void(const QString&)> folderWatchedHook;
     int inotifyFd = -1;
     int wakeFd = -1;
     std::thread thread;
@@ -67,8 +69,10 @@ public:
     // Locked helpers.
     void startLocked();
     // Adds watches for `dir` (and below, when recursive) to `reg`; false
-    // when the watch limit was hit (the warning is set).
-    bool addWatchesLocked(Registration& reg, const QByteArray& dir, bool recursive);
+    // when the watch limit was hit (the warning is set). With `found`, what
+    // the newly watched folders hold is appended as creates and mkdirs.
+    bool addWatchesLocked(Registration& reg, const QByteArray& dir, bool recursive,
+                          std::vector<PlannedReport>* found = nullptr);
     void dropWatchesLocked(Registration& reg);
     void renameWatchedLocked(const QByteArray& from, const QByteArray& to);
     bool matchesLocked(const Registration& reg, std::uint32_t event, const QByteArray& path1, bool folderItself) const;
@@ -77,11 +81,23 @@ public:
 
     void watchLoop(int ifd, int wfd);
     void handleBatch(const std::vector<RawChange>& batch);
+    // Reports what a folder that just appeared below a recursive watch
+    // already holds (see scannedPaths).
+    void reportScanned(const QByteArray& folder, std::vector<PlannedReport>& found);
     void handleVolumes(const MountTable& now);
     void deliver(std::uint32_t event, const QByteArray& path1, const QByteArray& path2, bool isFolder,
                  bool folderItself, qint64 value = 0);
 
     MountTable volumes;
+
+    // Watcher thread only. A folder made below a recursive watch may be
+    // filled before its own watch exists (mkdir d && touch d/f), so once the
+    // watch is added the folder is read and its entries reported. Entries
+    // made between the watch and the read also have their own events, which
+    // are all queued by the time the read ends: they arrive in the next
+    // batch at the latest, and these paths keep them from being reported
+    // twice.
+    QSet<QByteArray> scannedPaths;
 };
 
 }  // namespace platform

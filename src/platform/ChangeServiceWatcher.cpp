@@ -23,6 +23,16 @@ namespace {
 // is still delivered at least this often.
 constexpr int kSettleMs = 10;
 constexpr auto kMaxBatchDelay = std::chrono::milliseconds(100);
+// A new folder found holding more than this (typically one moved in whole)
+// is reported as one folder update rather than entry by entry.
+constexpr std::size_t kMaxScanReports = 256;
+
+bool isCreate(std::uint32_t event) { return event == shcne::CREATE || event == shcne::MKDIR; }
+bool isRemoval(std::uint32_t event)
+{
+    return event == shcne::DELETE || event == shcne::RMDIR || event == shcne::RENAMEITEM
+           || event == shcne::RENAMEFOLDER;
+}
 
 bool isSameOrBelow(const QByteArray& path, const QByteArray& root)
 {
@@ -183,6 +193,9 @@ void ChangeService::Impl::watchLoop(int ifd, int wfd)
 
 void ChangeService::Impl::handleBatch(const std::vector<RawChange>& batch)
 {
+    // Scans of the previous batch: their entries' own events are in this one.
+    const QSet<QByteArray> earlierScans = std::exchange(scannedPaths, {});
+    QSet<QByteArray> unconfirmed = earlierScans;
     const std::vector<PlannedReport> plans = planReports(batch);
     for (const PlannedReport& plan : plans) {
         if (plan.path1.isEmpty()) {
@@ -199,6 +212,11 @@ void ChangeService::Impl::handleBatch(const std::vector<RawChange>& batch)
                 deliver(shcne::UPDATEDIR | shcne::INTERRUPT, root, {}, true, true);
             continue;
         }
+        if (isCreate(plan.event) && (unconfirmed.remove(plan.path1) || scannedPaths.remove(plan.path1)))
+            continue;  // reported when its folder was read
+        if (isRemoval(plan.event))
+            unconfirmed.remove(plan.path1);
+        std::vector<PlannedReport> found;
         {
             std::lock_guard<std::mutex> guard(lock);
             if (plan.event == shcne::RENAMEFOLDER) {
@@ -207,7 +225,7 @@ void ChangeService::Impl::handleBatch(const std::vector<RawChange>& batch)
                 const QByteArray parent = posix::parentPath(plan.path1);
                 for (auto& [id, reg] : registrations)
                     if (reg.recursive && !reg.root.isEmpty() && isSameOrBelow(parent, reg.root))
-                        addWatchesLocked(reg, plan.path1, true);
+                        addWatchesLocked(reg, plan.path1, true, &found);
             } else if (plan.event == shcne::RMDIR) {
                 // A folder moved away keeps its watches in the kernel: drop them.
                 QList<int> gone;
@@ -224,6 +242,47 @@ void ChangeService::Impl::handleBatch(const std::vector<RawChange>& batch)
             }
         }
         deliver(plan.event | shcne::INTERRUPT, plan.path1, plan.path2, plan.isFolder, false);
+        if (!found.empty())
+            reportScanned(plan.path1, found);
+    }
+    // A scanned entry made and removed again within this batch lost both its
+    // events to the merging, but it was reported: when it is gone at the end
+    // of the batch, that is news.
+    if (unconfirmed.isEmpty())
+        return;
+    QHash<QByteArray, std::uint32_t> lastChange;
+    for (const RawChange& raw : batch) {
+        if (raw.name.isEmpty() || !(raw.mask & (IN_CREATE | IN_MOVED_TO | IN_DELETE | IN_MOVED_FROM)))
+            continue;
+        const QByteArray path = posix::joinPath(raw.dir, raw.name);
+        if (unconfirmed.contains(path))
+            lastChange.insert(path, raw.mask);
+    }
+    for (auto it = lastChange.cbegin(); it != lastChange.cend(); ++it) {
+        if (!(it.value() & (IN_DELETE | IN_MOVED_FROM)))
+            continue;
+        const bool isDir = it.value() & IN_ISDIR;
+        deliver((isDir ? shcne::RMDIR : shcne::DELETE) | shcne::INTERRUPT, it.key(), {}, isDir, false);
+    }
+}
+
+void ChangeService::Impl::reportScanned(const QByteArray& folder, std::vector<PlannedReport>& found)
+{
+    // Several recursive registrations read the same folder: once each entry.
+    QSet<QByteArray> unique;
+    std::erase_if(found, [&](const PlannedReport& entry) {
+        if (unique.contains(entry.path1))
+            return true;
+        unique.insert(entry.path1);
+        return false;
+    });
+    if (found.size() > kMaxScanReports) {
+        deliver(shcne::UPDATEDIR | shcne::INTERRUPT, folder, {}, true, true);
+        return;
+    }
+    for (const PlannedReport& entry : found) {
+        scannedPaths.insert(entry.path1);
+        deliver(entry.event | shcne::INTERRUPT, entry.path1, {}, entry.isFolder, false);
     }
 }
 

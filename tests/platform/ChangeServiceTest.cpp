@@ -13,6 +13,8 @@
 #include <QTest>
 #include <QThread>
 
+#include <algorithm>
+#include <fcntl.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -140,6 +142,105 @@ TEST(ChangeService, RecursiveWatchFollowsNewFoldersAndFilterAndDeregisterHold)
     writeFile(t("late"), "z");
     ASSERT_TRUE(flat.waitFor(1));
     EXPECT_EQ(all.seen.size(), before);
+}
+
+TEST(ChangeService, FoldersFilledBeforeTheirWatchExistsReportEveryEntryOnce)
+{
+    testenv::TempTree t;
+    Collector c(t.path(), true);
+    ASSERT_NE(c.id, 0u) << ChangeService::instance().lastWarning().toStdString();
+
+    // Bursts as a program makes them: a folder, its files and a sub-folder
+    // with files. Written as fast as the system calls go, most of it exists
+    // before the watcher has even heard of the folder; written at a slower
+    // pace, the watcher adds its watch and reads the folder while files are
+    // still being made, so some are both read and reported by the kernel.
+    // One file in each is removed again at once.
+    QStringList kept, removed;
+    auto make = [](const QString& path) {
+        const int fd = ::open(encodeFileName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        return fd >= 0 && ::write(fd, "x", 1) == 1 && ::close(fd) == 0;
+    };
+    for (int round = 0; round < 4; ++round) {
+        const QString d = t("d" + QString::number(round));
+        ASSERT_EQ(::mkdir(encodeFileName(d).constData(), 0755), 0);
+        kept << d;
+        const int pauseUs = round < 2 ? 0 : 300 * round;
+        for (int i = 0; i < 60; ++i) {
+            if (pauseUs)
+                ::usleep(pauseUs);
+            ASSERT_TRUE(make(d + "/f" + QString::number(i)));
+            kept << d + "/f" + QString::number(i);
+        }
+        ASSERT_EQ(::mkdir(encodeFileName(d + "/e").constData(), 0755), 0);
+        kept << d + "/e";
+        for (int i = 0; i < 5; ++i) {
+            ASSERT_TRUE(make(d + "/e/g" + QString::number(i)));
+            kept << d + "/e/g" + QString::number(i);
+        }
+        ASSERT_TRUE(make(d + "/e/brief"));
+        ASSERT_EQ(::unlink(encodeFileName(d + "/e/brief").constData()), 0);
+        removed << d + "/e/brief";
+    }
+
+    auto reported = [&](const QString& path) {
+        return std::any_of(c.seen.begin(), c.seen.end(), [&](const Seen& s) { return s.path1 == path; });
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return std::all_of(kept.begin(), kept.end(), reported); }, kTimeoutMs));
+    QTest::qWait(300);  // room for duplicates to show
+
+    // Replaying the reports gives what is on disk: every kept entry made
+    // once and never removed, every removed one not left standing.
+    for (const QString& path : kept + removed) {
+        SCOPED_TRACE(path.toStdString());
+        int made = 0, gone = 0;
+        std::uint32_t last = 0;
+        for (const Seen& s : c.seen) {
+            if (s.path1 != path)
+                continue;
+            made += s.event == shcne::CREATE || s.event == shcne::MKDIR;
+            gone += s.event == shcne::DELETE || s.event == shcne::RMDIR;
+            last = s.event;
+        }
+        if (kept.contains(path)) {
+            EXPECT_EQ(made, 1);
+            EXPECT_EQ(gone, 0);
+        } else {
+            EXPECT_LE(made, 1);
+            EXPECT_TRUE(last != shcne::CREATE) << std::hex << last;
+        }
+    }
+}
+
+TEST(ChangeService, EntriesMadeBetweenTheWatchAndTheReadAreReportedOnce)
+{
+    // The one narrow window, held open: files made after the new folder's
+    // watch exists but before it is read are seen by the read and by the
+    // kernel's events alike.
+    testenv::TempTree t;
+    const QString h = t("h");
+    ChangeService::instance().setFolderWatchedHook([&](const QString& folder) {
+        if (folder != h)
+            return;
+        for (const char* name : {"/one", "/two"}) {
+            QFile f(h + name);
+            if (f.open(QIODevice::WriteOnly))
+                f.write("x");
+        }
+        QDir().mkdir(h + "/sub");
+    });
+    Collector c(t.path(), true);
+    QDir().mkdir(h);
+    ASSERT_TRUE(c.waitFor(4));
+    QTest::qWait(200);
+    ChangeService::instance().setFolderWatchedHook({});
+    std::vector<std::pair<std::uint32_t, QString>> seen;
+    for (const Seen& s : c.seen)
+        seen.emplace_back(s.event, s.path1);
+    std::sort(seen.begin(), seen.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+    EXPECT_EQ(seen, (std::vector<std::pair<std::uint32_t, QString>>{
+                        {shcne::MKDIR, h}, {shcne::CREATE, h + "/one"}, {shcne::MKDIR, h + "/sub"},
+                        {shcne::CREATE, h + "/two"}}));
 }
 
 TEST(ChangeService, RunningOutOfWatchesSaysSoAndKeepsWhatItHas)
