@@ -3,6 +3,7 @@
 #include "platform/DetailsColumns.h"
 #include "platform/FileNameCodec.h"
 #include "platform/FileTypes.h"
+#include "platform/ListingReadAhead.h"
 #include "platform/ListingTypeNames.h"
 #include "platform/PosixPath.h"
 #include "platform/TextServices.h"
@@ -31,12 +32,17 @@ constexpr const char* kLinkOverlay = "emblem-symbolic-link";
 // so that a stat on another thread never meets a descriptor closed (or
 // reused) under it.
 struct FileSystemFolder::ListingDir {
-    explicit ListingDir(DIR* stream) : dir(stream) {}
-    ~ListingDir() { ::closedir(dir); }
+    explicit ListingDir(DIR* stream) : dir(stream), readAhead(std::make_unique<ListingReadAhead>(::dirfd(stream))) {}
+    ~ListingDir()
+    {
+        readAhead.reset();  // its thread stats in the directory: gone first
+        ::closedir(dir);
+    }
     ListingDir(const ListingDir&) = delete;
     ListingDir& operator=(const ListingDir&) = delete;
     int fd() const { return ::dirfd(dir); }
     DIR* const dir;
+    std::unique_ptr<ListingReadAhead> readAhead;
 };
 
 namespace {
@@ -56,55 +62,126 @@ public:
     {
         if (!m_dir)
             return nullptr;
-        while (const dirent* entry = ::readdir(m_dir)) {
-            const char* name = entry->d_name;
-            if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
-                continue;
-            const int nameSize = int(std::strlen(name));
-            std::uint8_t dtype = entry->d_type;
-            std::uint8_t flags = 0;
-            FileFacts facts;
-            bool haveFacts = false;
-            struct stat st;
-            if (dtype == DT_UNKNOWN && ::fstatat(::dirfd(m_dir), name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
-                dtype = IFTODT(st.st_mode);
-                if (!S_ISLNK(st.st_mode)) {
-                    facts = fileFactsOf(st);
-                    haveFacts = true;
-                }
-            }
-            if (dtype == DT_DIR) {
-                flags |= fileflag::Folder;
-            } else if (dtype == DT_LNK) {
-                // A link that leads to a folder is entered like one, as in
-                // other Linux file managers; the one stat tells us. A loop
-                // or a dangling link is simply no folder.
-                flags |= fileflag::Link;
-                if (::fstatat(::dirfd(m_dir), name, &st, 0) == 0 && S_ISDIR(st.st_mode))
-                    flags |= fileflag::Folder;
-            }
-            if (name[0] == '.' || (!m_hidden.isEmpty() && m_hidden.contains(QByteArray::fromRawData(name, nameSize))))
-                flags |= fileflag::Hidden;
-
-            if ((flags & fileflag::Hidden) && !(m_flags & SHCONTF_INCLUDEHIDDEN))
-                continue;
-            const bool folder = flags & fileflag::Folder;
-            if (folder && !(m_flags & SHCONTF_FOLDERS))
-                continue;
-            if (!folder && !(m_flags & SHCONTF_NONFOLDERS))
-                continue;
-            IdListPtr item = makeFileItem(name, nameSize, flags, dtype, haveFacts ? &facts : nullptr);
-            if (item)
+        const char* name = nullptr;
+        std::uint8_t dtype = DT_UNKNOWN;
+        while (nextEntry(name, dtype)) {
+            if (IdListPtr item = itemOf(name, dtype)) {
+                if (m_batched)
+                    m_listing->readAhead->setCurrent(m_batch, m_index - 1);
                 return item;
+            }
         }
         return nullptr;
     }
 
 private:
+    static constexpr std::size_t kBatchSize = 256;
+
+    static bool isDotOrDotDot(const char* name)
+    {
+        return name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0));
+    }
+
+    // The next directory entry other than "." and "..". Once someone asks
+    // for facts during the listing, entries come from batches read ahead,
+    // which the read-ahead stats meanwhile.
+    bool nextEntry(const char*& name, std::uint8_t& dtype)
+    {
+        if (!m_batched && m_listing->readAhead->wanted()) {
+            m_batched = true;
+            m_batch = readBatch();
+            m_next = readBatch();
+        }
+        if (!m_batched) {
+            while (const dirent* entry = ::readdir(m_dir)) {
+                if (isDotOrDotDot(entry->d_name))
+                    continue;
+                name = entry->d_name;
+                dtype = entry->d_type;
+                return true;
+            }
+            return false;
+        }
+        while (m_batch && m_index >= m_batch->count) {
+            m_batch = std::move(m_next);
+            m_index = 0;
+            if (m_batch)
+                m_next = readBatch();
+        }
+        if (!m_batch)
+            return false;
+        const ListingReadAhead::Entry& entry = m_batch->entries[m_index++];
+        name = entry.name.c_str();
+        dtype = entry.dtype;
+        return true;
+    }
+
+    // Up to kBatchSize entries, queued for the read-ahead; none at the end.
+    std::shared_ptr<ListingReadAhead::Batch> readBatch()
+    {
+        auto batch = std::make_shared<ListingReadAhead::Batch>(kBatchSize);
+        std::size_t& count = batch->count;
+        while (count < kBatchSize) {
+            const dirent* entry = ::readdir(m_dir);
+            if (!entry)
+                break;
+            if (isDotOrDotDot(entry->d_name))
+                continue;
+            ListingReadAhead::Entry& slot = batch->entries[count++];
+            slot.name = entry->d_name;
+            slot.dtype = entry->d_type;
+        }
+        if (count == 0)
+            return nullptr;
+        m_listing->readAhead->queue(batch);
+        return batch;
+    }
+
+    IdListPtr itemOf(const char* name, std::uint8_t dtype)
+    {
+        const int nameSize = int(std::strlen(name));
+        std::uint8_t flags = 0;
+        FileFacts facts;
+        bool haveFacts = false;
+        struct stat st;
+        if (dtype == DT_UNKNOWN && ::fstatat(::dirfd(m_dir), name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+            dtype = IFTODT(st.st_mode);
+            if (!S_ISLNK(st.st_mode)) {
+                facts = fileFactsOf(st);
+                haveFacts = true;
+            }
+        }
+        if (dtype == DT_DIR) {
+            flags |= fileflag::Folder;
+        } else if (dtype == DT_LNK) {
+            // A link that leads to a folder is entered like one, as in
+            // other Linux file managers; the one stat tells us. A loop
+            // or a dangling link is simply no folder.
+            flags |= fileflag::Link;
+            if (::fstatat(::dirfd(m_dir), name, &st, 0) == 0 && S_ISDIR(st.st_mode))
+                flags |= fileflag::Folder;
+        }
+        if (name[0] == '.' || (!m_hidden.isEmpty() && m_hidden.contains(QByteArray::fromRawData(name, nameSize))))
+            flags |= fileflag::Hidden;
+
+        if ((flags & fileflag::Hidden) && !(m_flags & SHCONTF_INCLUDEHIDDEN))
+            return nullptr;
+        const bool folder = flags & fileflag::Folder;
+        if (folder && !(m_flags & SHCONTF_FOLDERS))
+            return nullptr;
+        if (!folder && !(m_flags & SHCONTF_NONFOLDERS))
+            return nullptr;
+        return makeFileItem(name, nameSize, flags, dtype, haveFacts ? &facts : nullptr);
+    }
+
     std::shared_ptr<FileSystemFolder::ListingDir> m_listing;
     DIR* m_dir;
     std::uint32_t m_flags;
     QSet<QByteArray> m_hidden;
+    bool m_batched = false;
+    std::shared_ptr<ListingReadAhead::Batch> m_batch;  // the entries being handed out
+    std::size_t m_index = 0;                            // the next of them
+    std::shared_ptr<ListingReadAhead::Batch> m_next;    // read ahead after them
 };
 
 bool validNewName(const QByteArray& name)
@@ -627,30 +704,38 @@ int FileSystemFolder::findDataOf(const ItemIdList* child, FindData& result)
     result.isLink = view.flags & fileflag::Link;
     // One statx gives every fact, the birth time included: listings with
     // details ask this once per entry. During a listing it is relative to
-    // the directory being read, which spares the walk along the path.
-    const std::shared_ptr<ListingDir> listing = listingDir();
-    const QByteArray full = listing ? QByteArray() : posix::joinPath(m_path, name);
-    const int base = listing ? listing->fd() : AT_FDCWD;
-    const char* target = listing ? name.constData() : full.constData();
+    // the directory being read, which spares the walk along the path, and
+    // mostly made ahead on the listing's read-ahead thread.
+    const auto fill = [&result](const struct statx& sx) {
+        auto timeOf = [](const struct statx_timestamp& ts) {
+            return QDateTime::fromMSecsSinceEpoch(qint64(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000, Qt::UTC);
+        };
+        const bool folder = S_ISDIR(sx.stx_mode);
+        result.size = folder ? 0 : qint64(sx.stx_size);
+        result.modified = timeOf(sx.stx_mtime);
+        result.accessed = timeOf(sx.stx_atime);
+        result.created = (sx.stx_mask & STATX_BTIME) ? timeOf(sx.stx_btime) : QDateTime();
+        result.mode = sx.stx_mode;
+        result.isFolder = folder;
+    };
+    if (const std::shared_ptr<ListingDir> listing = listingDir()) {
+        EntryStat stat;
+        if (!listing->readAhead->statOf(name.constData(), std::size_t(name.size()), stat))
+            stat = statEntry(listing->fd(), name.constData());
+        if (stat.error)
+            return stat.error;
+        fill(stat.sx);
+        return 0;
+    }
+    const QByteArray full = posix::joinPath(m_path, name);
     if (full.size() < PATH_MAX - 16) {
-        struct statx sx;
-        const unsigned mask = STATX_BASIC_STATS | STATX_BTIME;
-        if (::statx(base, target, 0, mask, &sx) == 0
-            || ::statx(base, target, AT_SYMLINK_NOFOLLOW, mask, &sx) == 0) {
-            auto timeOf = [](const struct statx_timestamp& ts) {
-                return QDateTime::fromMSecsSinceEpoch(qint64(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000, Qt::UTC);
-            };
-            const bool folder = S_ISDIR(sx.stx_mode);
-            result.size = folder ? 0 : qint64(sx.stx_size);
-            result.modified = timeOf(sx.stx_mtime);
-            result.accessed = timeOf(sx.stx_atime);
-            result.created = (sx.stx_mask & STATX_BTIME) ? timeOf(sx.stx_btime) : QDateTime();
-            result.mode = sx.stx_mode;
-            result.isFolder = folder;
+        const EntryStat stat = statEntry(AT_FDCWD, full.constData());
+        if (!stat.error) {
+            fill(stat.sx);
             return 0;
         }
-        if (errno != ENAMETOOLONG)
-            return errno;
+        if (stat.error != ENAMETOOLONG)
+            return stat.error;
     }
     struct stat st;
     if (posix::statAt(m_path, name, st, true) != 0) {
