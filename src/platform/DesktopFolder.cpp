@@ -296,4 +296,21 @@ int DesktopFolder::findDataOf(const ItemIdList* child, FindData& result)
     return EINVAL;
 }
 
+int DesktopFolder::uiObjectOf(QWidget*, const std::vector<const ItemIdList*>& children, const QUuid& iid,
+                              RefPtr<RefCounted>& result)
+{
+    // Entries of the Trash keep the Trash's own menu and tips.
+    bool allTrash = !children.empty();
+    for (const ItemIdList* child : children)
+        allTrash = allTrash && itemKind(child) == ItemKind::Trash && idListCount(child) == 2;
+    if (allTrash)
+        return trashUIObjectOf(*this, children, iid, result);
+    return fileSystemUIObjectOf(*this, children, iid, result);
+}
+
+int DesktopFolder::backgroundMenu(QWidget* owner, RefPtr<ContextMenu>& result)
+{
+    return m_desktopDir->backgroundMenu(owner, result);
+}
+
 }  // namespace platform

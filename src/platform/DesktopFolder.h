@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/FileSystemFolder.h"
+#include "platform/ShellUIObjects.h"
 #include "platform/VirtualFolder.h"
 
 // The root of the namespace (the empty list). Its own items come first
@@ -10,7 +11,10 @@
 // Its comparison of absolute lists is the engine's test of identity.
 namespace platform {
 
-class DesktopFolder final : public VirtualFolder, public ShellFileFacts {
+class DesktopFolder final : public VirtualFolder,
+                            public ShellFileFacts,
+                            public ShellUIObjectSource,
+                            public ShellBackgroundMenuSource {
 public:
     DesktopFolder();
 
@@ -33,6 +37,12 @@ public:
     QString typeNameOf(const ItemIdList* child) override;
 
     int findDataOf(const ItemIdList* child, FindData& result) override;
+
+    // UI objects of its children and of absolute lists (objects on several
+    // volumes); the background menu is the desktop directory's.
+    int uiObjectOf(QWidget* owner, const std::vector<const ItemIdList*>& children, const QUuid& iid,
+                   RefPtr<RefCounted>& result) override;
+    int backgroundMenu(QWidget* owner, RefPtr<ContextMenu>& result) override;
 
 private:
     RefPtr<FileSystemFolder> m_desktopDir;

@@ -2,6 +2,8 @@
 
 #include "platform/ItemPayload.h"
 #include "platform/ShellFolder.h"
+#include "platform/FolderBackgroundMenu.h"
+#include "platform/ShellUIObjects.h"
 
 #include <QByteArray>
 
@@ -17,7 +19,11 @@
 // is asked for when a caller wants it.
 namespace platform {
 
-class FileSystemFolder final : public ShellFolder2, public ShellIconSource, public ShellFileFacts {
+class FileSystemFolder final : public ShellFolder2,
+                               public ShellIconSource,
+                               public ShellFileFacts,
+                               public ShellUIObjectSource,
+                               public ShellBackgroundMenuSource {
 public:
     // `path`: the directory's raw path; `absolute`: its absolute list (the
     // empty list for the Desktop's view of the desktop directory).
@@ -46,6 +52,18 @@ public:
 
     int findDataOf(const ItemIdList* child, FindData& result) override;
     int detailsOfFacts(const ItemIdList* child, int column, const FindData& facts, ShellDetails& result) override;
+
+    // Context menus, data objects and info tips of children (ShellUIObjects.h).
+    int uiObjectOf(QWidget*, const std::vector<const ItemIdList*>& children, const QUuid& iid,
+                   RefPtr<RefCounted>& result) override
+    {
+        return fileSystemUIObjectOf(*this, children, iid, result);
+    }
+    int backgroundMenu(QWidget*, RefPtr<ContextMenu>& result) override
+    {
+        result = RefPtr<ContextMenu>(new FolderBackgroundMenu(m_path));
+        return 0;
+    }
 
     // A file item for dir/name made from a fresh lstat (and a stat through a
     // link); `hidden` says whether the folder's .hidden lists it.

@@ -223,4 +223,10 @@ QString TrashFolder::typeNameOf(const ItemIdList* child)
     return FileTypes::ofName(name.text).typeName;
 }
 
+int TrashFolder::uiObjectOf(QWidget*, const std::vector<const ItemIdList*>& children, const QUuid& iid,
+                            RefPtr<RefCounted>& result)
+{
+    return trashUIObjectOf(*this, children, iid, result);
+}
+
 }  // namespace platform

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ShellUIObjects.h"
 #include "platform/VirtualFolder.h"
 
 // The Trash: every entry of every trash folder (TrashStore), shown by its
@@ -7,7 +8,7 @@
 // not entered: a trashed folder is restored first.
 namespace platform {
 
-class TrashFolder final : public VirtualFolder {
+class TrashFolder final : public VirtualFolder, public ShellUIObjectSource {
 public:
     TrashFolder();
 
@@ -26,6 +27,10 @@ public:
 
     QString iconKeyOf(const ItemIdList* child, bool open) override;
     QString typeNameOf(const ItemIdList* child) override;
+
+    // Restore/delete menus, data objects and tips of entries (ShellUIObjects.h).
+    int uiObjectOf(QWidget* owner, const std::vector<const ItemIdList*>& children, const QUuid& iid,
+                   RefPtr<RefCounted>& result) override;
 
 private:
     IdListPtr m_absolute;

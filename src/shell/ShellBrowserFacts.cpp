@@ -16,6 +16,7 @@
 #include <QWidget>
 
 #include <cerrno>
+#include <memory>
 #include <vector>
 
 using namespace platform;
@@ -263,6 +264,27 @@ RefPtr<RefCounted> TShellBrowser::UIObjectOf(const QUuid& iid)
         }
     } release{items};
 
+    // Puts back the folder and object that multi-object requests move away from.
+    struct Restore {
+        TShellBrowser* browser;
+        PItemIDList folder;
+        PItemIDList object;
+        ~Restore()
+        {
+            try {
+                if (folder && !IDListEqual(folder, browser->m_folderList))
+                    browser->SetFolderIDList(folder);
+            } catch (...) {
+                // The folder was bound a moment ago; if it is gone now the
+                // browser stays where the entries left it.
+            }
+            browser->SetObjectIDList(object);
+            IDListFree(folder);
+            IDListFree(object);
+        }
+    };
+    std::unique_ptr<Restore> restore;
+
     if (m_multiObjects.isEmpty()) {
         items.push_back(IDListClone(m_objectList));
     } else if (m_multiObjects.size() == 1) {
@@ -306,25 +328,9 @@ RefPtr<RefCounted> TShellBrowser::UIObjectOf(const QUuid& iid)
         }
         // The current object is put aside, and so is its folder: absolute
         // entries bind their volume's root, and the object's list means
-        // nothing in another folder.
-        struct Restore {
-            TShellBrowser* browser;
-            PItemIDList folder;
-            PItemIDList object;
-            ~Restore()
-            {
-                try {
-                    if (folder && !IDListEqual(folder, browser->m_folderList))
-                        browser->SetFolderIDList(folder);
-                } catch (...) {
-                    // The folder was bound a moment ago; if it is gone now the
-                    // browser stays where the entries left it.
-                }
-                browser->SetObjectIDList(object);
-                IDListFree(folder);
-                IDListFree(object);
-            }
-        } restore{this, IDListClone(m_folderList), IDListClone(m_objectList)};
+        // nothing in another folder. Both come back once the folder that
+        // the items are relative to has made the object.
+        restore.reset(new Restore{this, IDListClone(m_folderList), IDListClone(m_objectList)});
         for (int i = 0; i < m_multiObjects.size();) {
             const QString entry = m_multiObjects.at(i);
             PItemIDList list = nullptr;

@@ -152,9 +152,9 @@ TEST_F(ShellBrowserTest, UIObjectsDropEntriesThatNameNothing)
     const QStringList entries{tree("a.txt"), tree("missing"), tree("b.txt")};
     browser.SetMultiObjects(&entries);
     browser.SetObjectName(QStringLiteral("b.txt"));
-    // No folder hands out context menus yet: none, and the browser is back
+    // A menu for the entries that name something, and the browser is back
     // where it was.
-    EXPECT_FALSE(browser.UIObjectOf(platform::IID_IContextMenu));
+    EXPECT_TRUE(browser.UIObjectOf(platform::IID_IContextMenu));
     EXPECT_EQ(browser.MultiObjects(), (QStringList{tree("a.txt"), tree("b.txt")}));
     EXPECT_EQ(browser.Folder(), folderText());
     EXPECT_EQ(browser.ObjectName(), QStringLiteral("b.txt"));

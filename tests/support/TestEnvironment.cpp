@@ -57,6 +57,8 @@ QString TempTree::createFile(const QString& relative, const QByteArray& data,
     QFile file(full);
     if (file.open(QIODevice::WriteOnly)) {
         file.write(data);
+        // The data must be written first: a later flush would set the time anew.
+        file.flush();
         if (mtime.isValid())
             file.setFileTime(mtime, QFileDevice::FileModificationTime);
         file.close();

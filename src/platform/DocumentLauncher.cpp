@@ -1,0 +1,46 @@
+#include "platform/DocumentLauncher.h"
+
+#include "platform/ShellTransferFormats.h"
+
+#include <QProcess>
+#include <QStringDecoder>
+
+#include <cerrno>
+#include <mutex>
+
+namespace platform {
+
+namespace {
+
+std::mutex g_launcherLock;
+std::shared_ptr<DocumentLauncher> g_launcher;
+
+}  // namespace
+
+DocumentLauncher& documentLauncher()
+{
+    static XdgOpenLauncher xdgOpen;
+    std::lock_guard lock(g_launcherLock);
+    return g_launcher ? *g_launcher : xdgOpen;
+}
+
+std::shared_ptr<DocumentLauncher> setDocumentLauncher(std::shared_ptr<DocumentLauncher> launcher)
+{
+    std::lock_guard lock(g_launcherLock);
+    return std::exchange(g_launcher, std::move(launcher));
+}
+
+int XdgOpenLauncher::open(const QByteArray& rawPath)
+{
+    if (rawPath.isEmpty() || rawPath.contains('\0'))
+        return EINVAL;
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString argument = utf8.decode(rawPath);
+    // QProcess passes arguments as UTF-8, which cannot carry other bytes; a
+    // URI can. A path is always absolute here, so it never reads as an option.
+    if (utf8.hasError())
+        argument = QString::fromLatin1(fileUriOf(rawPath));
+    return QProcess::startDetached(QStringLiteral("xdg-open"), {argument}) ? 0 : ENOENT;
+}
+
+}  // namespace platform

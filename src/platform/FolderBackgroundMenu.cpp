@@ -1,0 +1,81 @@
+#include "platform/FolderBackgroundMenu.h"
+
+#include "platform/ChangeService.h"
+#include "platform/ClipboardTransfer.h"
+#include "platform/FileNameCodec.h"
+#include "platform/PosixPath.h"
+
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+int createNewFolder(const QByteArray& folder, QByteArray* made)
+{
+    posix::Fd fd = posix::openDirectory(folder);
+    if (!fd)
+        return errno;
+    for (int n = 1; n < 10000; ++n) {
+        QByteArray name = "New Folder";
+        if (n > 1)
+            name += " (" + QByteArray::number(n) + ")";
+        if (::mkdirat(fd.get(), name.constData(), 0777) == 0) {
+            const QByteArray path = posix::joinPath(folder, name);
+            if (made)
+                *made = path;
+            announceChange(shcne::MKDIR, decodeFileName(path));
+            return 0;
+        }
+        if (errno != EEXIST)
+            return errno;
+    }
+    return EEXIST;
+}
+
+FolderBackgroundMenu::FolderBackgroundMenu(QByteArray folder) : m_folder(std::move(folder)) {}
+
+std::vector<MenuVerb> FolderBackgroundMenu::verbs(std::uint32_t)
+{
+    using namespace verboffset;
+    const bool writable = posix::accessPath(m_folder, W_OK | X_OK);
+    std::vector<MenuVerb> list;
+    MenuVerb paste{Paste, QStringLiteral("paste"), QStringLiteral("Paste"),
+                   QStringLiteral("Puts the items of the clipboard into this folder.")};
+    paste.enabled = writable && clipboardHasFiles();
+    list.push_back(paste);
+    MenuVerb newFolder{NewFolder, QStringLiteral("newfolder"), QStringLiteral("New Folder"),
+                       QStringLiteral("Makes a new folder here.")};
+    newFolder.enabled = writable;
+    newFolder.separatorBefore = true;
+    list.push_back(newFolder);
+    MenuVerb properties{Properties, QStringLiteral("properties"), QStringLiteral("Properties"),
+                        QStringLiteral("Shows the properties of this folder.")};
+    properties.separatorBefore = true;
+    list.push_back(properties);
+    return list;
+}
+
+int FolderBackgroundMenu::runVerb(const MenuVerb& verb, const InvokeCommandInfo& info, ContextMenuOutcome& outcome)
+{
+    switch (verb.offset) {
+    case verboffset::Paste:
+        return pasteFromClipboard(info.owner, m_folder);
+    case verboffset::NewFolder: {
+        QByteArray made;
+        if (const int error = createNewFolder(m_folder, &made))
+            return error;
+        outcome.request = ContextMenuRequest::StartRename;
+        outcome.paths << decodeFileName(made);
+        return 0;
+    }
+    case verboffset::Properties:
+        outcome.request = ContextMenuRequest::ShowProperties;
+        outcome.paths << decodeFileName(m_folder);
+        return 0;
+    default:
+        return EINVAL;
+    }
+}
+
+}  // namespace platform
