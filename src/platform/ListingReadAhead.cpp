@@ -9,7 +9,8 @@ namespace platform {
 
 namespace {
 
-// Entry states: nobody has it, someone is making its stat, its stat is made.
+// Entry states: nobody has it, someone is making its stat, its stat is made
+// (and is read only after this is seen).
 constexpr int kOpen = 0;
 constexpr int kMaking = 1;
 constexpr int kMade = 2;
@@ -62,7 +63,6 @@ void ListingReadAhead::make(Entry& entry)
 {
     entry.stat = statEntry(m_dirFd, entry.name.c_str());
     entry.state.store(kMade, std::memory_order_release);
-    entry.state.notify_all();
 }
 
 bool ListingReadAhead::statOf(const char* name, std::size_t size, EntryStat& result)
@@ -81,12 +81,17 @@ bool ListingReadAhead::statOf(const char* name, std::size_t size, EntryStat& res
     Entry& entry = batch->entries[index];
     if (entry.name.size() != size || std::memcmp(entry.name.data(), name, size) != 0)
         return false;
+    // Never waits for the thread: an entry it is making right now (the
+    // caller has caught up with it, or it was put aside by the scheduler) is
+    // simply made once more here.
     int state = entry.state.load(std::memory_order_acquire);
     if (state == kOpen && entry.state.compare_exchange_strong(state, kMaking, std::memory_order_acquire)) {
         make(entry);
-    } else {
-        while ((state = entry.state.load(std::memory_order_acquire)) != kMade)
-            entry.state.wait(state, std::memory_order_acquire);
+        state = kMade;
+    }
+    if (state != kMade) {
+        result = statEntry(m_dirFd, entry.name.c_str());
+        return true;
     }
     result = entry.stat;
     return true;
