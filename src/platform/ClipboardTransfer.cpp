@@ -59,7 +59,7 @@ int pasteFromClipboard(QWidget* owner, const QByteArray& folder)
     for (const QByteArray& path : files.paths)
         request.sources << decodeFileName(path);
     request.destination = decodeFileName(folder);
-    const FileOperationResult result = fileOperationRunner().run(owner, request);
+    const FileOperationResult result = fileOperationRunner()->run(owner, request);
     if (files.cut && result.resultCode == 0 && !result.aborted)
         board->clear();
     return result.resultCode;

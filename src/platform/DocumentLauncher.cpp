@@ -17,11 +17,11 @@ std::shared_ptr<DocumentLauncher> g_launcher;
 
 }  // namespace
 
-DocumentLauncher& documentLauncher()
+std::shared_ptr<DocumentLauncher> documentLauncher()
 {
-    static XdgOpenLauncher xdgOpen;
+    static const auto xdgOpen = std::make_shared<XdgOpenLauncher>();
     std::lock_guard lock(g_launcherLock);
-    return g_launcher ? *g_launcher : xdgOpen;
+    return g_launcher ? g_launcher : xdgOpen;
 }
 
 std::shared_ptr<DocumentLauncher> setDocumentLauncher(std::shared_ptr<DocumentLauncher> launcher)

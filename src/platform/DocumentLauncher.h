@@ -18,8 +18,9 @@ public:
     virtual int open(const QByteArray& rawPath) = 0;
 };
 
-// The process-wide launcher (xdg-open unless replaced).
-DocumentLauncher& documentLauncher();
+// The process-wide launcher (xdg-open unless replaced); the caller's
+// reference keeps it alive while another thread replaces it.
+std::shared_ptr<DocumentLauncher> documentLauncher();
 // Replaces it (none restores xdg-open); returns the previous replacement.
 std::shared_ptr<DocumentLauncher> setDocumentLauncher(std::shared_ptr<DocumentLauncher> launcher);
 

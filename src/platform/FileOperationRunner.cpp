@@ -51,11 +51,11 @@ void announce(const FileOperationRequest& request, const FileOperationResult& re
 
 }  // namespace
 
-FileOperationRunner& fileOperationRunner()
+std::shared_ptr<FileOperationRunner> fileOperationRunner()
 {
-    static BackgroundFileOperationRunner background;
+    static const auto background = std::make_shared<BackgroundFileOperationRunner>();
     std::lock_guard lock(g_runnerLock);
-    return g_runner ? *g_runner : background;
+    return g_runner ? g_runner : background;
 }
 
 std::shared_ptr<FileOperationRunner> setFileOperationRunner(std::shared_ptr<FileOperationRunner> runner)

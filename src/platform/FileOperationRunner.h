@@ -21,7 +21,8 @@ public:
     virtual FileOperationResult run(QWidget* owner, const FileOperationRequest& request) = 0;
 };
 
-FileOperationRunner& fileOperationRunner();
+// The process-wide runner; the caller's reference keeps it alive.
+std::shared_ptr<FileOperationRunner> fileOperationRunner();
 // Replaces the runner (none restores the default); returns the previous one.
 std::shared_ptr<FileOperationRunner> setFileOperationRunner(std::shared_ptr<FileOperationRunner> runner);
 

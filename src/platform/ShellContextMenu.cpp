@@ -162,7 +162,7 @@ int ShellContextMenu::open(ContextMenuOutcome& outcome)
             outcome.paths << target.parsingName;
             continue;
         }
-        const int error = target.path.isEmpty() ? ENOENT : documentLauncher().open(target.path);
+        const int error = target.path.isEmpty() ? ENOENT : documentLauncher()->open(target.path);
         if (error && !firstError)
             firstError = error;
     }
@@ -177,7 +177,7 @@ int ShellContextMenu::deleteTargets(QWidget* owner, bool toTrash)
     request.flags.literalNames = true;
     for (const UIObjectTarget& target : m_targets)
         request.sources << decodeFileName(target.path);
-    const FileOperationResult result = fileOperationRunner().run(owner, request);
+    const FileOperationResult result = fileOperationRunner()->run(owner, request);
     if (result.resultCode == 0 && result.aborted)
         return ECANCELED;
     return result.resultCode;

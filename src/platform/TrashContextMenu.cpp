@@ -76,7 +76,7 @@ int TrashContextMenu::erase(QWidget* owner)
     request.flags.literalNames = true;
     for (const UIObjectTarget& target : m_targets)
         request.sources << decodeFileName(target.path);
-    const FileOperationResult result = fileOperationRunner().run(owner, request);
+    const FileOperationResult result = fileOperationRunner()->run(owner, request);
     // An entry that is gone takes its info file with it.
     for (const UIObjectTarget& target : m_targets) {
         struct stat st;
