@@ -2,6 +2,7 @@
 
 #include "platform/FileNameCodec.h"
 #include "platform/FileOperationEngineIo.h"
+#include "platform/FileOperationEngineWorkers.h"
 #include "platform/PosixPath.h"
 
 #include <QRegularExpression>
@@ -26,6 +27,8 @@ namespace io = fileops;
 
 constexpr qint64 kParallelFileSize = 1 << 20;
 constexpr std::size_t kParallelMinimumFiles = 8;
+// A folder with at least this many entries has them stated several at a time.
+constexpr std::size_t kParallelMinimumEntries = 64;
 // Folders are worked on through descriptors, two per level of a tree; below
 // this depth the ones of the levels above are let go and opened again by
 // path when needed, so a tree of any depth stays within the process's
@@ -324,14 +327,27 @@ private:
                 continue;
             names.emplace_back(entry->d_name);
         }
+        std::vector<struct stat> stats(names.size());
+        std::vector<char> found(names.size(), 0);
+        auto statFrom = [&](std::atomic<std::size_t>& next) {
+            for (std::size_t k; (k = next.fetch_add(1, std::memory_order_relaxed)) < names.size();)
+                found[k] = ::fstatat(dirFd, names[k].constData(), &stats[k], AT_SYMLINK_NOFOLLOW) == 0;
+        };
+        std::atomic<std::size_t> next{0};
+        if (names.size() >= kParallelMinimumEntries)
+            workers().run([&] { statFrom(next); });
+        else
+            statFrom(next);
+        if (m_engine.isCancelled())
+            return;
         node.children.reserve(names.size());
-        for (const QByteArray& name : names) {
-            if (m_engine.isCancelled())
-                return;
-            Node child;
+        for (std::size_t k = 0; k < names.size(); ++k) {
             // A child that vanished since the listing is simply not there.
-            if (::fstatat(dirFd, name.constData(), &child.st, AT_SYMLINK_NOFOLLOW) != 0)
+            if (!found[k])
                 continue;
+            const QByteArray& name = names[k];
+            Node child;
+            child.st = stats[k];
             child.path = posix::joinPath(node.path, name);
             child.nameAt = child.path.size() - name.size();
             count(child);
@@ -726,13 +742,8 @@ private:
                                                        });
             }
         };
-        const unsigned helpers = std::clamp(std::thread::hardware_concurrency(), 2u, 4u) - 1;
-        std::vector<std::thread> threads;
-        for (unsigned h = 0; h < helpers; ++h)
-            threads.emplace_back(work);
-        work();
-        for (std::thread& thread : threads)
-            thread.join();
+        workers().run(work);
+        const Node* last = nullptr;
         for (std::size_t k = 0; k < small.size(); ++k) {
             if (results[k] != 0)
                 continue;  // not tried, or failed: done one by one, with questions
@@ -740,8 +751,10 @@ private:
             done[small[k]] = true;
             created.push_back(posix::joinPath(into.path(), child.name()));
             ++m_progress.itemsDone;
-            m_progress.current = shown(child.path);
+            last = &child;
         }
+        if (last)
+            m_progress.current = shown(last->path);
         // Failed attempts counted bytes they did not keep; the retry counts again.
         qint64 kept = 0;
         for (std::size_t k = 0; k < small.size(); ++k)
@@ -967,8 +980,16 @@ private:
         }
     }
 
+    FileOperationWorkers& workers()
+    {
+        if (!m_workers)
+            m_workers = std::make_unique<FileOperationWorkers>(FileOperationWorkers::defaultHelpers());
+        return *m_workers;
+    }
+
     FileOperationEngine& m_engine;
     FileOperationQuestions& m_questions;
+    std::unique_ptr<FileOperationWorkers> m_workers;
     const FileOperationRequest& m_request;
     FileOperationResult m_result;
     FileOperationProgress m_progress;

@@ -358,44 +358,94 @@ void setFolderMetadataAt(int dir, const char* name, const struct stat& source)
     ::utimensat(dir, name, times, AT_SYMLINK_NOFOLLOW);
 }
 
-int removeTreeAt(int dirFd, const char* name, const QByteArray& path, QByteArray* failedPath)
+namespace {
+
+// Folder levels whose descriptors a removal holds at once; below them it
+// goes by path (see removeDeep).
+constexpr int kHeldLevels = 16;
+
+int failedAt(const QByteArray& path, QByteArray* failedPath, int error)
 {
-    if (::unlinkat(dirFd, name, 0) == 0)
-        return 0;
-    if (errno != EISDIR && errno != EPERM) {
-        if (failedPath)
-            *failedPath = path;
+    if (failedPath)
+        *failedPath = path;
+    return error;
+}
+
+// The names in a folder, without "." and "..".
+int listNames(Fd folder, std::vector<QByteArray>& names)
+{
+    DIR* dir = ::fdopendir(folder.get());
+    if (!dir)
         return errno;
-    }
-    Fd sub(::openat(dirFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (!sub) {
-        if (failedPath)
-            *failedPath = path;
-        return errno == ENOTDIR ? EPERM : errno;
-    }
-    DIR* dir = ::fdopendir(::dup(sub.get()));
-    if (!dir) {
-        if (failedPath)
-            *failedPath = path;
-        return errno;
-    }
-    std::vector<QByteArray> names;
-    errno = 0;
+    folder.release();
     while (dirent* entry = ::readdir(dir)) {
         if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
             continue;
         names.emplace_back(entry->d_name);
     }
     ::closedir(dir);
-    for (const QByteArray& child : names)
-        if (const int error = removeTreeAt(sub.get(), child.constData(), posix::joinPath(path, child), failedPath))
-            return error;
-    if (::unlinkat(dirFd, name, AT_REMOVEDIR) != 0) {
-        if (failedPath)
-            *failedPath = path;
-        return errno;
-    }
     return 0;
+}
+
+// Removes a tree holding no descriptor while it descends: every step opens
+// what it needs by path (walked when long) and lets it go again, so a tree
+// of any depth stays within the descriptor limit.
+int removeDeep(const QByteArray& path, QByteArray* failedPath)
+{
+    {
+        const AtPath at(path);
+        if (at.error())
+            return failedAt(path, failedPath, at.error());
+        if (::unlinkat(at.dir(), at.name(), 0) == 0)
+            return 0;
+        if (errno != EISDIR && errno != EPERM)
+            return failedAt(path, failedPath, errno);
+    }
+    std::vector<QByteArray> names;
+    Fd folder = openFolder(path, true);
+    if (!folder)
+        return failedAt(path, failedPath, errno == ENOTDIR ? EPERM : errno);
+    if (const int error = listNames(std::move(folder), names))
+        return failedAt(path, failedPath, error);
+    for (const QByteArray& child : names)
+        if (const int error = removeDeep(posix::joinPath(path, child), failedPath))
+            return error;
+    const AtPath at(path);
+    if (at.error())
+        return failedAt(path, failedPath, at.error());
+    return ::unlinkat(at.dir(), at.name(), AT_REMOVEDIR) == 0 ? 0 : failedAt(path, failedPath, errno);
+}
+
+int removeTreeAt(int dirFd, const char* name, const QByteArray& path, QByteArray* failedPath, int level)
+{
+    if (::unlinkat(dirFd, name, 0) == 0)
+        return 0;
+    if (errno != EISDIR && errno != EPERM)
+        return failedAt(path, failedPath, errno);
+    Fd sub(::openat(dirFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!sub)
+        return failedAt(path, failedPath, errno == ENOTDIR ? EPERM : errno);
+    std::vector<QByteArray> names;
+    if (const int error = listNames(Fd(::dup(sub.get())), names))
+        return failedAt(path, failedPath, error);
+    for (const QByteArray& child : names) {
+        const QByteArray childPath = posix::joinPath(path, child);
+        const int error = level < kHeldLevels
+                              ? removeTreeAt(sub.get(), child.constData(), childPath, failedPath, level + 1)
+                              : removeDeep(childPath, failedPath);
+        if (error)
+            return error;
+    }
+    if (::unlinkat(dirFd, name, AT_REMOVEDIR) != 0)
+        return failedAt(path, failedPath, errno);
+    return 0;
+}
+
+}  // namespace
+
+int removeTreeAt(int dirFd, const char* name, const QByteArray& path, QByteArray* failedPath)
+{
+    return removeTreeAt(dirFd, name, path, failedPath, 1);
 }
 
 int removeTree(const QByteArray& path, QByteArray* failedPath)
