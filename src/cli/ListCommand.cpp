@@ -7,6 +7,8 @@
 
 #include <QList>
 
+#include <vector>
+
 namespace cli {
 
 namespace {
@@ -57,19 +59,18 @@ int listCommand(const QStringList& arguments)
     const QList<int> columns = details ? defaultColumns(browser) : QList<int>();
 
     OutputBuffer out(stdout);
-    QStringList texts;
+    std::vector<QString> texts(std::size_t(columns.size()) + 1);  // one row's cells
     while (browser.NextObject()) {
         if (!all && browser.IsGhosted())
             continue;
-        texts.resize(0);
-        texts.append(browser.DisplayName(true));
-        for (int column : columns)
-            texts.append(browser.DetailsText(column, false));
-        qsizetype room = texts.size();  // the tabs and the line break
-        for (const QString& text : std::as_const(texts))
+        texts[0] = browser.DisplayName(true);
+        for (qsizetype i = 0; i < columns.size(); ++i)
+            texts[std::size_t(i) + 1] = browser.DetailsText(columns[i], false);
+        qsizetype room = qsizetype(texts.size());  // the tabs and the line break
+        for (const QString& text : texts)
             room += escapedRoom(text);
         char* at = out.room(room);
-        for (qsizetype i = 0; i < texts.size(); ++i) {
+        for (std::size_t i = 0; i < texts.size(); ++i) {
             if (i > 0)
                 *at++ = '\t';
             at = writeEscaped(at, texts[i]);

@@ -253,7 +253,12 @@ struct DateTextFormatter {
 
 QString dateText(const QDateTime& time)
 {
-    if (!time.isValid())
+    return time.isValid() ? dateTextOfMSecs(time.toMSecsSinceEpoch()) : QString();
+}
+
+QString dateTextOfMSecs(qint64 msecs)
+{
+    if (msecs == FindData::kNoTime)
         return {};
     // Listings format a date per row: the locale and its format are looked
     // up once per thread and locale, and the local time comes from
@@ -264,11 +269,12 @@ QString dateText(const QDateTime& time)
     const QLocale locale;
     if (!state.ready || locale != state.locale)
         state.prepare(locale);
-    const qint64 seconds = time.toSecsSinceEpoch();
+    // Whole seconds, rounded down as QDateTime does for times before 1970.
+    const qint64 seconds = msecs / 1000 - (msecs % 1000 < 0 ? 1 : 0);
     const time_t value = time_t(seconds);
     struct tm local;
     if (state.namesTimeZone || !listingLocalTime(value, local))
-        return locale.toString(time.toLocalTime(), QLocale::ShortFormat);
+        return locale.toString(QDateTime::fromMSecsSinceEpoch(msecs, Qt::UTC).toLocalTime(), QLocale::ShortFormat);
     const auto day = [&local] { return QDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday); };
     const auto clock = [&local] { return QTime(local.tm_hour, local.tm_min, local.tm_sec); };
     if (!state.splits) {

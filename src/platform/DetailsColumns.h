@@ -39,6 +39,8 @@ int columnOfId(const QList<ColumnDef>& columns, const ColumnId& id);
 
 // Cell texts shared by the folders.
 QString dateText(const QDateTime& time);
+// The same for milliseconds since the epoch; FindData::kNoTime gives none.
+QString dateTextOfMSecs(qint64 msecs);
 QString permissionsText(std::uint32_t mode);
 
 // Text of the location column's header; the engine sets its InFolderText.

@@ -707,14 +707,12 @@ int FileSystemFolder::findDataOf(const ItemIdList* child, FindData& result)
     // the directory being read, which spares the walk along the path, and
     // mostly made ahead on the listing's read-ahead thread.
     const auto fill = [&result](const struct statx& sx) {
-        auto timeOf = [](const struct statx_timestamp& ts) {
-            return QDateTime::fromMSecsSinceEpoch(qint64(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000, Qt::UTC);
-        };
+        auto msecsOf = [](const struct statx_timestamp& ts) { return qint64(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000; };
         const bool folder = S_ISDIR(sx.stx_mode);
         result.size = folder ? 0 : qint64(sx.stx_size);
-        result.modified = timeOf(sx.stx_mtime);
-        result.accessed = timeOf(sx.stx_atime);
-        result.created = (sx.stx_mask & STATX_BTIME) ? timeOf(sx.stx_btime) : QDateTime();
+        result.modifiedMSecs = msecsOf(sx.stx_mtime);
+        result.accessedMSecs = msecsOf(sx.stx_atime);
+        result.createdMSecs = (sx.stx_mask & STATX_BTIME) ? msecsOf(sx.stx_btime) : FindData::kNoTime;
         result.mode = sx.stx_mode;
         result.isFolder = folder;
     };
@@ -743,9 +741,9 @@ int FileSystemFolder::findDataOf(const ItemIdList* child, FindData& result)
             return error;
     }
     result.size = S_ISDIR(st.st_mode) ? 0 : qint64(st.st_size);
-    result.modified = fromTimespec(st.st_mtim);
-    result.accessed = fromTimespec(st.st_atim);
-    result.created = birthTime(m_path, name);
+    result.modifiedMSecs = FindData::msecsOf(fromTimespec(st.st_mtim));
+    result.accessedMSecs = FindData::msecsOf(fromTimespec(st.st_atim));
+    result.createdMSecs = FindData::msecsOf(birthTime(m_path, name));
     result.mode = std::uint32_t(st.st_mode);
     result.isFolder = S_ISDIR(st.st_mode);
     return 0;
@@ -771,9 +769,9 @@ int FileSystemFolder::detailsOfFacts(const ItemIdList* child, int column, const 
         text = facts.isFolder ? FileTypes::folder().typeName
                               : listingTypeName(facts.rawName.constData(), int(facts.rawName.size()));
         return 0;
-    case fcModified: text = dateText(facts.modified); return 0;
-    case fcCreated: text = dateText(facts.created); return 0;
-    case fcAccessed: text = dateText(facts.accessed); return 0;
+    case fcModified: text = dateTextOfMSecs(facts.modifiedMSecs); return 0;
+    case fcCreated: text = dateTextOfMSecs(facts.createdMSecs); return 0;
+    case fcAccessed: text = dateTextOfMSecs(facts.accessedMSecs); return 0;
     case fcLocation: text = decodeFileName(m_path); return 0;
     default: return ENOTSUP;  // permissions of a link and the owner need their own stat
     }

@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <limits>
 
 namespace platform {
 
@@ -106,15 +107,29 @@ public:
 
 // File facts of a child that lives in the file system (the find data).
 struct FindData {
+    // Times are kept as milliseconds since the epoch: a details listing
+    // fills one record per row and shows one time of it.
+    static constexpr qint64 kNoTime = std::numeric_limits<qint64>::min();
+
     QString name;            // display form of the name
     QByteArray rawName;      // the kernel's bytes
     qint64 size = 0;         // bytes, 0 for folders
-    QDateTime modified;      // UTC
-    QDateTime created;       // birth time where the file system keeps it, else invalid
-    QDateTime accessed;
+    qint64 modifiedMSecs = kNoTime;
+    qint64 createdMSecs = kNoTime;  // birth time where the file system keeps it
+    qint64 accessedMSecs = kNoTime;
     std::uint32_t mode = 0;  // st_mode
     bool isFolder = false;
     bool isLink = false;
+
+    // The times in UTC; invalid for kNoTime.
+    static QDateTime timeOf(qint64 msecs)
+    {
+        return msecs == kNoTime ? QDateTime() : QDateTime::fromMSecsSinceEpoch(msecs, Qt::UTC);
+    }
+    static qint64 msecsOf(const QDateTime& time) { return time.isValid() ? time.toMSecsSinceEpoch() : kNoTime; }
+    QDateTime modified() const { return timeOf(modifiedMSecs); }
+    QDateTime created() const { return timeOf(createdMSecs); }
+    QDateTime accessed() const { return timeOf(accessedMSecs); }
 };
 
 class ShellFileFacts : public virtual RefCounted {

@@ -135,8 +135,8 @@ QString TShellBrowser::infoTipOfFacts()
     if (FindData()) {
         if (!m_findData.isFolder)
             lines << QStringLiteral("Size: ") + formatByteSize(m_findData.size);
-        if (m_findData.modified.isValid())
-            lines << QStringLiteral("Date modified: ") + dateText(m_findData.modified);
+        if (m_findData.modifiedMSecs != platform::FindData::kNoTime)
+            lines << QStringLiteral("Date modified: ") + dateText(m_findData.modified());
     } else if (const QString remote = NetworkRemoteName(); !remote.isEmpty()) {
         lines << QStringLiteral("Location: ") + remote;
     }
@@ -183,7 +183,7 @@ QDateTime TShellBrowser::ModifiedTime()
 {
     if (!FindData())
         return {};
-    return m_findData.modified;
+    return m_findData.modified();
 }
 
 qint64 TShellBrowser::FileSize()

@@ -74,6 +74,17 @@ TEST(DateText, ReadsAsTheLocalesShortFormatAcrossLocalesAndZones)
 TEST(DateText, InvalidTimeGivesNoText)
 {
     EXPECT_TRUE(platform::dateText(QDateTime()).isEmpty());
+    EXPECT_TRUE(platform::dateTextOfMSecs(platform::FindData::kNoTime).isEmpty());
+}
+
+TEST(DateText, FractionsOfASecondRoundDownOnBothSidesOf1970)
+{
+    ScopedZone tz("UTC");
+    for (qint64 msecs : {qint64(-1500), qint64(-1), qint64(999), qint64(1700000000999)}) {
+        const QDateTime time = QDateTime::fromMSecsSinceEpoch(msecs, Qt::UTC);
+        EXPECT_EQ(platform::dateTextOfMSecs(msecs), QLocale().toString(time.toLocalTime(), QLocale::ShortFormat))
+            << msecs;
+    }
 }
 
 TEST(ListingLocalTime, AgreesWithLocaltimeAcrossZoneChanges)
