@@ -1,12 +1,15 @@
 #include "ShellUIObjectsFixture.h"
 
 #include "platform/DetailsColumns.h"
+#include "platform/FileOperationRunner.h"
 #include "platform/ShellInfoTip.h"
+#include "platform/ShellTransferFormats.h"
 #include "platform/TrashStore.h"
 
 #include <QClipboard>
 #include <QDir>
 #include <QGuiApplication>
+#include <QMimeData>
 
 using namespace platform;
 using uitest::UIObjectsTest;
@@ -291,4 +294,58 @@ TEST_F(UIObjectsTest, TrashEntriesRestoreOrGoForGood)
     EXPECT_FALSE(uitest::exists(dropEntry));
     EXPECT_FALSE(uitest::exists(trash + "/info/drop.txt.trashinfo"));
     EXPECT_FALSE(uitest::exists(root + "/drop.txt"));
+}
+
+TEST_F(UIObjectsTest, TheDesktopMakesOneMenuForObjectsOfSeveralFolders)
+{
+    tree.createFile("one/a.txt", "a");
+    tree.createFile("two/b.txt", "b");
+    std::vector<IdListPtr> lists(2);
+    ASSERT_EQ(parseAbsolutePath(root + "/one/a.txt", lists[0]), 0);
+    ASSERT_EQ(parseAbsolutePath(root + "/two/b.txt", lists[1]), 0);
+    RefPtr<RefCounted> object;
+    ASSERT_EQ(queryInterface<ShellUIObjectSource>(desktop)->uiObjectOf(nullptr, {lists[0].get(), lists[1].get()},
+                                                                       IID_IContextMenu, object),
+              0);
+    const auto menu = queryInterface<ContextMenu>(object);
+    ASSERT_TRUE(menu);
+    ASSERT_EQ(invoke(*menu, QStringLiteral("copy")), 0);
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    ASSERT_TRUE(data);
+    EXPECT_EQ(readTransferredFiles(*data).paths, (QList<QByteArray>{root + "/one/a.txt", root + "/two/b.txt"}));
+    ASSERT_EQ(invoke(*menu, QStringLiteral("delete")), 0);
+    EXPECT_FALSE(uitest::exists(root + "/one/a.txt"));
+    EXPECT_FALSE(uitest::exists(root + "/two/b.txt"));
+}
+
+TEST_F(UIObjectsTest, FileWorkGoesThroughTheReplaceableRunner)
+{
+    struct Runner : FileOperationRunner {
+        QList<FileOperationRequest> requests;
+        FileOperationResult run(QWidget*, const FileOperationRequest& request) override
+        {
+            requests.append(request);
+            FileOperationResult result;
+            result.aborted = true;  // the user cancelled in the runner's dialog
+            return result;
+        }
+    };
+    const auto runner = std::make_shared<Runner>();
+    const auto previous = setFileOperationRunner(runner);
+    tree.createFile("a?.txt");
+    const auto menu = objectOf<ContextMenu>(*folderAt(root), {"a?.txt"}, IID_IContextMenu);
+    const int trashed = invoke(*menu, QStringLiteral("delete"));
+    const int erased = invoke(*menu, QStringLiteral("deletepermanently"));
+    setFileOperationRunner(previous);
+
+    EXPECT_EQ(trashed, ECANCELED);
+    EXPECT_EQ(erased, ECANCELED);
+    ASSERT_EQ(runner->requests.size(), 2);
+    for (const FileOperationRequest& request : runner->requests) {
+        EXPECT_EQ(request.kind, FileOperationKind::Delete);
+        EXPECT_EQ(request.sources, QStringList{tree("a?.txt")});
+        EXPECT_TRUE(request.flags.literalNames);
+    }
+    EXPECT_TRUE(runner->requests[0].flags.toTrash);
+    EXPECT_FALSE(runner->requests[1].flags.toTrash);
 }
