@@ -58,9 +58,9 @@ TZavFileOperationDialogs::Answer TZavFileOperationDialogs::ask(const QString& te
         std::lock_guard<std::mutex> guard(m_lock);
         m_pending = promise;
     }
-    QMetaObject::invokeMethod(this, [this, text, buttons, offerForAll, promise] {
+    m_relay.post([this, text, buttons, offerForAll, promise] {
         framework::guarded([&] { showQuestion(text, buttons, offerForAll, promise); });
-    }, Qt::QueuedConnection);
+    });
     Answer result = answer.get();
     if (result.button < 0)
         result.button = cancelButton;
@@ -164,7 +164,7 @@ void TZavFileOperationDialogs::progress(const platform::FileOperationProgress& s
     if (m_progressPosted)
         return;
     m_progressPosted = true;
-    QMetaObject::invokeMethod(this, [this] { applyProgress(); }, Qt::QueuedConnection);
+    m_relay.post([this] { framework::guarded([this] { applyProgress(); }); });
 }
 
 void TZavFileOperationDialogs::applyProgress()

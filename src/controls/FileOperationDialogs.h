@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controls/FileOperation.h"
+#include "platform/CrossThreadRelay.h"
 #include "platform/FileOperationEngine.h"
 
 #include <QObject>
@@ -67,4 +68,7 @@ private:
     std::shared_ptr<std::promise<Answer>> m_pending;
     platform::FileOperationProgress m_latest;
     bool m_progressPosted = false;
+    // Calls from the worker to the UI thread; declared last, so calls still
+    // queued are dropped before anything they use goes.
+    platform::CrossThreadRelay m_relay;
 };

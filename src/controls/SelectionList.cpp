@@ -141,6 +141,7 @@ TZavSelectionList::TZavSelectionList(QObject* owner) : TZavBaseSelectionList(own
 TZavSelectionList::~TZavSelectionList()
 {
     m_destroying = true;
+    *m_self = nullptr;
     CancelSizeRequests();
     ZeroTotals();
 }
@@ -217,8 +218,8 @@ void TZavSelectionList::PostSizeRequest(const QString& path, int factor)
     item->SetTag(this);
     // A list that went away has cancelled its items; the guard is the
     // second line of defence.
-    item->SetOnFinished([guard = QPointer<TZavSelectionList>(this)](work::TBasicWorkItem& finished) {
-        TZavSelectionList* list = guard.data();
+    item->SetOnFinished([self = m_self](work::TBasicWorkItem& finished) {
+        TZavSelectionList* list = *self;
         if (!list || finished.Cancelled())
             return;
         const auto& sizes = static_cast<work::TZavFolderSizeWorkItem&>(finished);

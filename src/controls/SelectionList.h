@@ -120,6 +120,11 @@ private:
 
     // Size requests taken without a pool, waiting for the event loop.
     std::vector<std::shared_ptr<work::TZavFolderSizeWorkItem>> m_inlineRequests;
+    // What a size request's completion finds: this list, or null once it is
+    // gone. Read and cleared on the user-interface thread only; a worker may
+    // drop the last copy, which a QPointer could not allow (its count is
+    // released inside Qt, where ThreadSanitizer cannot see the order).
+    std::shared_ptr<TZavSelectionList*> m_self = std::make_shared<TZavSelectionList*>(this);
     int m_updateDepth = 0;
     bool m_changed = false;
     bool m_locked = false;

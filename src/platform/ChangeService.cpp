@@ -132,7 +132,7 @@ unsigned ChangeService::registerWatch(QObject* context, const QString& path, boo
     reg.recursive = recursive;
     reg.events = events;
     reg.callback = std::move(callback);
-    reg.relay = new QObject;
+    reg.relay = new CrossThreadRelay;
     reg.relay->moveToThread(context->thread());
     if (!root.isEmpty())
         d->addWatchesLocked(reg, root, recursive);
@@ -347,10 +347,10 @@ void ChangeService::Impl::deliverLocked(const ChangeReportPtr& report, const QBy
         // queued for it: the flag is checked on the receiving thread.
         ChangeCallback callback = reg.callback;
         auto alive = reg.alive;
-        QMetaObject::invokeMethod(reg.relay, [alive, callback, report] {
+        reg.relay->post([alive, callback, report] {
             if (alive->load())
                 callback(report);
-        }, Qt::QueuedConnection);
+        });
     }
 }
 

@@ -4,6 +4,7 @@
 // (ChangeService.cpp) and its watcher thread (ChangeServiceWatcher.cpp).
 
 #include "platform/ChangeService.h"
+#include "platform/CrossThreadRelay.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -46,7 +47,7 @@ public:
         bool recursive = false;
         std::uint32_t events = 0;
         ChangeCallback callback;
-        QObject* relay = nullptr;  // lives on the context's thread
+        CrossThreadRelay* relay = nullptr;  // lives on the context's thread
         std::shared_ptr<std::atomic<bool>> alive = std::make_shared<std::atomic<bool>>(true);
         std::vector<int> wds;
     };

@@ -600,7 +600,7 @@ private:
                     return status;
                 }
             }
-            created.push_back(target);
+            recordMade(created, target);
             itemDone(node.path);
             return Status::Ok;
         }
@@ -609,7 +609,7 @@ private:
                 return io::copySymlink(source.fd(), node.cname(), dest.fd(), name, replace);
             });
             if (status == Status::Ok) {
-                created.push_back(target);
+                recordMade(created, target);
                 itemDone(node.path);
             }
             return status;
@@ -642,7 +642,7 @@ private:
                 skipBytes(node);
                 return made;
             }
-            created.push_back(build);
+            recordMade(created, build);
         }
         if (hiddenBuild)
             ++m_insideHidden;
@@ -664,7 +664,7 @@ private:
             // one below).
             std::vector<bool> done(node.children.size(), false);
             if (!merge && status == Status::Ok)
-                copySmallFilesInParallel(node, from, into, created, done);
+                copySmallFilesInParallel(node, from, into, done);
             for (std::size_t i = 0; i < node.children.size(); ++i) {
                 const Node& child = node.children[i];
                 if (status == Status::Cancelled || cancelled()) {
@@ -708,11 +708,20 @@ private:
         return status;
     }
 
+    // What a copy made, so that a move that fails can take it back. Inside a
+    // folder still under its hidden name nothing needs recording: that
+    // folder goes whole.
+    void recordMade(std::vector<QByteArray>& created, const QByteArray& path)
+    {
+        if (m_insideHidden == 0)
+            created.push_back(path);
+    }
+
     // Many small files are dominated by per-file system calls, which several
     // threads overlap. Only files that copy without any question are done
-    // here; `done` marks them. Progress is counted on this thread.
-    void copySmallFilesInParallel(const Node& node, FolderRef& from, FolderRef& into,
-                                  std::vector<QByteArray>& created, std::vector<bool>& done)
+    // here (always inside a folder under its hidden name, see recordMade);
+    // `done` marks them. Progress is counted on this thread.
+    void copySmallFilesInParallel(const Node& node, FolderRef& from, FolderRef& into, std::vector<bool>& done)
     {
         std::vector<std::size_t> small;
         for (std::size_t i = 0; i < node.children.size(); ++i) {
@@ -749,7 +758,6 @@ private:
                 continue;  // not tried, or failed: done one by one, with questions
             const Node& child = node.children[small[k]];
             done[small[k]] = true;
-            created.push_back(posix::joinPath(into.path(), child.name()));
             ++m_progress.itemsDone;
             last = &child;
         }

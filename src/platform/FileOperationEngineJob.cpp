@@ -1,7 +1,5 @@
 #include "platform/FileOperationEngineJob.h"
 
-#include <QMetaObject>
-
 namespace platform {
 
 FileOperationJob::FileOperationJob(FileOperationQuestions& questions, QObject* context, Finished finished)
@@ -23,14 +21,14 @@ void FileOperationJob::start(const FileOperationRequest& request)
         return;
     // The job's thread takes what it needs by value; the result goes back
     // through a queued call that does nothing once the context is gone.
-    QObject* relay = m_relay.get();
+    CrossThreadRelay* relay = m_relay.get();
     m_thread = std::thread([this, request, relay] {
         const FileOperationResult result = m_engine.run(request);
         m_done->store(true);
-        QMetaObject::invokeMethod(relay, [this, result] {
+        relay->post([this, result] {
             if (m_context && m_finished)
                 m_finished(result);
-        }, Qt::QueuedConnection);
+        });
     });
 }
 

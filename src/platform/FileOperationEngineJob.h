@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/CrossThreadRelay.h"
 #include "platform/FileOperationEngine.h"
 
 #include <QObject>
@@ -36,7 +37,7 @@ private:
     // Lives on the creating thread as long as the job (whose destructor
     // joins the thread first): the worker posts its result to it, never to
     // an object that might be gone.
-    std::unique_ptr<QObject> m_relay = std::make_unique<QObject>();
+    std::unique_ptr<CrossThreadRelay> m_relay = std::make_unique<CrossThreadRelay>();
     std::shared_ptr<std::atomic<bool>> m_done = std::make_shared<std::atomic<bool>>(false);
     std::thread m_thread;
 };
