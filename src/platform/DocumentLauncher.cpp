@@ -1,33 +1,30 @@
 #include "platform/DocumentLauncher.h"
 
+#include "platform/ReplaceableService.h"
 #include "platform/ShellTransferFormats.h"
 
 #include <QProcess>
 #include <QStringDecoder>
 
 #include <cerrno>
-#include <mutex>
 
 namespace platform {
 
 namespace {
 
-std::mutex g_launcherLock;
-std::shared_ptr<DocumentLauncher> g_launcher;
+ReplaceableService<DocumentLauncher> g_launcher;
 
 }  // namespace
 
 std::shared_ptr<DocumentLauncher> documentLauncher()
 {
-    static const auto xdgOpen = std::make_shared<XdgOpenLauncher>();
-    std::lock_guard lock(g_launcherLock);
-    return g_launcher ? g_launcher : xdgOpen;
+    static const std::shared_ptr<DocumentLauncher> xdgOpen = std::make_shared<XdgOpenLauncher>();
+    return g_launcher.get(xdgOpen);
 }
 
 std::shared_ptr<DocumentLauncher> setDocumentLauncher(std::shared_ptr<DocumentLauncher> launcher)
 {
-    std::lock_guard lock(g_launcherLock);
-    return std::exchange(g_launcher, std::move(launcher));
+    return g_launcher.replace(std::move(launcher));
 }
 
 int XdgOpenLauncher::open(const QByteArray& rawPath)

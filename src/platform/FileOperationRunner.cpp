@@ -3,20 +3,19 @@
 #include "platform/ChangeService.h"
 #include "platform/FileNameCodec.h"
 #include "platform/FileOperationEngineJob.h"
+#include "platform/ReplaceableService.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QThread>
 
-#include <mutex>
 #include <sys/stat.h>
 
 namespace platform {
 
 namespace {
 
-std::mutex g_runnerLock;
-std::shared_ptr<FileOperationRunner> g_runner;
+ReplaceableService<FileOperationRunner> g_runner;
 
 class AutomaticAnswers final : public FileOperationQuestions {
 public:
@@ -53,15 +52,13 @@ void announce(const FileOperationRequest& request, const FileOperationResult& re
 
 std::shared_ptr<FileOperationRunner> fileOperationRunner()
 {
-    static const auto background = std::make_shared<BackgroundFileOperationRunner>();
-    std::lock_guard lock(g_runnerLock);
-    return g_runner ? g_runner : background;
+    static const std::shared_ptr<FileOperationRunner> background = std::make_shared<BackgroundFileOperationRunner>();
+    return g_runner.get(background);
 }
 
 std::shared_ptr<FileOperationRunner> setFileOperationRunner(std::shared_ptr<FileOperationRunner> runner)
 {
-    std::lock_guard lock(g_runnerLock);
-    return std::exchange(g_runner, std::move(runner));
+    return g_runner.replace(std::move(runner));
 }
 
 FileOperationResult BackgroundFileOperationRunner::run(QWidget*, const FileOperationRequest& request)

@@ -143,9 +143,7 @@ int ShellContextMenu::runVerb(const MenuVerb& verb, const InvokeCommandInfo& inf
         outcome.paths << m_targets.front().parsingName;
         return 0;
     case Properties:
-        outcome.request = ContextMenuRequest::ShowProperties;
-        for (const UIObjectTarget& target : m_targets)
-            outcome.paths << target.parsingName;
+        requestForTargets(m_targets, ContextMenuRequest::ShowProperties, outcome);
         return 0;
     default:
         return EINVAL;

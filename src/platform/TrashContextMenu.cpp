@@ -41,9 +41,7 @@ int TrashContextMenu::runVerb(const MenuVerb& verb, const InvokeCommandInfo& inf
     case verboffset::Delete:
         return erase(info.owner);
     case verboffset::Properties:
-        outcome.request = ContextMenuRequest::ShowProperties;
-        for (const UIObjectTarget& target : m_targets)
-            outcome.paths << target.parsingName;
+        requestForTargets(m_targets, ContextMenuRequest::ShowProperties, outcome);
         return 0;
     default:
         return EINVAL;

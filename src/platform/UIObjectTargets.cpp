@@ -44,4 +44,11 @@ int resolveUIObjectTargets(ShellFolder& folder, const std::vector<const ItemIdLi
     return 0;
 }
 
+void requestForTargets(const UIObjectTargets& targets, ContextMenuRequest request, ContextMenuOutcome& outcome)
+{
+    outcome.request = request;
+    for (const UIObjectTarget& target : targets)
+        outcome.paths << target.parsingName;
+}
+
 }  // namespace platform

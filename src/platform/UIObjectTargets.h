@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ShellFolder.h"
+#include "platform/ShellUIObjects.h"
 
 #include <QByteArray>
 
@@ -24,6 +25,10 @@ using UIObjectTargets = std::vector<UIObjectTarget>;
 inline constexpr std::uint32_t kUIObjectAttributeMask = SFGAO_FOLDER | SFGAO_FILESYSTEM | SFGAO_LINK
                                                         | SFGAO_CANCOPY | SFGAO_CANMOVE | SFGAO_CANDELETE
                                                         | SFGAO_CANRENAME | SFGAO_CANLINK;
+
+// The outcome that hands the targets to the caller's own step (properties,
+// renaming): `request` with the targets' parsing names.
+void requestForTargets(const UIObjectTargets& targets, ContextMenuRequest request, ContextMenuOutcome& outcome);
 
 // Targets of children of `folder` (one-item lists, or deeper relative lists
 // whose parent the folder can bind). EINVAL when no child is given or a
