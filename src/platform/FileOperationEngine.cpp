@@ -25,8 +25,10 @@ namespace {
 using fileops::errorText;
 namespace io = fileops;
 
-constexpr qint64 kParallelFileSize = 1 << 20;
+// A new folder's files are copied several at a time when there are this
+// many, or at least two with this many bytes together.
 constexpr std::size_t kParallelMinimumFiles = 8;
+constexpr qint64 kParallelMinimumBytes = 4 << 20;
 // A folder with at least this many entries has them stated several at a time.
 constexpr std::size_t kParallelMinimumEntries = 64;
 // Folders are worked on through descriptors, two per level of a tree; below
@@ -659,12 +661,12 @@ private:
         }
         {
             FolderRef from(node.path), into(build);
-            // Into a folder just made, small files cannot clash: they are
+            // Into a folder just made, files cannot clash: they are
             // copied several at a time (the rest, and any that failed, one by
             // one below).
             std::vector<bool> done(node.children.size(), false);
             if (!merge && status == Status::Ok)
-                copySmallFilesInParallel(node, from, into, done);
+                copyFilesInParallel(node, from, into, done);
             for (std::size_t i = 0; i < node.children.size(); ++i) {
                 const Node& child = node.children[i];
                 if (status == Status::Cancelled || cancelled()) {
@@ -717,57 +719,75 @@ private:
             created.push_back(path);
     }
 
-    // Many small files are dominated by per-file system calls, which several
-    // threads overlap. Only files that copy without any question are done
-    // here (always inside a folder under its hidden name, see recordMade);
-    // `done` marks them. Progress is counted on this thread.
-    void copySmallFilesInParallel(const Node& node, FolderRef& from, FolderRef& into, std::vector<bool>& done)
+    // The files of a new folder are copied several at a time: many small
+    // files are dominated by per-file system calls and large ones by copying
+    // memory, and both overlap across cores. Only files that copy without
+    // any question are done here (always inside a folder under its hidden
+    // name, see recordMade); `done` marks them. The largest go first, so the
+    // threads end together. Progress is reported from this thread, also
+    // while the others copy.
+    void copyFilesInParallel(const Node& node, FolderRef& from, FolderRef& into, std::vector<bool>& done)
     {
-        std::vector<std::size_t> small;
+        std::vector<std::size_t> files;
+        qint64 total = 0;
         for (std::size_t i = 0; i < node.children.size(); ++i) {
             const Node& child = node.children[i];
-            if (S_ISREG(child.st.st_mode) && child.st.st_size <= kParallelFileSize)
-                small.push_back(i);
+            if (S_ISREG(child.st.st_mode)) {
+                files.push_back(i);
+                total += child.st.st_size;
+            }
         }
-        if (small.size() < kParallelMinimumFiles)
+        if (files.size() < 2 || (files.size() < kParallelMinimumFiles && total < kParallelMinimumBytes))
             return;
         // A folder that cannot be opened is reported by the one-by-one copy.
         const int sourceFd = from.fd(), destFd = into.fd();
         if (sourceFd < 0 || destFd < 0)
             return;
+        std::stable_sort(files.begin(), files.end(), [&](std::size_t a, std::size_t b) {
+            return node.children[a].st.st_size > node.children[b].st.st_size;
+        });
+        const qint64 bytesBefore = m_progress.bytesDone;
+        if (total >= kParallelMinimumBytes)
+            m_progress.current = shown(node.children[files.front()].path);
+        const std::thread::id engineThread = std::this_thread::get_id();
         std::atomic<std::size_t> next{0};
         std::atomic<qint64> bytes{0};
-        std::vector<int> results(small.size(), -1);
+        std::vector<int> results(files.size(), -1);
+        const auto publish = [&] {
+            m_progress.bytesDone = bytesBefore + bytes.load();
+            reportProgress();
+        };
         auto work = [&] {
             for (;;) {
                 const std::size_t k = next.fetch_add(1);
-                if (k >= small.size() || m_engine.isCancelled())
+                if (k >= files.size() || m_engine.isCancelled())
                     return;
-                const Node& child = node.children[small[k]];
+                const Node& child = node.children[files[k]];
                 results[k] = io::copyRegularFileDirect(sourceFd, child.cname(), destFd, child.cname(),
                                                        m_engine.m_blockSize, [&](qint64 n) {
                                                            bytes += n;
+                                                           if (std::this_thread::get_id() == engineThread)
+                                                               publish();
                                                            return !m_engine.isCancelled();
                                                        });
             }
         };
-        workers().run(work);
+        workers().run(work, publish, std::chrono::milliseconds(std::max(10, m_engine.m_progressIntervalMs)));
         const Node* last = nullptr;
-        for (std::size_t k = 0; k < small.size(); ++k) {
+        qint64 kept = 0;
+        for (std::size_t k = 0; k < files.size(); ++k) {
             if (results[k] != 0)
                 continue;  // not tried, or failed: done one by one, with questions
-            const Node& child = node.children[small[k]];
-            done[small[k]] = true;
+            const Node& child = node.children[files[k]];
+            done[files[k]] = true;
             ++m_progress.itemsDone;
+            kept += child.st.st_size;
             last = &child;
         }
         if (last)
             m_progress.current = shown(last->path);
         // Failed attempts counted bytes they did not keep; the retry counts again.
-        qint64 kept = 0;
-        for (std::size_t k = 0; k < small.size(); ++k)
-            if (results[k] == 0)
-                kept += node.children[small[k]].st.st_size;
+        m_progress.bytesDone = bytesBefore;
         addBytes(std::min(kept, bytes.load()));
     }
 

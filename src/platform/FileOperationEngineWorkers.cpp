@@ -27,7 +27,8 @@ unsigned FileOperationWorkers::defaultHelpers()
     return std::clamp(std::thread::hardware_concurrency(), 2u, 4u) - 1;
 }
 
-void FileOperationWorkers::run(const std::function<void()>& job)
+void FileOperationWorkers::run(const std::function<void()>& job, const std::function<void()>& whileWaiting,
+                               std::chrono::milliseconds interval)
 {
     {
         std::lock_guard<std::mutex> guard(m_lock);
@@ -38,7 +39,15 @@ void FileOperationWorkers::run(const std::function<void()>& job)
     m_start.notify_all();
     job();
     std::unique_lock<std::mutex> guard(m_lock);
-    m_finished.wait(guard, [this] { return m_running == 0; });
+    const auto allDone = [this] { return m_running == 0; };
+    if (whileWaiting) {
+        while (!m_finished.wait_for(guard, interval, allDone)) {
+            guard.unlock();
+            whileWaiting();
+            guard.lock();
+        }
+    }
+    m_finished.wait(guard, allDone);
     m_job = nullptr;
 }
 

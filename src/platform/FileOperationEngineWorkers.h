@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -21,7 +22,11 @@ public:
     FileOperationWorkers(const FileOperationWorkers&) = delete;
     FileOperationWorkers& operator=(const FileOperationWorkers&) = delete;
 
-    void run(const std::function<void()>& job);
+    // `whileWaiting`, when given, is called on the calling thread about
+    // every `interval` once its own share of the job is done and others
+    // still work (the engine reports progress from it).
+    void run(const std::function<void()>& job, const std::function<void()>& whileWaiting = {},
+             std::chrono::milliseconds interval = std::chrono::milliseconds(100));
 
     // Helpers worth having here: the other cores, at least one, at most
     // three (beyond that, threads only queue on the same folders' locks).
