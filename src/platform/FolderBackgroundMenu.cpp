@@ -4,6 +4,7 @@
 #include "platform/ClipboardTransfer.h"
 #include "platform/FileNameCodec.h"
 #include "platform/PosixPath.h"
+#include "platform/UniqueName.h"
 
 #include <cerrno>
 #include <sys/stat.h>
@@ -16,21 +17,17 @@ int createNewFolder(const QByteArray& folder, QByteArray* made)
     posix::Fd fd = posix::openDirectory(folder);
     if (!fd)
         return errno;
-    for (int n = 1; n < 10000; ++n) {
-        QByteArray name = "New Folder";
-        if (n > 1)
-            name += " (" + QByteArray::number(n) + ")";
-        if (::mkdirat(fd.get(), name.constData(), 0777) == 0) {
-            const QByteArray path = posix::joinPath(folder, name);
-            if (made)
-                *made = path;
-            announceChange(shcne::MKDIR, decodeFileName(path));
-            return 0;
-        }
-        if (errno != EEXIST)
-            return errno;
-    }
-    return EEXIST;
+    QByteArray name;
+    const int error = makeUnderFreeName(
+        "New Folder", [&fd](const QByteArray& candidate) { return ::mkdirat(fd.get(), candidate.constData(), 0777) == 0 ? 0 : errno; },
+        name);
+    if (error)
+        return error;
+    const QByteArray path = posix::joinPath(folder, name);
+    if (made)
+        *made = path;
+    announceChange(shcne::MKDIR, decodeFileName(path));
+    return 0;
 }
 
 FolderBackgroundMenu::FolderBackgroundMenu(QByteArray folder) : m_folder(std::move(folder)) {}

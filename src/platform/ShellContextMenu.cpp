@@ -7,6 +7,7 @@
 #include "platform/FileOperationRunner.h"
 #include "platform/PosixPath.h"
 #include "platform/ShellDataObject.h"
+#include "platform/UniqueName.h"
 
 #include <cerrno>
 #include <climits>
@@ -38,23 +39,20 @@ int createLinkBeside(const QByteArray& path, QByteArray* linkPath)
     posix::Fd fd = posix::openDirectory(dir);
     if (!fd)
         return errno;
-    for (int n = 1; n < 10000; ++n) {
-        QByteArray linkName = "Link to " + name;
-        if (n > 1)
-            linkName += " (" + QByteArray::number(n) + ")";
-        if (linkName.size() > NAME_MAX)
-            return ENAMETOOLONG;
-        if (::symlinkat(name.constData(), fd.get(), linkName.constData()) == 0) {
-            const QByteArray made = posix::joinPath(dir, linkName);
-            if (linkPath)
-                *linkPath = made;
-            announceChange(shcne::CREATE, decodeFileName(made));
-            return 0;
-        }
-        if (errno != EEXIST)
-            return errno;
-    }
-    return EEXIST;
+    QByteArray linkName;
+    const int error = makeUnderFreeName(
+        "Link to " + name,
+        [&](const QByteArray& candidate) {
+            return ::symlinkat(name.constData(), fd.get(), candidate.constData()) == 0 ? 0 : errno;
+        },
+        linkName);
+    if (error)
+        return error;
+    const QByteArray made = posix::joinPath(dir, linkName);
+    if (linkPath)
+        *linkPath = made;
+    announceChange(shcne::CREATE, decodeFileName(made));
+    return 0;
 }
 
 ShellContextMenu::ShellContextMenu(UIObjectTargets targets) : m_targets(std::move(targets)) {}
