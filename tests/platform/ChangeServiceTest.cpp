@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTest>
 #include <QThread>
@@ -50,12 +51,19 @@ public:
     }
     ~Collector() { ChangeService::instance().deregister(id); }
 
-    // Waits until `count` reports are in, then a little longer so that a
-    // duplicate would show.
+    // Waits until `count` reports are in, then until none has come for a
+    // while, so that a duplicate would show (and a late report of this step,
+    // on a loaded machine, is not taken for the next step's).
     bool waitFor(std::size_t count)
     {
         const bool got = QTest::qWaitFor([&] { return seen.size() >= count; }, kTimeoutMs);
-        QTest::qWait(60);
+        QElapsedTimer settling;
+        settling.start();
+        std::size_t before = 0;
+        do {
+            before = seen.size();
+            QTest::qWait(80);
+        } while (seen.size() != before && settling.elapsed() < kTimeoutMs);
         return got;
     }
 
