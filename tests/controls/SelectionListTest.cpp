@@ -1,6 +1,7 @@
 // The selection list over a real folder tree: the minimal-list rules as a
 // table of steps and resulting entries, the states, the totals, renames and
 // the refresh news to a hub's controls.
+#include "ShellEngineTest.h"
 #include "TestEnvironment.h"
 
 #include "controls/SelectionList.h"
@@ -22,23 +23,17 @@ namespace {
 
 // tree/A/{a.txt, b.txt, B/{f.txt, g.txt}, C/h.txt} and tree/other.txt, so
 // that a fully checked A does not climb above the tree.
-class SelectionListTest : public ::testing::Test {
+class SelectionListTest : public ShellEngineTest {
 protected:
     void SetUp() override
     {
-        LoadShellFunctions();
-        InitShellEngine();
+        ShellEngineTest::SetUp();
         tree.createFile("A/a.txt", QByteArray(1, 'a'));
         tree.createFile("A/b.txt", QByteArray(2, 'b'));
         tree.createFile("A/B/f.txt", QByteArray(4, 'f'));
         tree.createFile("A/B/g.txt", QByteArray(8, 'g'));
         tree.createFile("A/C/h.txt", QByteArray(16, 'h'));
         tree.createFile("other.txt");
-    }
-    void TearDown() override
-    {
-        DoneShellEngine();
-        UnloadShellFunctions();
     }
 
     QString p(const QString& relative) const { return tree(relative); }

@@ -1,3 +1,4 @@
+#include "ShellEngineTest.h"
 #include "TestEnvironment.h"
 
 #include "platform/ItemPayload.h"
@@ -29,19 +30,7 @@ PItemIDList makeList(int count)
     return list;
 }
 
-class IdListEngine : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        LoadShellFunctions();
-        InitShellEngine();
-    }
-    void TearDown() override
-    {
-        DoneShellEngine();
-        UnloadShellFunctions();
-    }
-};
+class IdListEngine : public ShellEngineTest {};
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 
 // Shared set-up of the shell browser tests: the engine runs for each test,
 // and a fresh folder holds what a test builds.
+#include "ShellEngineTest.h"
 #include "TestEnvironment.h"
 
 #include "platform/FileNameCodec.h"
@@ -19,19 +20,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-class ShellBrowserTest : public ::testing::Test {
+class ShellBrowserTest : public ShellEngineTest {
 protected:
-    void SetUp() override
-    {
-        LoadShellFunctions();
-        InitShellEngine();
-    }
-    void TearDown() override
-    {
-        DoneShellEngine();
-        UnloadShellFunctions();
-    }
-
     // The tree's path with the trailing '/' that Folder reads back.
     QString folderText() const { return tree.path() + QLatin1Char('/'); }
 

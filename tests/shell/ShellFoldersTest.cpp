@@ -1,3 +1,4 @@
+#include "ShellEngineTest.h"
 #include "TestEnvironment.h"
 
 #include "platform/ItemPayload.h"
@@ -12,19 +13,7 @@
 
 namespace {
 
-class SpecialFolders : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        LoadShellFunctions();
-        InitShellEngine();
-    }
-    void TearDown() override
-    {
-        DoneShellEngine();
-        UnloadShellFunctions();
-    }
-};
+class SpecialFolders : public ShellEngineTest {};
 
 }  // namespace
 
