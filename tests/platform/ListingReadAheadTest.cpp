@@ -21,7 +21,7 @@ constexpr std::uint32_t kAll = SHCONTF_FOLDERS | SHCONTF_NONFOLDERS | SHCONTF_IN
 
 // Files whose size is their number, so that facts given to the wrong entry
 // show; more of them than two batches of the read-ahead hold.
-class ManyFiles : public ::testing::Test {
+class ListingReadAheadTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -38,7 +38,7 @@ protected:
 
 }  // namespace
 
-TEST_F(ManyFiles, EveryListedEntryGetsItsOwnFacts)
+TEST_F(ListingReadAheadTest, EveryListedEntryGetsItsOwnFacts)
 {
     for (std::uint32_t flags : {kAll, std::uint32_t(SHCONTF_NONFOLDERS)}) {  // hidden and folders skipped too
         auto folder = folderAt(tree.path());
@@ -61,7 +61,7 @@ TEST_F(ManyFiles, EveryListedEntryGetsItsOwnFacts)
     }
 }
 
-TEST_F(ManyFiles, OtherThreadsAndOtherEntriesGetTheirOwnFacts)
+TEST_F(ListingReadAheadTest, OtherThreadsAndOtherEntriesGetTheirOwnFacts)
 {
     auto folder = folderAt(tree.path());
     const auto items = children(*folder, kAll);  // a finished listing: asked by path
@@ -95,7 +95,7 @@ TEST_F(ManyFiles, OtherThreadsAndOtherEntriesGetTheirOwnFacts)
     other.join();
 }
 
-TEST_F(ManyFiles, AListingGivenUpHalfwayEndsItsReadAhead)
+TEST_F(ListingReadAheadTest, AListingGivenUpHalfwayEndsItsReadAhead)
 {
     auto folder = folderAt(tree.path());
     for (int stopAfter : {1, 2, 300}) {
