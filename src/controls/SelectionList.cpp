@@ -312,6 +312,16 @@ QString TZavSelectionList::ResolvedShortcut(const QString& path) const
     return !target.isEmpty() && kindOf(target) == 1 ? target : QString();
 }
 
+QString TZavSelectionList::PathToChange(const QString& path) const
+{
+    if (ResolveFolderShortcuts) {
+        const QString target = ResolvedShortcut(path);
+        if (!target.isEmpty())
+            return target;
+    }
+    return path;
+}
+
 TZavSelectionState TZavSelectionList::GetPathState(const QString& path, bool& covered) const
 {
     covered = false;
@@ -395,12 +405,7 @@ QString TZavSelectionList::TopFullySelected(const QString& path) const
 void TZavSelectionList::AddPath(const QString& path)
 {
     Update update(*this);
-    QString p = path;
-    if (ResolveFolderShortcuts) {
-        const QString target = ResolvedShortcut(p);
-        if (!target.isEmpty())
-            p = target;
-    }
+    QString p = PathToChange(path);
     if (!NormalizePath(p)) {
         if (OnInvalidPath)
             OnInvalidPath(this, path);
@@ -435,12 +440,7 @@ void TZavSelectionList::RemovePath(const QString& path)
 {
     {
         Update update(*this);
-        QString p = path;
-        if (ResolveFolderShortcuts) {
-            const QString target = ResolvedShortcut(p);
-            if (!target.isEmpty())
-                p = target;
-        }
+        QString p = PathToChange(path);
         bool covered = false;
         const TZavSelectionState state = GetPathState(p, covered);
         if (state == ssChecked) {

@@ -117,6 +117,8 @@ private:
     void CompletedCalculateFiles();
     void ChangeHandling();
     QString ResolvedShortcut(const QString& path) const;
+    // `path`, or with ResolveFolderShortcuts the folder a shortcut there leads to.
+    QString PathToChange(const QString& path) const;
 
     // Size requests taken without a pool, waiting for the event loop.
     std::vector<std::shared_ptr<work::TZavFolderSizeWorkItem>> m_inlineRequests;

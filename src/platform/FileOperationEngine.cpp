@@ -533,6 +533,24 @@ private:
         return Status::Ok;
     }
 
+    // What to do about an object already named `name` in `dest` (None when
+    // there is none). A kept-both object gets a free name, in `name` and
+    // `target`; a skipped node is counted as done.
+    Clash settleClash(const Node& node, FolderRef& dest, QByteArray& name, QByteArray& target)
+    {
+        struct stat existing;
+        if (::fstatat(dest.fd(), name.constData(), &existing, AT_SYMLINK_NOFOLLOW) != 0)
+            return Clash::None;
+        const Clash clash = resolveClash(node, target, existing);
+        if (clash == Clash::KeepBoth) {
+            name = io::keepBothName(dest.fd(), name, node.isDir());
+            target = posix::joinPath(dest.path(), name);
+        } else if (clash == Clash::Skip) {
+            skipBytes(node);
+        }
+        return clash;
+    }
+
     // Copies `node` (an entry of `source`) into `dest` as `name`. Everything
     // made is appended to `created` (so a failed move can take it back).
     // `finalName` receives the name used (a kept-both copy gets another one).
@@ -545,10 +563,10 @@ private:
             return opened;
         QByteArray target = posix::joinPath(dest.path(), name);
         bool merge = false;
-        struct stat existing;
-        if (!replace && ::fstatat(dest.fd(), name.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
-            switch (resolveClash(node, target, existing)) {
+        if (!replace) {
+            switch (settleClash(node, dest, name, target)) {
             case Clash::None:
+            case Clash::KeepBoth:
                 break;
             case Clash::Replace:
                 replace = true;
@@ -556,12 +574,7 @@ private:
             case Clash::Merge:
                 merge = true;
                 break;
-            case Clash::KeepBoth:
-                name = io::keepBothName(dest.fd(), name, node.isDir());
-                target = posix::joinPath(dest.path(), name);
-                break;
             case Clash::Skip:
-                skipBytes(node);
                 return Status::Skipped;
             case Clash::Cancel:
                 return Status::Cancelled;
@@ -819,26 +832,19 @@ private:
         }
         QByteArray target = posix::joinPath(dest.path(), name);
         bool replace = false;
-        struct stat existing;
-        if (::fstatat(dest.fd(), name.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
-            switch (resolveClash(node, target, existing)) {
-            case Clash::None:
-                break;
-            case Clash::Replace:
-                replace = true;
-                break;
-            case Clash::Merge:
-                return mergeFolder(node, dest, target);
-            case Clash::KeepBoth:
-                name = io::keepBothName(dest.fd(), name, node.isDir());
-                target = posix::joinPath(dest.path(), name);
-                break;
-            case Clash::Skip:
-                skipBytes(node);
-                return Status::Skipped;
-            case Clash::Cancel:
-                return Status::Cancelled;
-            }
+        switch (settleClash(node, dest, name, target)) {
+        case Clash::None:
+        case Clash::KeepBoth:
+            break;
+        case Clash::Replace:
+            replace = true;
+            break;
+        case Clash::Merge:
+            return mergeFolder(node, dest, target);
+        case Clash::Skip:
+            return Status::Skipped;
+        case Clash::Cancel:
+            return Status::Cancelled;
         }
         if (finalName)
             *finalName = name;

@@ -14,17 +14,11 @@
 
 using namespace platform;
 using fotest::readAll;
+using fotest::runOp;
 using fotest::ScriptedQuestions;
 using fotest::treeOf;
 
 namespace {
-
-FileOperationResult runOp(ScriptedQuestions& q, FileOperationKind kind, const QStringList& sources,
-                          const QString& dest, FileOperationFlags flags = {})
-{
-    FileOperationEngine engine(q);
-    return engine.run({kind, sources, dest, flags});
-}
 
 struct stat lstatOf(const QString& path)
 {

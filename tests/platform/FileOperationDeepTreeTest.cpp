@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 using namespace platform;
+using fotest::runOp;
 using fotest::ScriptedQuestions;
 
 namespace {
@@ -111,13 +112,6 @@ QByteArrayList describeDeepTree(const QByteArray& top)
         fd = next;
     }
     return out;
-}
-
-FileOperationResult runOp(ScriptedQuestions& q, FileOperationKind kind, const QStringList& sources,
-                          const QString& dest)
-{
-    FileOperationEngine engine(q);
-    return engine.run({kind, sources, dest, {}});
 }
 
 }  // namespace

@@ -114,4 +114,13 @@ inline QByteArray readAll(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
+// One operation through the engine, its questions answered by `q`.
+inline platform::FileOperationResult runOp(platform::FileOperationQuestions& q, platform::FileOperationKind kind,
+                                           const QStringList& sources, const QString& dest,
+                                           platform::FileOperationFlags flags = {})
+{
+    platform::FileOperationEngine engine(q);
+    return engine.run({kind, sources, dest, flags});
+}
+
 }  // namespace fotest
