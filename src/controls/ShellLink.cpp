@@ -101,6 +101,15 @@ bool TZavShellLink::StillRegistered(const IZavShellControl* control) const
 }
 
 template <class Call>
+void TZavShellLink::Forward(IZavShellControl* sender, Call call)
+{
+    for (IZavShellControl* control : Receivers(sender))
+        // A receiver may have removed another while it was told.
+        if (StillRegistered(control))
+            call(control);
+}
+
+template <class Call>
 void TZavShellLink::ForwardDisabled(IZavShellControl* sender, Call call)
 {
     struct EnabledRestore {
@@ -109,10 +118,7 @@ void TZavShellLink::ForwardDisabled(IZavShellControl* sender, Call call)
         ~EnabledRestore() { link.SetEnabled(was); }
     } restore{*this, Enabled()};
     SetEnabled(false);
-    for (IZavShellControl* control : Receivers(sender))
-        // A receiver may have removed another while it was told.
-        if (StillRegistered(control))
-            call(control);
+    Forward(sender, call);
 }
 
 void TZavShellLink::NotifyFolderChanged(IZavShellControl* sender, PCItemIDList folder)
@@ -135,27 +141,21 @@ void TZavShellLink::NotifySelectAll(IZavShellControl* sender)
 {
     if (!Enabled())
         return;
-    for (IZavShellControl* control : Receivers(sender))
-        if (StillRegistered(control))
-            control->SelectAllItems();
+    Forward(sender, [](IZavShellControl* control) { control->SelectAllItems(); });
 }
 
 void TZavShellLink::NotifyFullRefresh(IZavShellControl* sender)
 {
     if (!Enabled())
         return;
-    for (IZavShellControl* control : Receivers(sender))
-        if (StillRegistered(control))
-            control->FullRefresh();
+    Forward(sender, [](IZavShellControl* control) { control->FullRefresh(); });
 }
 
 void TZavShellLink::NotifyIncrementalRefresh(IZavShellControl* sender)
 {
     if (!Enabled())
         return;
-    for (IZavShellControl* control : Receivers(sender))
-        if (StillRegistered(control))
-            control->IncrementalRefresh();
+    Forward(sender, [](IZavShellControl* control) { control->IncrementalRefresh(); });
 }
 
 void TZavShellLinkSlot::Set(TZavShellLink* link)

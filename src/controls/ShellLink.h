@@ -99,6 +99,9 @@ private:
     std::vector<IZavShellControl*> Receivers(const IZavShellControl* sender) const;
     bool StillRegistered(const IZavShellControl* control) const;
     void Forget(QObject* object);
+    // Tells every registered control other than `sender`.
+    template <class Call>
+    void Forward(IZavShellControl* sender, Call call);
     template <class Call>
     void ForwardDisabled(IZavShellControl* sender, Call call);
 
