@@ -32,7 +32,6 @@ ListingReadAhead::~ListingReadAhead()
         std::lock_guard lock(m_lock);
         m_stop = true;
     }
-    m_stopping.store(true, std::memory_order_relaxed);
     m_queued.notify_all();
     // Joined before the listing closes the directory the thread stats in.
     if (m_thread.joinable())
@@ -111,7 +110,7 @@ void ListingReadAhead::run()
         }
         for (std::size_t i = 0; i < batch->count; ++i) {
             Entry& entry = batch->entries[i];
-            if (m_stopping.load(std::memory_order_relaxed))
+            if (m_stop.load(std::memory_order_relaxed))
                 return;
             int state = kOpen;
             if (entry.state.compare_exchange_strong(state, kMaking, std::memory_order_acquire))

@@ -74,8 +74,7 @@ private:
     std::deque<std::shared_ptr<Batch>> m_queue;  // under m_lock
     std::shared_ptr<Batch> m_current;            // under m_lock
     std::size_t m_currentIndex = 0;              // under m_lock
-    bool m_stop = false;                         // under m_lock
-    std::atomic<bool> m_stopping{false};
+    std::atomic<bool> m_stop{false};             // set under m_lock, read anywhere
     std::thread m_thread;  // started with the first batch
 };
 
