@@ -84,17 +84,21 @@ QByteArray fileUriOf(const QByteArray& rawPath)
 
 QByteArray localPathOfUri(const QByteArray& uri)
 {
-    const QByteArray scheme("file://");
-    if (!uri.startsWith(scheme))
+    if (!uri.startsWith("file:"))
         return {};
-    QByteArray rest = uri.mid(scheme.size());
-    const qsizetype slash = rest.indexOf('/');
-    if (slash < 0)
+    QByteArray rest = uri.mid(5);
+    // "file:///path", "file://host/path", and the short "file:/path".
+    if (rest.startsWith("//")) {
+        const qsizetype slash = rest.indexOf('/', 2);
+        if (slash < 0)
+            return {};
+        const QByteArray host = rest.mid(2, slash - 2);
+        if (!host.isEmpty() && host != "localhost" && host != QSysInfo::machineHostName().toUtf8())
+            return {};  // a file on another machine is no local name
+        rest = rest.mid(slash);
+    }
+    if (!rest.startsWith('/'))
         return {};
-    const QByteArray host = rest.left(slash);
-    if (!host.isEmpty() && host != "localhost" && host != QSysInfo::machineHostName().toUtf8())
-        return {};
-    rest = rest.mid(slash);
     // Queries and fragments have no meaning for a local file; a '#' or '?'
     // that belongs to a name arrives encoded.
     if (rest.contains('?') || rest.contains('#'))

@@ -25,8 +25,8 @@ inline constexpr const char* kKdeCutSelectionMime = "application/x-kde-cutselect
 // "file://" and the percent-encoded raw path ('/' and unreserved characters
 // stay as they are).
 QByteArray fileUriOf(const QByteArray& rawPath);
-// The raw local path of a file URI (no host, "localhost" or this machine's
-// name); empty for anything else.
+// The raw local path of a file URI ("file:///path", "file:/path", or a host
+// that is "localhost" or this machine's name); empty for anything else.
 QByteArray localPathOfUri(const QByteArray& uri);
 
 // The Shell IDList Array: a 32-bit count n, n + 1 offsets (from the start),

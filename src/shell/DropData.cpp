@@ -1,6 +1,7 @@
 #include "shell/DropData.h"
 
 #include "platform/FileNameCodec.h"
+#include "platform/ShellTransferFormats.h"
 
 #include <QMimeData>
 
@@ -13,25 +14,12 @@ constexpr qsizetype kAnsiRecordSize = 332;
 constexpr qsizetype kNameOffset = 72;
 constexpr qsizetype kNameChars = 260;  // MAX_PATH characters of room for the name
 
-// Local path of one uri-list line, or empty.
-QString localPathOfUri(const QByteArray& uri)
+// Local path of one uri-list line, or empty. Percent escapes stand for raw
+// bytes: names need not be UTF-8.
+QString localNameOfUri(const QByteArray& uri)
 {
-    if (!uri.startsWith("file:"))
-        return {};
-    QByteArray rest = uri.mid(5);
-    if (rest.startsWith("//")) {
-        const qsizetype slash = rest.indexOf('/', 2);
-        if (slash < 0)
-            return {};
-        const QByteArray host = rest.mid(2, slash - 2);
-        if (!host.isEmpty() && host != "localhost")
-            return {};  // a file on another machine is no local name
-        rest = rest.mid(slash);
-    }
-    if (!rest.startsWith('/'))
-        return {};
-    // Percent escapes stand for raw bytes: names need not be UTF-8.
-    return platform::decodeFileName(QByteArray::fromPercentEncoding(rest));
+    const QByteArray path = platform::localPathOfUri(uri);
+    return path.isEmpty() ? QString() : platform::decodeFileName(path);
 }
 
 std::uint32_t readCount(const QByteArray& data)
@@ -79,7 +67,7 @@ std::optional<QStringList> FileNamesFromHDrop(const QByteArray& uriList)
         line = line.trimmed();
         if (line.isEmpty() || line.startsWith('#'))
             continue;
-        const QString path = localPathOfUri(line);
+        const QString path = localNameOfUri(line);
         if (!path.isEmpty())
             names << path;
     }
