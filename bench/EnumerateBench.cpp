@@ -1,9 +1,9 @@
 // Lists one folder through the namespace (name and folder flag of every
 // entry), printing "NAME d" or "NAME f" per line like find's "%f %y", and
 // the elapsed milliseconds on stderr. Driven by compare-enumerate.
-#include "platform/FileNameCodec.h"
-#include "platform/FileSystemFolder.h"
-#include "platform/ShellConstants.h"
+#include "platform/folders/FileSystemFolder.h"
+#include "platform/namespace/ShellConstants.h"
+#include "platform/posix/FileNameCodec.h"
 
 #include <QElapsedTimer>
 #include <QFile>

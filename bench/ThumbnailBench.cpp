@@ -6,8 +6,8 @@
 // "time" prints one line "ms_per_photo N" for the JPEGs in DIR: "ours" goes
 // through platform::makeThumbnail, "bare" is a plain libjpeg decode at 1/8
 // scale (no thumbnail made), the floor any JPEG thumbnailer stands on.
-#include "platform/JpegEncoder.h"
-#include "platform/Thumbnailer.h"
+#include "platform/thumbnails/JpegEncoder.h"
+#include "platform/thumbnails/Thumbnailer.h"
 
 #include <QDir>
 #include <QElapsedTimer>

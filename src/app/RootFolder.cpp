@@ -1,7 +1,7 @@
 #include "app/RootFolder.h"
 
 #include "framework/Exceptions.h"
-#include "platform/FileNameCodec.h"
+#include "platform/posix/FileNameCodec.h"
 
 #include <QCoreApplication>
 #include <QStandardPaths>

@@ -2,7 +2,7 @@
 #include "cli/EscapedText.h"
 #include "cli/OutputBuffer.h"
 
-#include "platform/ShellConstants.h"
+#include "platform/namespace/ShellConstants.h"
 #include "shell/ShellBrowser.h"
 
 #include <QList>

@@ -1,7 +1,7 @@
 #include "cli/Commands.h"
 #include "cli/EscapedText.h"
 
-#include "platform/FileNameCodec.h"
+#include "platform/posix/FileNameCodec.h"
 #include "shell/ShellBrowser.h"
 
 #include <QImageWriter>

@@ -7,7 +7,7 @@
 #include "cli/Commands.h"
 #include "cli/EscapedText.h"
 #include "controls/ChangeNotifier.h"
-#include "platform/ChangeService.h"
+#include "platform/changes/ChangeService.h"
 
 #include <QCoreApplication>
 

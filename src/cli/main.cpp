@@ -19,7 +19,7 @@
 #include "cli/FileOpsCommands.h"
 
 #include "framework/Exceptions.h"
-#include "platform/FileNameCodec.h"
+#include "platform/posix/FileNameCodec.h"
 #include "shell/ShellEngine.h"
 
 #include <QCoreApplication>

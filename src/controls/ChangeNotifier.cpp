@@ -2,7 +2,7 @@
 
 #include "framework/ErrorBox.h"
 #include "framework/MessageEvents.h"
-#include "platform/ChangeService.h"
+#include "platform/changes/ChangeService.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

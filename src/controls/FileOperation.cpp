@@ -2,9 +2,9 @@
 
 #include "controls/FileOperationDialogs.h"
 #include "controls/FileOperationSilent.h"
-#include "platform/ChangeService.h"
-#include "platform/FileNameCodec.h"
-#include "platform/FileOperationEngineJob.h"
+#include "platform/changes/ChangeService.h"
+#include "platform/fileops/FileOperationEngineJob.h"
+#include "platform/posix/FileNameCodec.h"
 
 #include <QApplication>
 #include <QEventLoop>

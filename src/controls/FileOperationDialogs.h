@@ -1,8 +1,8 @@
 #pragma once
 
 #include "controls/FileOperation.h"
-#include "platform/CrossThreadRelay.h"
-#include "platform/FileOperationEngine.h"
+#include "platform/base/CrossThreadRelay.h"
+#include "platform/fileops/FileOperationEngine.h"
 
 #include <QObject>
 #include <QPointer>

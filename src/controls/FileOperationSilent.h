@@ -1,7 +1,7 @@
 #pragma once
 
 #include "controls/FileOperation.h"
-#include "platform/FileOperationEngine.h"
+#include "platform/fileops/FileOperationEngine.h"
 
 #include <functional>
 

@@ -1,7 +1,7 @@
 #include "controls/SelectionList.h"
 
 #include "controls/ShellLink.h"
-#include "platform/FileNameCodec.h"
+#include "platform/posix/FileNameCodec.h"
 #include "shell/FileFacts.h"
 #include "shell/PathShape.h"
 #include "shell/ShellFolders.h"

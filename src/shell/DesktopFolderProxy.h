@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ShellFolder.h"
+#include "platform/namespace/ShellFolder.h"
 
 #include <QMimeData>
 

@@ -1,7 +1,7 @@
 #include "shell/DropData.h"
 
-#include "platform/FileNameCodec.h"
-#include "platform/ShellTransferFormats.h"
+#include "platform/posix/FileNameCodec.h"
+#include "platform/uiobjects/ShellTransferFormats.h"
 
 #include <QMimeData>
 

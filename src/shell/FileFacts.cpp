@@ -1,8 +1,8 @@
 #include "shell/FileFacts.h"
 
-#include "platform/FileNameCodec.h"
-#include "platform/MountTable.h"
-#include "platform/PosixPath.h"
+#include "platform/posix/FileNameCodec.h"
+#include "platform/posix/MountTable.h"
+#include "platform/posix/PosixPath.h"
 #include "shell/PathShape.h"
 #include "shell/ShellBrowserError.h"
 #include "shell/Wow64Redirection.h"

@@ -1,9 +1,10 @@
 #include "shell/IdList.h"
 
-#include "platform/FileNameCodec.h"
-#include "platform/ItemPayload.h"
-#include "platform/Namespace.h"
-#include "platform/NamespaceRoots.h"
+#include "platform/folders/DesktopFolder.h"
+#include "platform/namespace/ItemPayload.h"
+#include "platform/namespace/Namespace.h"
+#include "platform/namespace/NamespaceRoots.h"
+#include "platform/posix/FileNameCodec.h"
 #include "shell/ShellState.h"
 
 #include <cerrno>

@@ -5,9 +5,9 @@
 // malloc'ed memory; whoever receives a new list owns it and frees it with
 // IDListFree. All of them may run on any thread for distinct lists.
 
-#include "platform/ItemIdList.h"
-#include "platform/RefCounted.h"
-#include "platform/ShellFolder.h"
+#include "platform/base/RefCounted.h"
+#include "platform/namespace/ItemIdList.h"
+#include "platform/namespace/ShellFolder.h"
 
 #include <QString>
 

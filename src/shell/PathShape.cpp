@@ -1,6 +1,6 @@
 #include "shell/PathShape.h"
 
-#include "platform/MountTable.h"
+#include "platform/posix/MountTable.h"
 
 namespace {
 

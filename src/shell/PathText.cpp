@@ -1,6 +1,6 @@
 #include "shell/PathText.h"
 
-#include "platform/TextServices.h"
+#include "platform/text/TextServices.h"
 #include "shell/ShellFolders.h"
 
 #include <QDateTime>

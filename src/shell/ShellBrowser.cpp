@@ -1,7 +1,8 @@
 #include "shell/ShellBrowser.h"
 
-#include "platform/Namespace.h"
-#include "platform/TextServices.h"
+#include "platform/folders/DesktopFolder.h"
+#include "platform/namespace/Namespace.h"
+#include "platform/text/TextServices.h"
 #include "shell/PathHelpers.h"
 #include "shell/ShellBrowserError.h"
 #include "shell/ShellBrowserSupport.h"

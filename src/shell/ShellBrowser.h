@@ -15,7 +15,7 @@
 // backslash, ours is a trailing '/', and a "drive root" is a volume's mount
 // point (docs/platform.md, "TShellBrowser").
 
-#include "platform/ShellFolder.h"
+#include "platform/namespace/ShellFolder.h"
 #include "shell/IdList.h"
 #include "shell/ShellFolders.h"
 #include "shell/ShellState.h"

@@ -2,11 +2,11 @@
 // tip, UI objects and the owner window.
 #include "shell/ShellBrowser.h"
 
-#include "platform/DetailsColumns.h"
-#include "platform/IconStore.h"
-#include "platform/MountTable.h"
-#include "platform/ShellUIObjects.h"
-#include "platform/TextServices.h"
+#include "platform/filetypes/IconStore.h"
+#include "platform/namespace/DetailsColumns.h"
+#include "platform/posix/MountTable.h"
+#include "platform/text/TextServices.h"
+#include "platform/uiobjects/ShellUIObjects.h"
 #include "shell/PathHelpers.h"
 #include "shell/ShellBrowserError.h"
 #include "shell/ShellBrowserSupport.h"

@@ -2,8 +2,8 @@
 
 // Small helpers shared by the files of TShellBrowser.
 
-#include "platform/RefCounted.h"
-#include "platform/ShellFolder.h"
+#include "platform/base/RefCounted.h"
+#include "platform/namespace/ShellFolder.h"
 
 namespace shellbrowser {
 

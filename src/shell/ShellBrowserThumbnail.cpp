@@ -13,8 +13,8 @@
 #include "shell/ShellBrowser.h"
 
 #include "framework/Handoff.h"
-#include "platform/IconStore.h"
-#include "platform/Thumbnailer.h"
+#include "platform/filetypes/IconStore.h"
+#include "platform/thumbnails/Thumbnailer.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

@@ -1,8 +1,9 @@
 #include "shell/ShellEngine.h"
 
-#include "platform/DetailsColumns.h"
-#include "platform/Namespace.h"
-#include "platform/NamespaceRoots.h"
+#include "platform/folders/DesktopFolder.h"
+#include "platform/namespace/DetailsColumns.h"
+#include "platform/namespace/Namespace.h"
+#include "platform/namespace/NamespaceRoots.h"
 #include "shell/ShellBrowserError.h"
 #include "shell/ShellFolders.h"
 #include "shell/ShellState.h"

@@ -1,7 +1,7 @@
 #include "shell/ShellFolders.h"
 
-#include "platform/ItemPayload.h"
-#include "platform/FolderLocations.h"
+#include "platform/namespace/FolderLocations.h"
+#include "platform/namespace/ItemPayload.h"
 #include "shell/ShellState.h"
 
 PItemIDList SpecialFolderIDList(int value)

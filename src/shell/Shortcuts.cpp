@@ -1,8 +1,8 @@
 #include "shell/Shortcuts.h"
 
 #include "framework/Exceptions.h"
-#include "platform/FileNameCodec.h"
-#include "platform/PosixPath.h"
+#include "platform/posix/FileNameCodec.h"
+#include "platform/posix/PosixPath.h"
 #include "shell/FileFacts.h"
 
 #include <cstdlib>

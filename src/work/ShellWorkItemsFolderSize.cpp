@@ -1,6 +1,6 @@
 #include "work/ShellWorkItemsFolderSize.h"
 
-#include "platform/FileNameCodec.h"
+#include "platform/posix/FileNameCodec.h"
 #include "shell/PathShape.h"
 
 #include <QDir>

@@ -2,8 +2,8 @@
 
 #include "work/AutoResetEvent.h"
 #include "work/ThreadPool.h"
-#include "work/WorkItemsQueue.h"
 #include "work/WorkerThread.h"
+#include "work/WorkItemsQueue.h"
 
 #include <atomic>
 #include <cstdint>

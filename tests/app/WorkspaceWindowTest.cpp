@@ -3,7 +3,7 @@
 #include "framework/ErrorBox.h"
 #include "framework/Exceptions.h"
 #include "framework/ImageList.h"
-#include "platform/FileNameCodec.h"
+#include "platform/posix/FileNameCodec.h"
 #include "widgets/VtLabel.h"
 #include "widgets/VtLinkLabel.h"
 #include "widgets/VtPanel.h"

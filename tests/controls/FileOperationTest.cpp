@@ -1,8 +1,8 @@
 #include "controls/FileOperation.h"
 #include "controls/FileOperationDialogs.h"
 
+#include "platform/fileops/FileOperationEngine.h"
 #include "TestEnvironment.h"
-#include "platform/FileOperationEngine.h"
 
 #include <gtest/gtest.h>
 

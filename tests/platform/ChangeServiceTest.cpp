@@ -1,9 +1,9 @@
-#include "platform/ChangeService.h"
-#include "platform/ChangeServiceImpl.h"
+#include "platform/changes/ChangeService.h"
+#include "platform/changes/ChangeService_p.h"
 
+#include "platform/namespace/Namespace.h"
+#include "platform/posix/FileNameCodec.h"
 #include "TestEnvironment.h"
-#include "platform/FileNameCodec.h"
-#include "platform/Namespace.h"
 
 #include <gtest/gtest.h>
 

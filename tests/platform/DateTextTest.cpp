@@ -1,7 +1,7 @@
 // Date texts of listing cells are built from remembered parts (day, time of
 // day); they must read exactly as the locale's whole short format does.
-#include "platform/DetailsColumns.h"
-#include "platform/LocalTime.h"
+#include "platform/namespace/DetailsColumns.h"
+#include "platform/text/LocalTime.h"
 
 #include <gtest/gtest.h>
 

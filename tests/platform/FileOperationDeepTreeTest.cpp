@@ -1,7 +1,7 @@
 #include "FileOperationTestSupport.h"
 
+#include "platform/posix/FileNameCodec.h"
 #include "TestEnvironment.h"
-#include "platform/FileNameCodec.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/FileOperationEngine.h"
+#include "platform/fileops/FileOperationEngine.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -1,5 +1,5 @@
-#include "platform/FileTypes.h"
-#include "platform/FileNameCodec.h"
+#include "platform/filetypes/FileTypes.h"
+#include "platform/posix/FileNameCodec.h"
 
 #include "TestEnvironment.h"
 

@@ -1,4 +1,4 @@
-#include "platform/IconStore.h"
+#include "platform/filetypes/IconStore.h"
 
 #include <gtest/gtest.h>
 

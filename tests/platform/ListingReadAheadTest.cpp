@@ -4,7 +4,7 @@
 #include "NamespaceFixture.h"
 #include "TestEnvironment.h"
 
-#include "platform/ShellConstants.h"
+#include "platform/namespace/ShellConstants.h"
 
 #include <gtest/gtest.h>
 

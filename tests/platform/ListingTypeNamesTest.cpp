@@ -1,8 +1,8 @@
 // Listing type names are shared per suffix; names that other glob patterns
 // could match must still get the type the MIME database gives them.
-#include "platform/FileNameCodec.h"
-#include "platform/FileTypes.h"
-#include "platform/ListingTypeNames.h"
+#include "platform/filetypes/FileTypes.h"
+#include "platform/filetypes/ListingTypeNames.h"
+#include "platform/posix/FileNameCodec.h"
 
 #include <gtest/gtest.h>
 

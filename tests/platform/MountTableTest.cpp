@@ -1,5 +1,5 @@
-#include "platform/MountTable.h"
-#include "platform/FileNameCodec.h"
+#include "platform/posix/FileNameCodec.h"
+#include "platform/posix/MountTable.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "NamespaceFixture.h"
 #include "TestEnvironment.h"
 
-#include "platform/FileNameCodec.h"
-#include "platform/ShellConstants.h"
+#include "platform/namespace/ShellConstants.h"
+#include "platform/posix/FileNameCodec.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/FileSystemFolder.h"
-#include "platform/ItemPayload.h"
+#include "platform/folders/FileSystemFolder.h"
+#include "platform/namespace/ItemPayload.h"
 
 #include <QByteArray>
 #include <QFile>

@@ -1,10 +1,11 @@
 #include "NamespaceFixture.h"
 #include "TestEnvironment.h"
 
-#include "platform/DetailsColumns.h"
-#include "platform/Namespace.h"
-#include "platform/NamespaceRoots.h"
-#include "platform/TrashStore.h"
+#include "platform/fileops/TrashStore.h"
+#include "platform/folders/DesktopFolder.h"
+#include "platform/namespace/DetailsColumns.h"
+#include "platform/namespace/Namespace.h"
+#include "platform/namespace/NamespaceRoots.h"
 
 #include <QDir>
 #include <QStandardPaths>

@@ -5,11 +5,12 @@
 // programs, and raw-name file helpers.
 #include "TestEnvironment.h"
 
-#include "platform/DocumentLauncher.h"
-#include "platform/FileNameCodec.h"
-#include "platform/Namespace.h"
-#include "platform/ShellFolder.h"
-#include "platform/ShellUIObjects.h"
+#include "platform/folders/DesktopFolder.h"
+#include "platform/namespace/Namespace.h"
+#include "platform/namespace/ShellFolder.h"
+#include "platform/posix/FileNameCodec.h"
+#include "platform/uiobjects/DocumentLauncher.h"
+#include "platform/uiobjects/ShellUIObjects.h"
 
 #include <QByteArray>
 #include <QFile>

@@ -1,10 +1,10 @@
 #include "ShellUIObjectsFixture.h"
 
-#include "platform/DetailsColumns.h"
-#include "platform/FileOperationRunner.h"
-#include "platform/ShellInfoTip.h"
-#include "platform/ShellTransferFormats.h"
-#include "platform/TrashStore.h"
+#include "platform/fileops/FileOperationRunner.h"
+#include "platform/fileops/TrashStore.h"
+#include "platform/namespace/DetailsColumns.h"
+#include "platform/uiobjects/ShellInfoTip.h"
+#include "platform/uiobjects/ShellTransferFormats.h"
 
 #include <QClipboard>
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "ShellUIObjectsFixture.h"
 
-#include "platform/ShellTransferFormats.h"
+#include "platform/uiobjects/ShellTransferFormats.h"
 
 #include <QMimeData>
 

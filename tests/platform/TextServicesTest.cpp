@@ -1,4 +1,4 @@
-#include "platform/TextServices.h"
+#include "platform/text/TextServices.h"
 
 #include <gtest/gtest.h>
 

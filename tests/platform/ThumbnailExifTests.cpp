@@ -1,6 +1,6 @@
 // The EXIF reader takes bytes straight from a file: every malformed block
 // must give "no orientation", never a read outside the block.
-#include "platform/ExifOrientation.h"
+#include "platform/thumbnails/ExifOrientation.h"
 
 #include <gtest/gtest.h>
 

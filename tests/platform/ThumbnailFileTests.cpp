@@ -1,10 +1,10 @@
 // Thumbnails of other image types, and of files that are not images at
 // all: none of them may crash, block or allocate by a header's claim.
-#include "ThumbnailFixtures.h"
 #include "TestEnvironment.h"
+#include "ThumbnailFixtures.h"
 
-#include "platform/FileNameCodec.h"
-#include "platform/Thumbnailer.h"
+#include "platform/posix/FileNameCodec.h"
+#include "platform/thumbnails/Thumbnailer.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>

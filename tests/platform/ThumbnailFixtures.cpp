@@ -1,7 +1,7 @@
 #include "ThumbnailFixtures.h"
 
-#include "platform/ExifOrientation.h"
-#include "platform/JpegEncoder.h"
+#include "platform/thumbnails/ExifOrientation.h"
+#include "platform/thumbnails/JpegEncoder.h"
 
 #include <QFile>
 #include <QPainter>

@@ -1,10 +1,10 @@
 // JPEG thumbnails: the DCT scale choice, EXIF orientation, and damaged or
 // hostile files.
-#include "ThumbnailFixtures.h"
 #include "TestEnvironment.h"
+#include "ThumbnailFixtures.h"
 
-#include "platform/JpegThumbnailer.h"
-#include "platform/Thumbnailer.h"
+#include "platform/thumbnails/JpegThumbnailer.h"
+#include "platform/thumbnails/Thumbnailer.h"
 
 #include <QElapsedTimer>
 #include <QImageWriter>

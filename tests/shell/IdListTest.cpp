@@ -1,7 +1,7 @@
 #include "ShellEngineTest.h"
 #include "TestEnvironment.h"
 
-#include "platform/ItemPayload.h"
+#include "platform/namespace/ItemPayload.h"
 #include "shell/IdList.h"
 #include "shell/ShellEngine.h"
 #include "shell/ShellState.h"

@@ -1,9 +1,9 @@
 #include "shell/FileFacts.h"
 #include "shell/ShellBrowserError.h"
 
+#include "platform/posix/FileNameCodec.h"
+#include "platform/posix/PosixPath.h"
 #include "TestEnvironment.h"
-#include "platform/FileNameCodec.h"
-#include "platform/PosixPath.h"
 
 #include <gtest/gtest.h>
 

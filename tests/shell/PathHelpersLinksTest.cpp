@@ -2,9 +2,9 @@
 #include "shell/Shortcuts.h"
 #include "shell/WindowLook.h"
 
-#include "TestEnvironment.h"
 #include "framework/Exceptions.h"
-#include "platform/FileNameCodec.h"
+#include "platform/posix/FileNameCodec.h"
+#include "TestEnvironment.h"
 
 #include <gtest/gtest.h>
 

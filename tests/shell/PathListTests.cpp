@@ -1,7 +1,7 @@
 #include "shell/PathList.h"
 
-#include "TestEnvironment.h"
 #include "framework/Exceptions.h"
+#include "TestEnvironment.h"
 
 #include <gtest/gtest.h>
 

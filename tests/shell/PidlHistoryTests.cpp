@@ -1,8 +1,8 @@
 #include "shell/PidlHistory.h"
 
-#include "TestEnvironment.h"
 #include "framework/Exceptions.h"
 #include "shell/IdList.h"
+#include "TestEnvironment.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // Binding folders and choosing the current object.
 #include "ShellBrowserFixture.h"
 
-#include "shell/ShellBrowserError.h"
-#include "platform/ShellUIObjects.h"
+#include "platform/uiobjects/ShellUIObjects.h"
 #include "shell/PathText.h"
+#include "shell/ShellBrowserError.h"
 
 #include <QDir>
 

@@ -1,10 +1,10 @@
 // Facts and details of the current object.
 #include "ShellBrowserFixture.h"
 
-#include "platform/DetailsColumns.h"
-#include "platform/FileTypes.h"
-#include "platform/IconStore.h"
-#include "platform/ShellUIObjects.h"
+#include "platform/filetypes/FileTypes.h"
+#include "platform/filetypes/IconStore.h"
+#include "platform/namespace/DetailsColumns.h"
+#include "platform/uiobjects/ShellUIObjects.h"
 #include "shell/PathText.h"
 
 #include <QFile>

@@ -5,7 +5,7 @@
 #include "ShellEngineTest.h"
 #include "TestEnvironment.h"
 
-#include "platform/FileNameCodec.h"
+#include "platform/posix/FileNameCodec.h"
 #include "shell/ShellBrowser.h"
 #include "shell/ShellEngine.h"
 

@@ -2,8 +2,8 @@
 // and the tool tips are built on.
 #include "ShellBrowserFixture.h"
 
-#include "platform/MountTable.h"
-#include "platform/ShellUIObjects.h"
+#include "platform/posix/MountTable.h"
+#include "platform/uiobjects/ShellUIObjects.h"
 
 #include <QTemporaryDir>
 

@@ -1,11 +1,11 @@
 #include "shell/SystemImageList.h"
 
-#include "TestEnvironment.h"
 #include "framework/Exceptions.h"
-#include "platform/FileTypes.h"
-#include "platform/IconStore.h"
+#include "platform/filetypes/FileTypes.h"
+#include "platform/filetypes/IconStore.h"
 #include "shell/ShellEngine.h"
 #include "shell/ShellState.h"
+#include "TestEnvironment.h"
 
 #include <gtest/gtest.h>
 

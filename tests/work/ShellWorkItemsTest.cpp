@@ -4,8 +4,8 @@
 #include "PoolTestSupport.h"
 #include "TestEnvironment.h"
 
-#include "platform/IconStore.h"
-#include "platform/JpegEncoder.h"
+#include "platform/filetypes/IconStore.h"
+#include "platform/thumbnails/JpegEncoder.h"
 #include "shell/ShellEngine.h"
 #include "work/ShellWorkItems.h"
 #include "work/WorkerThreadPool.h"

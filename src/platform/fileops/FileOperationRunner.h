@@ -1,0 +1,34 @@
+#pragma once
+
+#include "platform/fileops/FileOperationEngine.h"
+
+#include <memory>
+
+class QWidget;
+
+// How the context menus run their file work (delete, paste): replaceable,
+// so that a program with dialogs runs it with its progress, confirmation
+// and conflict dialogs, and tests can watch. The default runs the engine on
+// its own thread (FileOperationJob) and waits in a local event loop, so the
+// window keeps painting; it asks nothing: deletions go ahead (the user chose
+// the verb), a clash keeps both objects ("name (2)") and errors are skipped.
+// It announces the changes it made to the change service.
+namespace platform {
+
+class FileOperationRunner {
+public:
+    virtual ~FileOperationRunner() = default;
+    virtual FileOperationResult run(QWidget* owner, const FileOperationRequest& request) = 0;
+};
+
+// The process-wide runner; the caller's reference keeps it alive.
+std::shared_ptr<FileOperationRunner> fileOperationRunner();
+// Replaces the runner (none restores the default); returns the previous one.
+std::shared_ptr<FileOperationRunner> setFileOperationRunner(std::shared_ptr<FileOperationRunner> runner);
+
+class BackgroundFileOperationRunner final : public FileOperationRunner {
+public:
+    FileOperationResult run(QWidget* owner, const FileOperationRequest& request) override;
+};
+
+}  // namespace platform

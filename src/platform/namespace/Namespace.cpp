@@ -1,0 +1,125 @@
+#include "platform/namespace/Namespace.h"
+
+#include "platform/namespace/FileItems.h"
+#include "platform/namespace/ItemPayload.h"
+#include "platform/namespace/NamespaceRoots.h"
+#include "platform/posix/FileNameCodec.h"
+#include "platform/posix/PosixPath.h"
+
+#include <cerrno>
+
+namespace platform {
+
+QByteArray filePathOfIdList(const ItemIdList* absolute)
+{
+    if (idListCount(absolute) == 0)
+        return {};
+    const ItemIdList* item = absolute;
+    QByteArray path;
+    switch (itemKind(item)) {
+    case ItemKind::Home:
+        path = NamespaceRoots::current().home;
+        break;
+    case ItemKind::File: {
+        FileItemView view;
+        if (!readFileItem(item, view))
+            return {};
+        path = posix::joinPath(NamespaceRoots::current().desktopDir, view.nameBytes());
+        break;
+    }
+    case ItemKind::Computer:
+        item = idListNext(item);
+        path = readPathItem(item, ItemKind::Volume);
+        break;
+    case ItemKind::Network:
+        item = idListNext(item);
+        path = readPathItem(item, ItemKind::NetworkMount);
+        break;
+    case ItemKind::Trash:
+        item = idListNext(item);
+        path = readPathItem(item, ItemKind::TrashEntry);
+        // Trash entries are not entered: nothing may follow them.
+        if (path.isEmpty() || idListNext(item))
+            return {};
+        return path;
+    default:
+        return {};
+    }
+    if (path.isEmpty())
+        return {};
+    for (item = idListNext(item); item; item = idListNext(item)) {
+        FileItemView view;
+        if (!readFileItem(item, view))
+            return {};
+        path = posix::joinPath(path, view.nameBytes());
+    }
+    return path;
+}
+
+QList<Mount> computerVolumes()
+{
+    QList<Mount> volumes;
+    Mount root;
+    root.mountPoint = QStringLiteral("/");
+    const QList<Mount> visible = MountTable::current()->userVisible();
+    for (const Mount& mount : visible)
+        if (mount.mountPoint == QLatin1String("/"))
+            root = mount;
+    volumes.append(root);
+    for (const Mount& mount : visible)
+        if (mount.mountPoint != QLatin1String("/"))
+            volumes.append(mount);
+    return volumes;
+}
+
+QByteArray volumeRootOf(const QByteArray& path)
+{
+    QByteArray best = "/";
+    for (const Mount& mount : computerVolumes()) {
+        const QByteArray point = encodeFileName(mount.mountPoint);
+        if (point.size() > best.size() && (path == point || path.startsWith(point + '/')))
+            best = point;
+    }
+    return best;
+}
+
+int parseAbsolutePath(const QByteArray& path, IdListPtr& result)
+{
+    result.reset();
+    if (!path.startsWith('/') || path.contains('\0'))
+        return EINVAL;
+    QList<QByteArray> parts;
+    for (const QByteArray& part : path.split('/')) {
+        if (part.isEmpty() || part == ".")
+            continue;
+        if (part == "..") {
+            if (!parts.isEmpty())
+                parts.removeLast();
+            continue;
+        }
+        parts.append(part);
+    }
+    const QByteArray normal = "/" + parts.join('/');
+    const QByteArray volume = volumeRootOf(normal);
+    struct stat st;
+    if (const int error = posix::statPath(volume, st, true))
+        return error;
+    IdListPtr computer = makeKindItem(ItemKind::Computer);
+    IdListPtr volumeItem = makePathItem(ItemKind::Volume, volume);
+    IdListPtr list(idListConcat(computer.get(), volumeItem.get()));
+    if (!list)
+        return ENOMEM;
+    const QByteArray rest = normal.mid(volume == "/" ? 1 : volume.size() + 1);
+    if (!rest.isEmpty()) {
+        IdListPtr below;
+        if (const int error = parseFileItems(volume, rest, below))
+            return error;
+        list.reset(idListConcat(list.get(), below.get()));
+        if (!list)
+            return ENOMEM;
+    }
+    result = std::move(list);
+    return 0;
+}
+
+}  // namespace platform

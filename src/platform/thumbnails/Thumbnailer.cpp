@@ -1,0 +1,105 @@
+#include "platform/thumbnails/Thumbnailer.h"
+
+#include "platform/thumbnails/ExifOrientation.h"
+#include "platform/thumbnails/ImageThumbnailer.h"
+#include "platform/thumbnails/JpegThumbnailer.h"
+#include "platform/thumbnails/ThumbnailSource.h"
+
+#include <cmath>
+
+namespace platform {
+
+QString thumbnailErrorText(ThumbnailError error)
+{
+    switch (error) {
+    case ThumbnailError::None: return QStringLiteral("no error");
+    case ThumbnailError::InvalidSize: return QStringLiteral("the requested size is not positive");
+    case ThumbnailError::NotFound: return QStringLiteral("the file does not exist");
+    case ThumbnailError::NotRegularFile: return QStringLiteral("not a regular file");
+    case ThumbnailError::Empty: return QStringLiteral("the file is empty");
+    case ThumbnailError::CannotOpen: return QStringLiteral("the file cannot be opened");
+    case ThumbnailError::UnknownType: return QStringLiteral("not an image type that can be read");
+    case ThumbnailError::Corrupt: return QStringLiteral("the image data is corrupt");
+    case ThumbnailError::Truncated: return QStringLiteral("the image data ends too early");
+    case ThumbnailError::TooLarge: return QStringLiteral("the image is too large");
+    }
+    return {};
+}
+
+QSize thumbnailFitSize(QSize source, QSize box)
+{
+    if (source.isEmpty() || box.isEmpty())
+        return {};
+    if (source.width() <= box.width() && source.height() <= box.height())
+        return source;
+    const double scale = std::min(double(box.width()) / source.width(), double(box.height()) / source.height());
+    const int w = std::clamp(int(std::lround(source.width() * scale)), 1, box.width());
+    const int h = std::clamp(int(std::lround(source.height() * scale)), 1, box.height());
+    return {w, h};
+}
+
+namespace {
+
+// One pixel layout for every caller: opaque images as RGB32, others with
+// premultiplied alpha (the cheapest format to draw).
+QImage normalized(QImage image)
+{
+    const QImage::Format format = image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+    if (image.format() != format)
+        image.convertTo(format);
+    return image;
+}
+
+QImage fitted(const QImage& image, QSize box)
+{
+    const QSize size = thumbnailFitSize(image.size(), box);
+    if (size == image.size())
+        return image;
+    return image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+QImage thumbnailOf(const QString& path, QSize requested, ThumbnailError* why)
+{
+    if (requested.isEmpty()) {
+        *why = ThumbnailError::InvalidSize;
+        return {};
+    }
+    ThumbnailSource file;
+    if (!file.open(path)) {
+        *why = file.error();
+        return {};
+    }
+    if (looksLikeJpeg(file)) {
+        JpegDecodeResult decoded = decodeJpegForThumbnail(file, requested);
+        *why = decoded.error;
+        if (decoded.image.isNull())
+            return {};
+        // Shrink before turning: fewer pixels to move.
+        const QSize storedBox = exifSwapsSides(decoded.orientation) ? requested.transposed() : requested;
+        QImage image = fitted(decoded.image, storedBox);
+        return normalized(applyExifOrientation(image, decoded.orientation));
+    }
+    QImage image = readImageForThumbnail(file, requested, why);
+    if (image.isNull())
+        return {};
+    // A reader that ignored the scaled size (or had no header size) still
+    // gets its result fitted.
+    return normalized(fitted(image, requested));
+}
+
+}  // namespace
+
+QImage makeThumbnail(const QString& path, QSize requested, ThumbnailError* why)
+{
+    ThumbnailError error = ThumbnailError::None;
+    QImage image = thumbnailOf(path, requested, &error);
+    if (image.isNull() && error == ThumbnailError::None)
+        error = ThumbnailError::Corrupt;
+    if (!image.isNull())
+        error = ThumbnailError::None;
+    if (why)
+        *why = error;
+    return image;
+}
+
+}  // namespace platform

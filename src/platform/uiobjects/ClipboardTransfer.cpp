@@ -1,0 +1,68 @@
+#include "platform/uiobjects/ClipboardTransfer.h"
+
+#include "platform/fileops/FileOperationRunner.h"
+#include "platform/posix/FileNameCodec.h"
+#include "platform/uiobjects/ShellTransferFormats.h"
+#include "platform/uiobjects/ShellUIObjects.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QThread>
+
+#include <cerrno>
+
+namespace platform {
+
+namespace {
+
+QClipboard* clipboard()
+{
+    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    if (!app || QThread::currentThread() != app->thread())
+        return nullptr;
+    return QGuiApplication::clipboard();
+}
+
+}  // namespace
+
+int putOnClipboard(const DataObject& data, bool cut)
+{
+    QClipboard* board = clipboard();
+    if (!board)
+        return ENOTSUP;
+    board->setMimeData(data.mimeData(cut).release());
+    return 0;
+}
+
+bool clipboardHasFiles()
+{
+    QClipboard* board = clipboard();
+    const QMimeData* data = board ? board->mimeData() : nullptr;
+    return data && !readTransferredFiles(*data).paths.isEmpty();
+}
+
+int pasteFromClipboard(QWidget* owner, const QByteArray& folder)
+{
+    QClipboard* board = clipboard();
+    if (!board)
+        return ENOTSUP;
+    const QMimeData* data = board->mimeData();
+    if (!data)
+        return ENOENT;
+    const TransferredFiles files = readTransferredFiles(*data);
+    if (files.paths.isEmpty())
+        return ENOENT;
+    FileOperationRequest request;
+    request.kind = files.cut ? FileOperationKind::Move : FileOperationKind::Copy;
+    request.flags.literalNames = true;  // a '*' in a pasted name is part of the name
+    for (const QByteArray& path : files.paths)
+        request.sources << decodeFileName(path);
+    request.destination = decodeFileName(folder);
+    const FileOperationResult result = fileOperationRunner()->run(owner, request);
+    if (files.cut && result.resultCode == 0 && !result.aborted)
+        board->clear();
+    return result.resultCode;
+}
+
+}  // namespace platform

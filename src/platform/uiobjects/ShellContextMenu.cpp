@@ -1,0 +1,193 @@
+#include "platform/uiobjects/ShellContextMenu.h"
+
+#include "platform/base/UniqueName.h"
+#include "platform/changes/ChangeService.h"
+#include "platform/fileops/FileOperationRunner.h"
+#include "platform/posix/FileNameCodec.h"
+#include "platform/posix/PosixPath.h"
+#include "platform/uiobjects/ClipboardTransfer.h"
+#include "platform/uiobjects/DocumentLauncher.h"
+#include "platform/uiobjects/ShellDataObject.h"
+
+#include <cerrno>
+#include <climits>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+MenuVerb makeVerb(int offset, const char* verb, const char* caption, const char* help)
+{
+    MenuVerb result;
+    result.offset = offset;
+    result.verb = QString::fromLatin1(verb);
+    result.caption = QString::fromUtf8(caption);
+    result.helpText = QString::fromUtf8(help);
+    return result;
+}
+
+}  // namespace
+
+int createLinkBeside(const QByteArray& path, QByteArray* linkPath)
+{
+    const QByteArray name = posix::lastComponent(path);
+    const QByteArray dir = posix::parentPath(path);
+    if (name.isEmpty() || name == "/")
+        return EINVAL;
+    posix::Fd fd = posix::openDirectory(dir);
+    if (!fd)
+        return errno;
+    QByteArray linkName;
+    const int error = makeUnderFreeName(
+        "Link to " + name,
+        [&](const QByteArray& candidate) {
+            return ::symlinkat(name.constData(), fd.get(), candidate.constData()) == 0 ? 0 : errno;
+        },
+        linkName);
+    if (error)
+        return error;
+    const QByteArray made = posix::joinPath(dir, linkName);
+    if (linkPath)
+        *linkPath = made;
+    announceChange(shcne::CREATE, decodeFileName(made));
+    return 0;
+}
+
+ShellContextMenu::ShellContextMenu(UIObjectTargets targets) : m_targets(std::move(targets)) {}
+
+bool ShellContextMenu::all(std::uint32_t attribute, bool needPath) const
+{
+    if (m_targets.empty())
+        return false;
+    for (const UIObjectTarget& target : m_targets)
+        if ((target.attributes & attribute) != attribute || (needPath && target.path.isEmpty()))
+            return false;
+    return true;
+}
+
+std::vector<MenuVerb> ShellContextMenu::verbs(std::uint32_t flags)
+{
+    using namespace verboffset;
+    const bool single = m_targets.size() == 1;
+    const bool oneFolder = single && m_targets.front().isFolder() && !m_targets.front().path.isEmpty();
+    std::vector<MenuVerb> list;
+
+    MenuVerb open = makeVerb(Open, "open", "Open",
+                             oneFolder ? "Opens the folder." : "Opens the selected items with their application.");
+    open.isDefault = true;
+    list.push_back(open);
+
+    MenuVerb cut = makeVerb(Cut, "cut", "Cut", "Prepares the selected items to be moved with Paste.");
+    cut.separatorBefore = true;
+    cut.enabled = all(SFGAO_CANMOVE);
+    list.push_back(cut);
+    MenuVerb copy = makeVerb(Copy, "copy", "Copy", "Prepares the selected items to be copied with Paste.");
+    copy.enabled = all(SFGAO_CANCOPY);
+    list.push_back(copy);
+    if (oneFolder) {
+        MenuVerb paste = makeVerb(Paste, "paste", "Paste", "Puts the items of the clipboard into this folder.");
+        paste.enabled = clipboardHasFiles() && posix::accessPath(m_targets.front().path, W_OK | X_OK);
+        list.push_back(paste);
+    }
+
+    // A link is made beside its object, so the object's folder must be writable.
+    bool linkable = all(SFGAO_CANLINK);
+    for (const UIObjectTarget& target : m_targets)
+        linkable = linkable && posix::accessPath(posix::parentPath(target.path), W_OK | X_OK);
+    MenuVerb link = makeVerb(Link, "link", "Make Link", "Makes a symbolic link to each selected item beside it.");
+    link.separatorBefore = true;
+    link.enabled = linkable;
+    list.push_back(link);
+    MenuVerb trash = makeVerb(Delete, "delete", "Move to Trash", "Moves the selected items to the Trash.");
+    trash.enabled = all(SFGAO_CANDELETE);
+    list.push_back(trash);
+    if (flags & CMF_EXTENDEDVERBS) {
+        MenuVerb permanent = makeVerb(DeletePermanently, "deletepermanently", "Delete Permanently",
+                                      "Deletes the selected items at once, without the Trash.");
+        permanent.enabled = all(SFGAO_CANDELETE);
+        list.push_back(permanent);
+    }
+    if (flags & CMF_CANRENAME) {
+        MenuVerb rename = makeVerb(Rename, "rename", "Rename…", "Renames the selected item.");
+        rename.enabled = single && all(SFGAO_CANRENAME, false);
+        list.push_back(rename);
+    }
+    MenuVerb properties = makeVerb(Properties, "properties", "Properties", "Shows the properties of the selected items.");
+    properties.separatorBefore = true;
+    list.push_back(properties);
+    return list;
+}
+
+int ShellContextMenu::runVerb(const MenuVerb& verb, const InvokeCommandInfo& info, ContextMenuOutcome& outcome)
+{
+    using namespace verboffset;
+    switch (verb.offset) {
+    case Open:
+        return open(outcome);
+    case Cut:
+    case Copy:
+        return putOnClipboard(*dataObjectOf(m_targets), verb.offset == Cut);
+    case Paste:
+        return pasteFromClipboard(info.owner, m_targets.front().path);
+    case Link:
+        return linkTargets();
+    case Delete:
+    case DeletePermanently:
+        return deleteTargets(info.owner, verb.offset == Delete);
+    case Rename:
+        outcome.request = ContextMenuRequest::StartRename;
+        outcome.paths << m_targets.front().parsingName;
+        return 0;
+    case Properties:
+        requestForTargets(m_targets, ContextMenuRequest::ShowProperties, outcome);
+        return 0;
+    default:
+        return EINVAL;
+    }
+}
+
+int ShellContextMenu::open(ContextMenuOutcome& outcome)
+{
+    // Folders are the caller's to enter; documents go to their application.
+    int firstError = 0;
+    for (const UIObjectTarget& target : m_targets) {
+        if (target.isFolder()) {
+            outcome.request = ContextMenuRequest::EnterFolder;
+            outcome.paths << target.parsingName;
+            continue;
+        }
+        const int error = target.path.isEmpty() ? ENOENT : documentLauncher()->open(target.path);
+        if (error && !firstError)
+            firstError = error;
+    }
+    return firstError;
+}
+
+int ShellContextMenu::deleteTargets(QWidget* owner, bool toTrash)
+{
+    FileOperationRequest request;
+    request.kind = FileOperationKind::Delete;
+    request.flags.toTrash = toTrash;
+    request.flags.literalNames = true;
+    for (const UIObjectTarget& target : m_targets)
+        request.sources << decodeFileName(target.path);
+    const FileOperationResult result = fileOperationRunner()->run(owner, request);
+    if (result.resultCode == 0 && result.aborted)
+        return ECANCELED;
+    return result.resultCode;
+}
+
+int ShellContextMenu::linkTargets()
+{
+    int firstError = 0;
+    for (const UIObjectTarget& target : m_targets) {
+        const int error = createLinkBeside(target.path);
+        if (error && !firstError)
+            firstError = error;
+    }
+    return firstError;
+}
+
+}  // namespace platform
