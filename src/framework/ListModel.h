@@ -6,13 +6,13 @@
 #include "framework/ListRowBatch.h"
 
 #include <QAbstractTableModel>
+#include <QItemSelectionModel>
 #include <QPointer>
 
 #include <functional>
 #include <memory>
 #include <vector>
 
-class QItemSelectionModel;
 
 // The items and columns of a list view as one Qt table model: row = item,
 // column 0 = caption, column i = sub item i - 1. data() answers only from
