@@ -67,6 +67,18 @@ std::vector<Range> candidateRanges(const CaptionOrder& order, const QString& pre
     return ranges;
 }
 
+// The position of a row among the candidates (Arbitrary mapping).
+int positionOf(const CaptionOrder& order, const std::vector<Range>& ranges, int row)
+{
+    for (const Range& r : ranges) {
+        for (int p = r.begin; p < r.end; ++p) {
+            if (order.rowAt(p) == row)
+                return p;
+        }
+    }
+    return -1;
+}
+
 }  // namespace
 
 int findCaptionPrefix(const CaptionOrder& order, const QString& prefix, int afterRow)
@@ -104,12 +116,16 @@ int findCaptionPrefix(const CaptionOrder& order, const QString& prefix, int afte
     case CaptionOrder::Mapping::Arbitrary:
         break;
     }
-    int after = -1, first = -1;
-    for (const Range& r : ranges) {
-        for (int p = r.begin; p < r.end; ++p) {
-            const int row = order.rowAt(p);
-            if ((row > afterRow && (after < 0 || row < after)) || (first < 0 || row < first)) {
-                if (!matches(p))
+    // Sorted by something else: the smallest rows among the candidates,
+    // confirmed afterwards; only when a confirmation fails (leading zeros)
+    // is every candidate confirmed on the way.
+    for (const bool confirmEach : {false, true}) {
+        int after = -1, first = -1;
+        for (const Range& r : ranges) {
+            for (int p = r.begin; p < r.end; ++p) {
+                const int row = order.rowAt(p);
+                const bool better = (row > afterRow && (after < 0 || row < after)) || first < 0 || row < first;
+                if (!better || (confirmEach && !matches(p)))
                     continue;
                 if (row > afterRow && (after < 0 || row < after))
                     after = row;
@@ -117,8 +133,11 @@ int findCaptionPrefix(const CaptionOrder& order, const QString& prefix, int afte
                     first = row;
             }
         }
+        const int found = after >= 0 ? after : first;
+        if (confirmEach || found < 0 || order.captionAt(positionOf(order, ranges, found)).startsWith(prefix, Qt::CaseInsensitive))
+            return found;
     }
-    return after >= 0 ? after : first;
+    return -1;
 }
 
 }  // namespace framework

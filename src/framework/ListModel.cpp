@@ -1,5 +1,6 @@
 #include "framework/ListModel.h"
 
+#include "framework/ErrorBox.h"
 #include "framework/Exceptions.h"
 #include "framework/ListSortKey.h"
 
@@ -16,6 +17,23 @@ ListModel::ListModel(QObject* parent)
           emit dataChanged(index(first, 0), index(last, 0), {Qt::DecorationRole});
       })
 {
+    m_indexAhead.setSingleShot(true);
+    m_indexAhead.setInterval(0);
+    connect(&m_indexAhead, &QTimer::timeout, this, [this] {
+        guarded([this] {
+            if (m_order != Order::CaptionAscending && m_order != Order::CaptionDescending)
+                captionOrder();
+        });
+    });
+}
+
+void ListModel::dropCaptionIndex()
+{
+    m_captionIndex.clear();
+    // Building the index takes tens of milliseconds at 100,000 items: done
+    // when the loop is next idle, not on the first key the user types.
+    if (count() >= kIndexAheadFrom)
+        m_indexAhead.start();
 }
 
 ListModel::~ListModel()
@@ -65,7 +83,7 @@ void ListModel::remove(int row)
         m_items[size_t(r)]->m_row = r;
     gone->m_owner = nullptr;
     gone->m_row = -1;
-    m_captionIndex.clear();
+    dropCaptionIndex();
     if (report)
         endRemoveRows();
     // Destroyed after the views let go of the row: an item's destructor may
@@ -121,7 +139,7 @@ bool ListModel::beginStructureChange()
 void ListModel::invalidateOrder()
 {
     m_order = Order::Unsorted;
-    m_captionIndex.clear();
+    dropCaptionIndex();
 }
 
 // Columns -------------------------------------------------------------------
@@ -251,7 +269,7 @@ void ListModel::applyOrder(const std::vector<int>& newOrder, Order order)
         newRowOf[size_t(old)] = int(row);
     }
     m_items.swap(sorted);
-    m_captionIndex.clear();
+    dropCaptionIndex();
     m_order = order;
     if (report) {
         const QModelIndexList from = persistentIndexList();
@@ -313,7 +331,7 @@ void ListModel::textChanged(ListItem* item, bool caption)
         // The order by caption no longer holds for certain.
         if (m_order != Order::Other)
             m_order = Order::Unsorted;
-        m_captionIndex.clear();
+        dropCaptionIndex();
     }
     if (isQuiet(item))
         return;

@@ -8,6 +8,7 @@
 #include <QAbstractTableModel>
 #include <QItemSelectionModel>
 #include <QPointer>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -114,6 +115,8 @@ private:
     void applyOrder(const std::vector<int>& newOrder, Order order);
     std::vector<int> sortedOrder(const std::function<int(int, int)>& compare, bool descending) const;
     void invalidateOrder();
+    void dropCaptionIndex();
+    static constexpr int kIndexAheadFrom = 2000;
 
     std::vector<std::unique_ptr<ListItem>> m_items;
     std::vector<ListColumn> m_columns;
@@ -122,6 +125,7 @@ private:
     ListRowBatch m_pictures;
     const ListItem* m_quietItem = nullptr;
     mutable std::vector<int> m_captionIndex;
+    QTimer m_indexAhead;
     Order m_order = Order::Unsorted;
     int m_updateDepth = 0;
     bool m_resetOpen = false;

@@ -75,13 +75,17 @@ void ListView::selectRanges(const std::vector<RowRange>& ranges, bool clearFirst
     QItemSelection selection;
     selection.reserve(qsizetype(ranges.size()));
     const int last = count() - 1;
+    const int lastColumn = m_model->columnCount() - 1;
     for (const RowRange& r : ranges) {
         const int first = std::max(0, r.first);
         const int end = std::min(last, r.last);
         if (first <= end)
-            selection.append(QItemSelectionRange(m_model->index(first, 0), m_model->index(end, 0)));
+            selection.append(QItemSelectionRange(m_model->index(first, 0), m_model->index(end, lastColumn)));
     }
-    QItemSelectionModel::SelectionFlags flags = QItemSelectionModel::Select | QItemSelectionModel::Rows;
+    // Whole rows are spelled out here: with the Rows flag Qt widens range by
+    // range, merging each into the rest, which is quadratic on a scattered
+    // selection (minutes for 50,000 ranges).
+    QItemSelectionModel::SelectionFlags flags = QItemSelectionModel::Select;
     if (clearFirst)
         flags |= QItemSelectionModel::Clear;
     m_selection->select(selection, flags);
