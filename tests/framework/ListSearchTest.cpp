@@ -91,8 +91,9 @@ TEST(ListCaptionSearch, TypedPrefixesFindTheFirstItemOnScreen)
             if (descending)
                 continue;
             ASSERT_EQ(row >= 0, c.found != nullptr) << c.typed;
-            if (c.found)
+            if (c.found) {
                 EXPECT_EQ(model.item(row)->caption(), QString::fromUtf8(c.found)) << c.typed;
+            }
         }
     }
 }

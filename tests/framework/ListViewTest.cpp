@@ -173,8 +173,9 @@ TEST(ListView, TypeAheadFindsTheFirstItemWithinBudget)
         for (size_t i = 0; i < std::size(cases); ++i) {
             const QString typed = QString::fromUtf8(cases[i].typed);
             EXPECT_EQ(found[i], firstOnScreen(typed)) << cases[i].typed;
-            if (ascending && cases[i].found)
+            if (ascending && cases[i].found) {
                 EXPECT_EQ(found[i] ? found[i]->caption() : QString(), QString::fromUtf8(cases[i].found));
+            }
         }
         ascending = false;
     }
