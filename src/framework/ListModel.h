@@ -1,0 +1,135 @@
+#pragma once
+
+#include "framework/ListCaptionSearch.h"
+#include "framework/ListColumn.h"
+#include "framework/ListItem.h"
+#include "framework/ListRowBatch.h"
+
+#include <QAbstractTableModel>
+#include <QItemSelectionModel>
+#include <QPointer>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+
+// The items and columns of a list view as one Qt table model: row = item,
+// column 0 = caption, column i = sub item i - 1. data() answers only from
+// the items' fields: it never does I/O and never calls user code, because
+// Qt calls it for items nobody draws. Pictures are drawn by the list's
+// delegate from image lists, not served through data().
+//
+// Inside beginUpdate()/endUpdate() the first structural change (add,
+// insert, remove, clear) turns the bracket into one model reset, so filling
+// 100,000 items costs one layout. Outside a bracket every change is
+// reported as it happens. Sorting reorders in place with the persistent
+// indexes moved along, so selection and focus stay on their items.
+//
+// User-interface thread only. A key or compare function that throws leaves
+// the order unchanged (the sort works on a copy of the order).
+namespace framework {
+
+class ListModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    using ItemFactory = std::function<std::unique_ptr<ListItem>()>;
+    using KeyFunction = std::function<QByteArray(const ListItem&)>;
+    using CompareFunction = std::function<int(const ListItem&, const ListItem&)>;
+    enum class Order { Unsorted, CaptionAscending, CaptionDescending, Other };
+
+    explicit ListModel(QObject* parent = nullptr);
+    ~ListModel() override;
+
+    // Items
+    int count() const { return int(m_items.size()); }
+    ListItem* item(int row) const;
+    ListItem* add(const QString& caption = {});
+    ListItem* insert(int row, const QString& caption = {});
+    void remove(int row);
+    void clear();
+    // Makes the items of add() and insert(); raises EInvalidOperation when
+    // it makes none.
+    void setItemFactory(ItemFactory factory) { m_factory = std::move(factory); }
+
+    void beginUpdate();
+    void endUpdate();
+    bool isUpdating() const { return m_updateDepth > 0; }
+
+    // Columns. Without columns the model still has one (the captions).
+    int definedColumnCount() const { return int(m_columns.size()); }
+    const ListColumn& column(int i) const { return m_columns.at(size_t(i)); }
+    int addColumn(const ListColumn& column);
+    void setColumn(int i, const ListColumn& column);
+    void removeColumn(int i);
+    void clearColumns();
+
+    // Sorting. Keys are built once per item and sort; ties fall back to the
+    // caption, so equal keys give a stable, repeatable order.
+    void sortByCaption(bool descending = false);
+    void sortByKey(const KeyFunction& key, bool descending = false);
+    void sortByCompare(const CompareFunction& compare, bool descending = false);
+    Order order() const { return m_order; }
+
+    // The items in caption order for type-ahead: the rows themselves when
+    // sorted by caption, otherwise an index built on first use and kept
+    // until the items, their order or a caption change.
+    CaptionOrder captionOrder() const;
+
+    // Selection and focus of items are read and written here.
+    void setSelectionModel(QItemSelectionModel* selection) { m_selection = selection; }
+    QItemSelectionModel* selectionModel() const { return m_selection; }
+
+    // Picture and mark changes wait for the next batch report; flush
+    // reports them now.
+    void flushChanges() { m_pictures.flush(); }
+    // While the item is being drawn its changes are not reported: the
+    // drawing that follows shows them (and a report would ask for another
+    // drawing, or in list presentation a whole new layout).
+    void setQuietItem(const ListItem* item) { m_quietItem = item; }
+
+    // QAbstractItemModel
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    // A header click of a sorting view: reported, not acted on here; the
+    // list view decides how to sort.
+    void sort(int column, Qt::SortOrder order) override;
+
+    void setEditable(bool editable) { m_editable = editable; }
+
+signals:
+    void sortRequested(int column, Qt::SortOrder order);
+
+private:
+    friend class ListItem;
+    void textChanged(ListItem* item, bool caption);
+    void pictureChanged(ListItem* item);
+    bool isQuiet(const ListItem* item) const;
+    // True when the change is to be reported row by row; false inside an
+    // update bracket, which has become a reset.
+    bool beginStructureChange();
+    void applyOrder(const std::vector<int>& newOrder, Order order);
+    std::vector<int> sortedOrder(const std::function<int(int, int)>& compare, bool descending) const;
+    void invalidateOrder();
+    void dropCaptionIndex();
+    static constexpr int kIndexAheadFrom = 2000;
+
+    std::vector<std::unique_ptr<ListItem>> m_items;
+    std::vector<ListColumn> m_columns;
+    ItemFactory m_factory;
+    QPointer<QItemSelectionModel> m_selection;
+    ListRowBatch m_pictures;
+    const ListItem* m_quietItem = nullptr;
+    mutable std::vector<int> m_captionIndex;
+    QTimer m_indexAhead;
+    Order m_order = Order::Unsorted;
+    int m_updateDepth = 0;
+    bool m_resetOpen = false;
+    bool m_editable = true;
+};
+
+}  // namespace framework

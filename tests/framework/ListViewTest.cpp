@@ -1,0 +1,378 @@
+#include "framework/ErrorBox.h"
+#include "framework/ImageList.h"
+#include "framework/ListView.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractItemView>
+#include <QAccessible>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QHeaderView>
+#include <QHelpEvent>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolTip>
+#include <QTreeView>
+
+#include <random>
+#include <set>
+
+using framework::ListItem;
+using framework::ListView;
+using framework::ViewStyle;
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr double kSlowdown = 10;  // sanitizer builds run unoptimised
+#else
+constexpr double kSlowdown = 1;
+#endif
+
+QPixmap filled(int size, QColor colour)
+{
+    QPixmap pm(size, size);
+    pm.fill(colour);
+    return pm;
+}
+
+// A shown list of n items "file0".."file<n-1>" in shuffled order, with
+// image lists, counting the picture requests.
+struct ShownList {
+    ListView view;
+    framework::ImageList large{32, 32};
+    framework::ImageList small{16, 16};
+    std::vector<ListItem*> requested;
+
+    explicit ShownList(int n)
+    {
+        large.add(filled(32, Qt::blue));
+        small.add(filled(16, Qt::blue));
+        view.setLargeImages(&large);
+        view.setSmallImages(&small);
+        view.setImageRequestHandler([this](ListItem& item) {
+            requested.push_back(&item);
+            item.setImageIndex(0);
+        });
+        std::vector<int> order(static_cast<size_t>(n), 0);
+        for (int i = 0; i < n; ++i)
+            order[size_t(i)] = i;
+        std::shuffle(order.begin(), order.end(), std::mt19937(1));
+        view.beginUpdate();
+        for (const int i : order)
+            view.addItem(QStringLiteral("file%1").arg(i))->setSubItem(0, QString::number(n - i));
+        view.endUpdate();
+        view.resize(800, 600);
+        view.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&view));
+    }
+
+    // Lays out and paints the current presentation now.
+    void paint()
+    {
+        QAbstractItemView* v = view.currentView();
+        v->doItemsLayout();
+        QCoreApplication::processEvents();
+        v->viewport()->repaint();
+    }
+};
+
+}  // namespace
+
+// At 100,000 items the first paint of each presentation asks for the
+// pictures of the drawn items only, and each of those lies in the viewport.
+TEST(ListView, FirstPaintOfEachPresentationRequestsOnlyDrawnItems)
+{
+    ShownList list(100000);
+    for (const ViewStyle style : {ViewStyle::Icon, ViewStyle::List, ViewStyle::Report}) {
+        list.requested.clear();
+        // Fresh items, as after a refill: none has been asked for yet.
+        for (int row = 0; row < 2000; ++row)
+            list.view.item(row)->setImageIndex(-1);
+        list.view.setViewStyle(style);
+        list.paint();
+        EXPECT_GT(list.requested.size(), 10u) << int(style);
+        EXPECT_LT(list.requested.size(), 1000u) << int(style);
+        const QRect viewport = list.view.currentView()->viewport()->rect();
+        for (ListItem* item : list.requested) {
+            const QRect drawn = list.view.currentView()->visualRect(list.view.model()->index(item->index(), 0));
+            ASSERT_TRUE(drawn.intersects(viewport)) << item->caption().toStdString();
+        }
+        // A second paint asks for nothing again.
+        const size_t first = list.requested.size();
+        list.view.currentView()->viewport()->repaint();
+        EXPECT_EQ(list.requested.size(), first);
+    }
+}
+
+// 50,000 single-row ranges: read back as ranges in well under a second
+// (a per-row isRowSelected pass over them takes over 30 s).
+TEST(ListView, ScatteredSelectionIsReadAsRangesQuickly)
+{
+    ShownList list(100000);
+    std::vector<framework::RowRange> everyOther;
+    for (int row = 0; row < 100000; row += 2)
+        everyOther.push_back({row, row});
+    QElapsedTimer timer;
+    timer.start();
+    list.view.selectRanges(everyOther);
+    EXPECT_LT(timer.elapsed(), 1000 * kSlowdown);
+
+    timer.restart();
+    const std::vector<framework::RowRange> ranges = list.view.selectedRanges();
+    const int count = list.view.selectedCount();
+    const qint64 ms = timer.elapsed();
+    EXPECT_EQ(ranges, everyOther);
+    EXPECT_EQ(count, 50000);
+    EXPECT_LT(ms, 500 * kSlowdown);
+
+    // Adjacent and overlapping pieces come back merged.
+    list.view.selectRanges({{10, 12}, {13, 20}, {15, 30}, {40, 40}});
+    EXPECT_EQ(list.view.selectedRanges(), (std::vector<framework::RowRange>{{10, 30}, {40, 40}}));
+    EXPECT_EQ(list.view.selectedItem(), list.view.item(10));
+}
+
+// Type-ahead answers from the sort keys: correct in natural order and case
+// insensitive, within 5 ms a key at 100,000 items, in both directions and
+// when sorted by another column.
+TEST(ListView, TypeAheadFindsTheFirstItemWithinBudget)
+{
+    ShownList list(100000);
+    list.view.setViewStyle(ViewStyle::List);
+    const struct {
+        const char* typed;
+        const char* found;
+    } cases[] = {
+        {"FILE", "file0"}, {"file2", "file2"}, {"file20", "file20"}, {"file99999", "file99999"},
+        {"File1000", "file1000"}, {"x", nullptr},
+    };
+    const std::function<void()> orders[] = {
+        [&] { list.view.sortByCaption(false); },
+        [&] { list.view.sortByCaption(true); },
+        [&] { list.view.sortByColumn(1); },
+    };
+    const auto firstOnScreen = [&](const QString& prefix) -> ListItem* {
+        for (int row = 0; row < list.view.count(); ++row) {
+            if (list.view.item(row)->caption().startsWith(prefix, Qt::CaseInsensitive))
+                return list.view.item(row);
+        }
+        return nullptr;
+    };
+    bool ascending = true;
+    for (const auto& order : orders) {
+        order();
+        QCoreApplication::processEvents();  // the list settles after a sort
+        std::vector<ListItem*> found;
+        QElapsedTimer timer;
+        timer.start();
+        for (const auto& c : cases)
+            found.push_back(list.view.findCaptionPrefix(QString::fromUtf8(c.typed)));
+        EXPECT_LT(timer.elapsed(), 5 * std::size(cases) * kSlowdown) << int(list.view.model()->order());
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            const QString typed = QString::fromUtf8(cases[i].typed);
+            EXPECT_EQ(found[i], firstOnScreen(typed)) << cases[i].typed;
+            if (ascending && cases[i].found) {
+                EXPECT_EQ(found[i] ? found[i]->caption() : QString(), QString::fromUtf8(cases[i].found));
+            }
+        }
+        ascending = false;
+    }
+
+    // Natural order: file2 before file10, so typing "file1" after "file2"
+    // still finds file1, and the list is in that order.
+    list.view.sortByCaption();
+    EXPECT_LT(list.view.findCaptionPrefix(QStringLiteral("file2"))->index(),
+              list.view.findCaptionPrefix(QStringLiteral("file10"))->index());
+}
+
+// Keys typed into the view go to the list's type-ahead, not Qt's search:
+// a burst builds a prefix, a repeated letter steps through its items.
+TEST(ListView, KeysTypedIntoTheViewDriveTypeAhead)
+{
+    ShownList list(300);
+    list.view.sortByCaption();
+    list.view.item(0)->setCaption(QStringLiteral("beta"));
+    list.view.item(1)->setCaption(QStringLiteral("Bravo"));
+    list.view.sortByCaption();
+    for (const ViewStyle style : {ViewStyle::Icon, ViewStyle::Report}) {
+        list.view.setViewStyle(style);
+        QAbstractItemView* view = list.view.currentView();
+        view->setFocus();
+        QTest::keyClicks(view, QStringLiteral("file29"));
+        ASSERT_TRUE(list.view.focusedItem());
+        EXPECT_EQ(list.view.focusedItem()->caption(), QStringLiteral("file29"));
+        EXPECT_EQ(list.view.selectedItems(), std::vector<ListItem*>{list.view.focusedItem()});
+        QTest::qWait(int(framework::TypeAheadBuffer::kResetAfterMs) + 50);
+        QTest::keyClicks(view, QStringLiteral("bbb"));
+        EXPECT_EQ(list.view.focusedItem()->caption(), QStringLiteral("beta"));  // b, Bravo, beta
+        QTest::qWait(int(framework::TypeAheadBuffer::kResetAfterMs) + 50);
+    }
+}
+
+TEST(ListView, HitTestFindsTheItemUnderAPointInEachPresentation)
+{
+    ShownList list(5000);
+    for (const ViewStyle style : {ViewStyle::Icon, ViewStyle::SmallIcon, ViewStyle::List, ViewStyle::Report}) {
+        list.view.setViewStyle(style);
+        list.paint();
+        for (const int row : {0, 7, 30}) {
+            ListItem* item = list.view.item(row);
+            const QRect rect = list.view.itemRect(item);
+            ASSERT_FALSE(rect.isEmpty()) << int(style) << " row " << row;
+            EXPECT_EQ(list.view.itemAt(rect.center()), item) << int(style);
+        }
+        EXPECT_EQ(list.view.itemAt(QPoint(799, 599)), nullptr);
+    }
+}
+
+// Header clicks sort by the column (again: the other way) and move the
+// arrow; the tree never sorts on its own when it is created.
+TEST(ListView, HeaderClicksSortByColumnAndTheTreeDoesNotSortOnItsOwn)
+{
+    ShownList list(50);
+    const QString firstBefore = list.view.item(0)->caption();
+    list.view.addColumn(QStringLiteral("Name"), 150);
+    list.view.addColumn(QStringLiteral("Number"), 80, Qt::AlignRight);
+    list.view.setViewStyle(ViewStyle::Report);
+    EXPECT_EQ(list.view.item(0)->caption(), firstBefore);
+    EXPECT_EQ(list.view.sortColumn(), -1);
+
+    auto* tree = qobject_cast<QTreeView*>(list.view.currentView());
+    ASSERT_TRUE(tree);
+    EXPECT_EQ(tree->columnWidth(1), 80);
+    QSignalSpy clicked(&list.view, &ListView::columnClicked);
+    const auto clickHeader = [&](int section) {
+        QHeaderView* header = tree->header();
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(section) + 5, header->height() / 2));
+    };
+    clickHeader(1);
+    EXPECT_EQ(clicked.count(), 1);
+    EXPECT_EQ(list.view.item(0)->subItems().value(0), QStringLiteral("1"));
+    EXPECT_EQ(list.view.item(49)->subItems().value(0), QStringLiteral("50"));
+    EXPECT_EQ(tree->header()->sortIndicatorSection(), 1);
+    EXPECT_EQ(tree->header()->sortIndicatorOrder(), Qt::AscendingOrder);
+    clickHeader(1);
+    EXPECT_EQ(list.view.item(0)->subItems().value(0), QStringLiteral("50"));
+    EXPECT_EQ(tree->header()->sortIndicatorOrder(), Qt::DescendingOrder);
+    clickHeader(0);  // another column keeps the direction
+    EXPECT_EQ(list.view.item(0)->caption(), QStringLiteral("file49"));
+    EXPECT_EQ(tree->header()->sortIndicatorSection(), 0);
+    EXPECT_EQ(clicked.count(), 3);
+
+    // With auto sort off a click is only reported.
+    list.view.setAutoSort(false);
+    clickHeader(1);
+    EXPECT_EQ(clicked.count(), 4);
+    EXPECT_EQ(list.view.item(0)->caption(), QStringLiteral("file49"));
+    EXPECT_EQ(tree->header()->sortIndicatorSection(), 0);
+}
+
+TEST(ListView, EditingAsksFirstAndTheEditedHandlerMayRefuseOrChangeTheText)
+{
+    ShownList list(20);
+    list.view.setViewStyle(ViewStyle::List);
+    list.paint();
+    bool allowed = false;
+    list.view.setEditingHandler([&](ListItem&) { return allowed; });
+    list.view.setEditedHandler([](ListItem&, QString& text) {
+        if (text == QStringLiteral("refused"))
+            return false;
+        text = text.trimmed();
+        return true;
+    });
+    ListItem* item = list.view.item(3);
+    const QString before = item->caption();
+    EXPECT_FALSE(list.view.editCaption(item));
+
+    allowed = true;
+    const auto editTo = [&](const QString& text) {
+        EXPECT_TRUE(list.view.editCaption(item));
+        auto* editor = list.view.currentView()->findChild<QLineEdit*>();
+        ASSERT_TRUE(editor);
+        EXPECT_EQ(editor->text(), item->caption());
+        editor->setText(text);
+        QTest::keyClick(editor, Qt::Key_Return);
+        // The editor commits on a queued call and is deleted later.
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(list.view.isEditing());
+    };
+    editTo(QStringLiteral("refused"));
+    EXPECT_EQ(item->caption(), before);
+    editTo(QStringLiteral("  new name "));
+    EXPECT_EQ(item->caption(), QStringLiteral("new name"));
+
+    list.view.setReadOnly(true);
+    EXPECT_FALSE(list.view.editCaption(item));
+}
+
+// The colour handler decides the text colour of drawn items; a handler that
+// throws is reported in the error box and the list goes on drawing.
+TEST(ListView, ItemColourHandlerColoursTheCaptionAndFailuresDoNotEscape)
+{
+    ShownList list(3);
+    list.view.setViewStyle(ViewStyle::Report);
+    list.view.item(0)->setCaption(QStringLiteral("WWWWWWWW"));
+    const auto redPixels = [&] {
+        const QImage image = list.view.currentView()->viewport()->grab().toImage();
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+            {
+                const QColor c = image.pixelColor(x, y);
+                n += c.red() > 150 && c.green() < 90 && c.blue() < 90;
+            }
+        return n;
+    };
+    EXPECT_EQ(redPixels(), 0);
+    list.view.setItemColourHandler([](const ListItem& item) {
+        return item.index() == 0 ? QColor(Qt::red) : QColor();
+    });
+    EXPECT_GT(redPixels(), 10);
+
+    QStringList shown;
+    const auto previous = framework::setErrorPresenter([&](const QString& text) { shown << text; });
+    list.view.setItemColourHandler([](const ListItem&) -> QColor { throw std::runtime_error("no colour"); });
+    EXPECT_EQ(redPixels(), 0);
+    framework::setErrorPresenter(previous);
+    EXPECT_FALSE(shown.isEmpty());
+}
+
+TEST(ListView, ToolTipsComeFromTheHandler)
+{
+    ShownList list(10);
+    list.view.setViewStyle(ViewStyle::List);
+    list.paint();
+    list.view.setToolTipHandler([](const ListItem& item) { return QStringLiteral("tip of ") + item.caption(); });
+    QAbstractItemView* view = list.view.currentView();
+    const QRect rect = view->visualRect(list.view.model()->index(2, 0));
+    QHelpEvent event(QEvent::ToolTip, rect.center(), view->viewport()->mapToGlobal(rect.center()));
+    QApplication::sendEvent(view->viewport(), &event);
+    EXPECT_EQ(QToolTip::text(), QStringLiteral("tip of ") + list.view.item(2)->caption());
+    QToolTip::hideText();
+}
+
+// Screen readers find the control, each presentation and the items by name.
+TEST(ListView, ControlViewsAndItemsHaveAccessibleNames)
+{
+    ShownList list(5);
+    list.view.setAccessibleName(QStringLiteral("Documents"));
+    QAccessibleInterface* control = QAccessible::queryAccessibleInterface(&list.view);
+    ASSERT_TRUE(control);
+    EXPECT_EQ(control->text(QAccessible::Name), QStringLiteral("Documents"));
+    for (const ViewStyle style : {ViewStyle::Icon, ViewStyle::List, ViewStyle::Report}) {
+        list.view.setViewStyle(style);
+        QAccessibleInterface* view = QAccessible::queryAccessibleInterface(list.view.currentView());
+        ASSERT_TRUE(view);
+        EXPECT_FALSE(view->text(QAccessible::Name).isEmpty()) << int(style);
+        QStringList names;
+        for (int i = 0; i < view->childCount(); ++i) {
+            if (QAccessibleInterface* child = view->child(i))
+                names << child->text(QAccessible::Name);
+        }
+        EXPECT_TRUE(names.contains(list.view.item(3)->caption())) << int(style) << names.join(',').toStdString();
+    }
+}
