@@ -161,7 +161,7 @@ TEST_F(CommandsTest, EventsComeInOrderAndEitherCanStopTheVerb)
             events << "select " + verb;
             execute = c.allowSelect;
         };
-        const QStringList objects{"b.txt", tree("a.txt")};
+        const QStringList objects{"b.txt", "a.txt"};
         browser.SetMultiObjects(&objects);
         const QString verb = menuVerb(browser, nullptr, [](QMenu& menu) { choose(menu, QStringLiteral("Open")); });
         EXPECT_EQ(events, c.events);
