@@ -84,6 +84,18 @@ void collectActions(QMenu* menu, QList<QAction*>& into)
     }
 }
 
+// Closes the menu and its open submenus. Bounded: a popup that refuses to
+// close must not hold the caller in a loop.
+void closeOpenPopups()
+{
+    for (int i = 0; i < 16; ++i) {
+        QWidget* open = QApplication::activePopupWidget();
+        if (!open)
+            return;
+        open->close();
+    }
+}
+
 // Shows the popup and answers the action chosen in it. An action counts as
 // chosen when it is triggered while the menu is open, however that happens
 // (mouse, keyboard, or an accessibility client's "press" that never passes
@@ -100,8 +112,7 @@ QAction* execMenu(QMenu* popup, const QPoint& point, const QSet<QAction*>& shell
             // A shell entry triggered from outside the menu's loop still ends
             // the menu, as a click would.
             if (shellActions.contains(action))
-                while (QWidget* open = QApplication::activePopupWidget())
-                    open->close();
+                closeOpenPopups();
         });
     }
     QAction* chosen = popup->exec(point);
@@ -208,16 +219,23 @@ void TShellBrowser::TrackShellMenu(QMenu* popup, const QPoint& point, QString& v
         added << action;
     }
     target->insertActions(before, added);
-    for (const ContextMenuEntry& entry : entries) {
-        if (entry.isDefault && !target->defaultAction()) {
-            for (QAction* action : std::as_const(added))
-                if (!action->isSeparator() && action->data().toInt() == entry.commandId)
-                    target->setDefaultAction(action);
-        }
+    // The shell's default is shown as such unless the application named its own.
+    QPointer<QMenu> markedDefault;
+    if (!target->defaultAction()) {
+        for (const ContextMenuEntry& entry : entries)
+            if (entry.isDefault)
+                for (QAction* action : std::as_const(added))
+                    if (!action->isSeparator() && action->data().toInt() == entry.commandId)
+                        target->setDefaultAction(action);
+        if (target->defaultAction())
+            markedDefault = target;
     }
 
     wait.release();
     QAction* chosen = execMenu(popup, point, shellActions);
+    // The entries go with this call; a popup the caller keeps must not name one.
+    if (markedDefault)
+        markedDefault->setDefaultAction(nullptr);
     // An application item ran its own handler when it was triggered.
     if (!chosen || !shellActions.contains(chosen))
         return;

@@ -113,8 +113,8 @@ private:
             m_busy = false;
         }
         if (m_deadline.hasExpired()) {
-            while (QWidget* open = QApplication::activePopupWidget())
-                open->close();
+            for (int i = 0; i < 16 && QApplication::activePopupWidget(); ++i)
+                QApplication::activePopupWidget()->close();
         }
     }
     std::function<void(QMenu&)> m_act;

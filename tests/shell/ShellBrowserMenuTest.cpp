@@ -75,6 +75,21 @@ TEST_F(CommandsTest, ShellEntriesAreMergedAtTheirPlaceAndTheApplicationMenuStays
     }
 }
 
+TEST_F(CommandsTest, APopupTheCallerKeepsHoldsTheShellEntriesOnlyWhileShown)
+{
+    tree.createFile("a.txt", "a");
+    QMenu own;
+    own.addAction(QStringLiteral("Mine"));
+    TShellBrowser browser;
+    bindTo(browser, QStringLiteral("a.txt"));
+    MenuDriver driver([](QMenu& menu) { menu.close(); });
+    QString verb;
+    browser.TrackShellMenu(&own, QPoint(5, 5), verb);
+    EXPECT_EQ(driver.shown.join(u','), "Mine," + kShellEntries);
+    EXPECT_EQ(describe(own).join(u','), QStringLiteral("Mine"));
+    EXPECT_EQ(own.defaultAction(), nullptr);
+}
+
 TEST_F(CommandsTest, TheVerbTellsWhatWasChosen)
 {
     const QString doc = createRawFile("r\xe9sum\xe9.txt", "x");  // no UTF-8: the name must stay whole
