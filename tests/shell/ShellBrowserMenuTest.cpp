@@ -120,8 +120,9 @@ TEST_F(CommandsTest, TheVerbTellsWhatWasChosen)
         EXPECT_EQ(verb, c.verb);
         EXPECT_EQ(application.clicked, c.clicked);
         ASSERT_EQ(launcher->opened.size(), c.launched);
-        if (c.launched)
+        if (c.launched) {
             EXPECT_EQ(launcher->opened.first(), encodeFileName(doc));
+        }
     }
 }
 

@@ -37,8 +37,9 @@ TEST_F(CommandsTest, InvokeVerbRunsTheNamedOrTheDefaultVerb)
         bindTo(browser, c.object ? QString::fromLatin1(c.object) : name);
         EXPECT_EQ(browser.InvokeVerb(QString::fromLatin1(c.verb)), c.result);
         ASSERT_EQ(launcher->opened.size(), c.launched);
-        if (c.launched)
+        if (c.launched) {
             EXPECT_EQ(launcher->opened.first(), encodeFileName(doc));  // the exact bytes of the name
+        }
         EXPECT_EQ(browser.CommandOutcome().request, c.request);
     }
 }
