@@ -220,7 +220,7 @@ public:
     TOnContextMenuSelectEvent OnContextMenuSelect;
     TOnBeforeShellCommand OnBeforeShellCommand;
 
-    // ---- Commands (ShellBrowserMenu.cpp, ShellBrowserCommands.cpp) ---------
+    // ---- Commands (ShellBrowserMenu, ShellBrowserCommands, ShellBrowserMultiFolder)
     // ShowContextMenu, TrackShellMenu and InvokeVerb act on MultiObjects when
     // it holds entries (names in Folder or absolute paths) and empty it when
     // they end, whatever happened.
