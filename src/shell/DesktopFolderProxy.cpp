@@ -3,9 +3,11 @@
 #include "shell/ShellBrowserError.h"
 #include "shell/ShellState.h"
 
+#include <cerrno>
+
 using namespace platform;
 
-TZavDesktopFolder::TZavDesktopFolder(std::shared_ptr<QMimeData> dataObject)
+TZavDesktopFolder::TZavDesktopFolder(RefPtr<DataObject> dataObject)
     : m_desktop(::DesktopFolder), m_dataObject(std::move(dataObject))
 {
     if (!m_desktop)
@@ -74,4 +76,19 @@ int TZavDesktopFolder::mapColumnToId(int column, ColumnId& result)
 int TZavDesktopFolder::defaultColumn(int& sortColumn, int& displayColumn)
 {
     return m_desktop->defaultColumn(sortColumn, displayColumn);
+}
+
+int TZavDesktopFolder::uiObjectOf(QWidget* owner, const std::vector<const ItemIdList*>& children, const QUuid& iid,
+                                  RefPtr<RefCounted>& result)
+{
+    if (iid == IID_IDataObject && m_dataObject) {
+        result = m_dataObject;
+        return 0;
+    }
+    const auto source = queryInterface<ShellUIObjectSource>(m_desktop);
+    if (!source) {
+        result.reset();
+        return ENOTSUP;
+    }
+    return source->uiObjectOf(owner, children, iid, result);
 }

@@ -1,22 +1,27 @@
 #pragma once
 
 #include "platform/namespace/ShellFolder.h"
-
-#include <QMimeData>
-
-#include <memory>
+#include "platform/uiobjects/ShellUIObjects.h"
 
 // A stand-in for the desktop folder that forwards every request to it,
 // except that it hands out a prepared data object: used to build one context
-// menu for items that lie in several folders.
-class TZavDesktopFolder final : public platform::ShellFolder2 {
+// menu for items that lie in several folders, so that whatever the menu asks
+// the folder about "these objects" is answered from the one data object made
+// for all of them. Used on the thread that made it; failures are the
+// desktop's.
+class TZavDesktopFolder final : public platform::ShellFolder2, public platform::ShellUIObjectSource {
 public:
     // Takes its own reference to the desktop folder; raises
     // EShellBrowserError "Shell Components: Cannot open Shell!" when there is none.
-    explicit TZavDesktopFolder(std::shared_ptr<QMimeData> dataObject = {});
+    explicit TZavDesktopFolder(platform::RefPtr<platform::DataObject> dataObject = {});
 
     // The prepared data object, or none.
-    std::shared_ptr<QMimeData> dataObject() const { return m_dataObject; }
+    const platform::RefPtr<platform::DataObject>& dataObject() const { return m_dataObject; }
+
+    // IID_IDataObject with a prepared data object: that object, without
+    // asking the desktop. Anything else goes to the desktop.
+    int uiObjectOf(QWidget* owner, const std::vector<const platform::ItemIdList*>& children, const QUuid& iid,
+                   platform::RefPtr<platform::RefCounted>& result) override;
 
     int parseDisplayName(const QString& name, platform::IdListPtr& result) override;
     int bindToObject(const platform::ItemIdList* relative, platform::RefPtr<platform::ShellFolder>& result) override;
@@ -35,5 +40,5 @@ public:
 
 private:
     platform::RefPtr<platform::ShellFolder2> m_desktop;
-    std::shared_ptr<QMimeData> m_dataObject;
+    platform::RefPtr<platform::DataObject> m_dataObject;
 };

@@ -16,13 +16,18 @@
 // point (docs/platform.md, "TShellBrowser").
 
 #include "platform/namespace/ShellFolder.h"
+#include "platform/uiobjects/ShellUIObjects.h"
 #include "shell/IdList.h"
+#include "shell/PathList.h"
 #include "shell/ShellFolders.h"
 #include "shell/ShellState.h"
 
+#include <QAction>
 #include <QDateTime>
 #include <QImage>
+#include <QMenu>
 #include <QObject>
+#include <QPoint>
 #include <QPointer>
 #include <QSize>
 #include <QString>
@@ -38,9 +43,9 @@ class QWidget;
 // live beside the browser; they are stored here as data.
 using TNotifyEvent = std::function<void(QObject* sender)>;
 using TOnContextMenuSelectEvent =
-    std::function<void(QObject* sender, const QString& verb, bool& handled)>;
+    std::function<void(QObject* sender, const QString& verb, bool& execute)>;
 using TOnBeforeShellCommand =
-    std::function<void(QObject* sender, const QString& verb, bool& allowed)>;
+    std::function<void(QObject* sender, const QString& verb, const TZavPathList& paths, bool& allowed)>;
 
 // Alignment of a details column (ColumnInfo).
 enum class TColumnAlignment { Left, Right, Center };
@@ -215,6 +220,51 @@ public:
     TOnContextMenuSelectEvent OnContextMenuSelect;
     TOnBeforeShellCommand OnBeforeShellCommand;
 
+    // ---- Commands (ShellBrowserMenu, ShellBrowserCommands, ShellBrowserMultiFolder)
+    // ShowContextMenu, TrackShellMenu and InvokeVerb act on MultiObjects when
+    // it holds entries (names in Folder or absolute paths) and empty it when
+    // they end, whatever happened.
+
+    // The verb text of a menu that could not be built.
+    static QString ErrorVerb() { return QStringLiteral("__ERROR__"); }
+    // Shows the shell's menu for the current object (or MultiObjects) at a
+    // screen point, merged with the application's popup: the shell's entries
+    // on top (ShowContextMenuOnTop), after `insertionItem`, or at the end.
+    // `verb` receives the shell verb that ran; empty when an application item
+    // or nothing was chosen, or the verb was refused or failed; ErrorVerb()
+    // when no shell menu could be built (the application's popup is then
+    // shown alone). A "delete" is reported when at least one of its targets
+    // is gone; DeletedPaths() tells which.
+    void ShowContextMenu(const QPoint& point, QMenu* popupMenu, QString& verb, QAction* insertionItem = nullptr);
+    // Fills `popup` with the shell's entries and shows it; the core of
+    // ShowContextMenu, for callers that build the whole popup themselves.
+    void TrackShellMenu(QMenu* popup, const QPoint& point, QString& verb, QAction* insertionItem = nullptr);
+    // Runs a verb by name ("open", "delete", ...; empty or "default" for
+    // the default verb) on the current object or MultiObjects; true when it
+    // ran. "default" on several objects opens each and is true when at least
+    // one was opened.
+    bool InvokeVerb(const QString& verb);
+    // Renames the current object; `name` receives its display name
+    // afterwards, whether the rename worked or not.
+    bool Rename(QString& name);
+    // Prepares the bound folder's background menu without showing it; false
+    // when the folder has none.
+    bool QueryBackgroundMenu();
+    // Opens each path with its default verb; the paths that were opened
+    // (folders are entered by the caller, so they are never among them).
+    QStringList OpenEach(const QStringList& paths);
+    // One menu for MultiObjects given as absolute paths in several folders
+    // or volumes; entries that name nothing are dropped from MultiObjects.
+    // None when no entry is left.
+    platform::RefPtr<platform::ContextMenu> MultiFolderMenu();
+    // The paths as a file drop (text/uri-list, each path's exact bytes).
+    static QByteArray GetDropFiles(const QStringList& paths);
+    // The targets the last "delete" of a command removed.
+    const QStringList& DeletedPaths() const { return m_deletedPaths; }
+    // What the last verb that ran left to the caller: a folder to enter,
+    // the properties to show.
+    const platform::ContextMenuOutcome& CommandOutcome() const { return m_commandOutcome; }
+
 private:
     void installFolder(platform::RefPtr<platform::ShellFolder> folder);
     void resetObjectCaches();
@@ -226,6 +276,11 @@ private:
     QImage imageFromFactory(const QString& path, QSize size);
     QImage iconImage(QSize size);
     bool hasZipExtension();
+    QStringList commandPaths();
+    bool allowedByBeforeShellCommand(const QString& verb, const QStringList& paths);
+    bool noteDeleted(const QStringList& existedBefore);
+    void runChosenCommand(platform::ContextMenu& menu, int commandOffset, QString& verb, bool multiFolder,
+                          std::uint32_t flags);
 
     // Folder facts.
     QString m_folderPath;  // with a trailing '/'; valid only while the flag is set
@@ -247,6 +302,12 @@ private:
     int m_subFolderCache = -1;  // -1 unknown, 0, 1
     bool m_showErrorMessages = true;
     bool m_showContextMenuOnTop = false;
+    // Only while a menu is shown.
+    platform::RefPtr<platform::ContextMenu> m_contextMenu;
+    QPointer<QMenu> m_trackedMenu;
+    // Results of the last command.
+    QStringList m_deletedPaths;
+    platform::ContextMenuOutcome m_commandOutcome;
     TZavShellFolder m_specialFolderCache = SF_INVALID;
     QString m_objectPathCache = QStringLiteral("-");
 };
