@@ -70,8 +70,11 @@ TZavFileOperationDialogs::Answer TZavFileOperationDialogs::ask(const QString& te
 void TZavFileOperationDialogs::showQuestion(const QString& text, const QStringList& buttons, bool offerForAll,
                                             std::shared_ptr<std::promise<Answer>> promise)
 {
-    auto* box = new QMessageBox(QMessageBox::Question, m_title.isEmpty() ? QStringLiteral("File operation") : m_title,
-                                text, QMessageBox::NoButton, m_owner);
+    // The questions carry the operation's title under the same rule as the
+    // progress window: only with soSimpleProgress.
+    const bool titled = (m_options & ShowOptionBit(soSimpleProgress)) && !m_title.isEmpty();
+    auto* box = new QMessageBox(QMessageBox::Question, titled ? m_title : QStringLiteral("File operation"), text,
+                                QMessageBox::NoButton, m_owner);
     box->setAttribute(Qt::WA_DeleteOnClose);
     QList<QAbstractButton*> made;
     for (const QString& caption : buttons)
