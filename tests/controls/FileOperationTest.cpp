@@ -202,7 +202,7 @@ TEST(FileOperationComponent, QuestionsShowTheTitleOnlyWithSimpleProgress)
         QString title;
         answerNextBox("Cancel", false, nullptr, &title);
         EXPECT_FALSE(op.Execute());
-        EXPECT_EQ(title, c.shown);
+        EXPECT_EQ(title.toStdString(), c.shown);
         EXPECT_TRUE(QFile::exists(t("a")));
     }
 }
