@@ -1,6 +1,7 @@
 #include "platform/changes/ChangeService.h"
 #include "platform/changes/ChangePlanner_p.h"
 
+#include "platform/namespace/ItemPayload.h"
 #include "platform/namespace/Namespace.h"
 #include "platform/posix/FileNameCodec.h"
 #include "ChangeMarker.h"
@@ -15,6 +16,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -33,6 +35,26 @@ struct Seen {
     bool item1Matches;
 };
 
+// Whether two absolute lists name the same object. File items also carry
+// the facts of the stat that made them, which differ between a list made
+// when the change was seen and one made later: they do not count, as in the
+// folders' own comparison.
+bool sameObject(const ItemIdList* a, const ItemIdList* b)
+{
+    if (!a || !b || idListCount(a) != idListCount(b))
+        return false;
+    for (; a && b && idItemSize(a); a = idListNext(a), b = idListNext(b)) {
+        FileItemView va, vb;
+        const bool fileA = readFileItem(a, va), fileB = readFileItem(b, vb);
+        if (fileA != fileB)
+            return false;
+        if (fileA ? va.nameBytes() != vb.nameBytes() || va.isFolder() != vb.isFolder()
+                  : idItemSize(a) != idItemSize(b) || std::memcmp(a, b, idItemSize(a)) != 0)
+            return false;
+    }
+    return true;
+}
+
 // Registers for one folder and collects what arrives, apart from the
 // marker's own reports.
 class Collector {
@@ -47,7 +69,7 @@ public:
             IdListPtr expected;
             bool matches = false;
             if (r->item1 && parseAbsolutePath(encodeFileName(r->path1), expected) == 0)
-                matches = idListBytesEqual(expected.get(), r->item1.get());
+                matches = sameObject(expected.get(), r->item1.get());
             else if (r->item1)
                 matches = true;  // a deleted object: named through its parent, checked separately
             seen.push_back({r->event & ~shcne::INTERRUPT, r->path1, r->path2,
