@@ -6,7 +6,7 @@
 // "time" prints one line "ms_per_photo N" for the JPEGs in DIR: "ours" goes
 // through platform::makeThumbnail, "bare" is a plain libjpeg decode at 1/8
 // scale (no thumbnail made), the floor any JPEG thumbnailer stands on.
-#include "platform/thumbnails/JpegEncoder.h"
+#include "data/JpegWriter.h"
 #include "platform/thumbnails/Thumbnailer.h"
 
 #include <QDir>
@@ -69,7 +69,7 @@ int generate(const QString& dir, int count, int width, int height)
         const QString path = QDir(dir).filePath(QStringLiteral("photo-%1.jpg").arg(i, 3, 10, QLatin1Char('0')));
         if (QFile::exists(path))
             continue;
-        if (!platform::writeJpeg(photoLike(width, height, unsigned(i + 1)), path, 90)) {
+        if (!writeJpeg(path, photoLike(width, height, unsigned(i + 1)), 90)) {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
             return 1;
         }

@@ -4,11 +4,8 @@
 #include "framework/MessageEvents.h"
 #include "platform/changes/ChangeService.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QThread>
-
-#include <memory>
+#include <QPointer>
 
 namespace {
 
@@ -22,27 +19,6 @@ constexpr std::uint32_t kShellCodes[] = {
     shcne::ALLEVENTS,
 };
 static_assert(std::size(kShellCodes) == neUnknown + 1);
-
-// A change report as message 2011: wParam points to the two identifier
-// lists (either may be none), lParam is the shell's event code. The event
-// owns the report, so the lists live exactly as long as the message.
-class ShellChangeMessage : public framework::MessageEvent {
-public:
-    struct Payload {
-        platform::ChangeReportPtr report;
-        PCItemIDList lists[2] = {nullptr, nullptr};
-    };
-
-    ShellChangeMessage(std::shared_ptr<Payload> payload)
-        : MessageEvent(framework::WM_SHELL_CHANGE, quintptr(payload->lists), qintptr(payload->report->event)),
-          m_payload(std::move(payload))
-    {
-    }
-    const platform::ChangeReport& report() const { return *m_payload->report; }
-
-private:
-    std::shared_ptr<Payload> m_payload;
-};
 
 quint64 steadyMilliseconds()
 {
@@ -197,17 +173,18 @@ unsigned TZavShellChangeNotifier::RegisterShellNotify(PCItemIDList list, bool re
     // Objects without a file-system path (Desktop, Computer) are watched as
     // the Computer: volumes, and every announcement of the program.
     const QString path = PathFromIDList(list);
+    // The service already brings the report to the window's thread: it is
+    // raised right there, not posted a second time as message 2011.
     QPointer<Window> window = m_window;
     return platform::ChangeService::instance().registerWatch(
         m_window, path, recursive, ShellCodesOfEvents(m_eventFilter),
-        [window](const platform::ChangeReportPtr& report) {
+        [this, window](const platform::ChangeReportPtr& report) {
             if (!window)
                 return;
-            auto payload = std::make_shared<ShellChangeMessage::Payload>();
-            payload->report = report;
-            payload->lists[0] = report->item1.get();
-            payload->lists[1] = report->item2.get();
-            QCoreApplication::postEvent(window, new ShellChangeMessage(std::move(payload)));
+            framework::guarded([&] {
+                RaiseChange(report->event, report->item1.get(), report->item2.get(), report->path1, report->path2,
+                            report->value);
+            });
         });
 }
 
@@ -226,6 +203,12 @@ void TZavShellChangeNotifier::RegisterPath(int index)
     IDListFree(list);
     m_directories.PutObject(index, number);
     m_directories.m_registered = true;
+    DropPlaceholder();
+}
+
+void TZavShellChangeNotifier::DropPlaceholder()
+{
+    // The whole Computer stands in only while no real folder is listed.
     if (m_directories.Count() > 1 && m_directories.Strings(0).isEmpty())
         m_directories.Delete(0);
 }
@@ -260,6 +243,10 @@ void TZavShellChangeNotifier::RestartWatching()
 
 void TZavShellChangeNotifier::RegisterAll()
 {
+    // Folders added while disabled wait behind the placeholder: it goes
+    // before the loop, for dropping it inside would shift the next folder
+    // under the index and leave it unwatched.
+    DropPlaceholder();
     for (int i = 0; i < m_directories.Count(); ++i)
         if (m_directories.Objects(i) == 0)
             RegisterPath(i);
@@ -280,15 +267,21 @@ void TZavShellChangeNotifier::DeregisterAll()
 void TZavShellChangeNotifier::HandleShellChange(const QEvent* event)
 {
     const auto* message = framework::MessageEvent::as(event, framework::WM_SHELL_CHANGE);
-    if (!message || !m_enabled)
+    if (!message)
         return;
-    const std::uint32_t code = std::uint32_t(message->lParam()) & ~platform::shcne::INTERRUPT;
+    const auto* lists = reinterpret_cast<const PCItemIDList*>(message->wParam());
+    RaiseChange(std::uint32_t(message->lParam()), lists ? lists[0] : nullptr, lists ? lists[1] : nullptr, {}, {}, 0);
+}
+
+void TZavShellChangeNotifier::RaiseChange(std::uint32_t event, PCItemIDList first, PCItemIDList second,
+                                          const QString& path1, const QString& path2, qint64 image)
+{
+    if (!m_enabled)
+        return;
+    const std::uint32_t code = event & ~platform::shcne::INTERRUPT;
     const TNotificationEvent kind = EventOfShellCode(code);
     if (!(m_eventFilter & NotificationEventBit(kind)))
         return;
-    const auto* lists = reinterpret_cast<const PCItemIDList*>(message->wParam());
-    PCItemIDList first = lists ? lists[0] : nullptr;
-    PCItemIDList second = lists ? lists[1] : nullptr;
 
     const quint64 now = TickCount();
     if (code == m_lastCode && first && m_lastFirst && IDListCount(first) > 0 && IDListEqual(first, m_lastFirst)
@@ -296,20 +289,19 @@ void TZavShellChangeNotifier::HandleShellChange(const QEvent* event)
         return;
 
     if (OnChange) {
-        QString path1, path2;
-        const auto* report = dynamic_cast<const ShellChangeMessage*>(message);
+        QString text1, text2;
         if (kind == neImageListChange) {
-            path1 = QString::number(report ? report->report().value : 0);
+            text1 = QString::number(image);
         } else if (kind != neAssociationChange) {
-            path1 = PathFromIDList(first);
-            path2 = PathFromIDList(second);
+            text1 = PathFromIDList(first);
+            text2 = PathFromIDList(second);
             // An object that cannot be named by a list still has its path.
-            if (path1.isEmpty() && report)
-                path1 = report->report().path1;
-            if (path2.isEmpty() && report)
-                path2 = report->report().path2;
+            if (text1.isEmpty())
+                text1 = path1;
+            if (text2.isEmpty())
+                text2 = path2;
         }
-        OnChange(this, kind, path1, path2);
+        OnChange(this, kind, text1, text2);
     }
     if (OnIdListChange)
         OnIdListChange(this, kind, first, second);

@@ -11,9 +11,10 @@
 #include <functional>
 
 // TZavShellChangeNotifier: asks the platform's change service to report
-// changes below folders and raises each report, received as message 2011 on
-// the UI thread, as an event with the kind of change and the paths or
-// identifier lists (docs/platform.md "Changes").
+// changes below folders and raises each report, as the service delivers it
+// on the UI thread, as an event with the kind of change and the paths or
+// identifier lists (docs/platform.md "Changes"). Message 2011 sent to the
+// notification window is raised the same way.
 
 enum TNotificationEvent : std::uint8_t {
     neAssociationChange,
@@ -106,7 +107,8 @@ public:
     TZavShellNotifierEvent OnChange;
     TIdListChangeEvent OnIdListChange;
 
-    // The hidden receiver of message 2011.
+    // The hidden window: the context of the registrations and the receiver
+    // of message 2011.
     QObject* NotificationWindow() const;
     // The registration number of WatchedFolder (0 = none).
     unsigned WatchedFolderRegistration() const { return m_watchedRegistration; }
@@ -125,7 +127,14 @@ private:
     void RestartWatching();
     void RegisterAll();
     void DeregisterAll();
+    void DropPlaceholder();
+    // Message 2011 as other code may send it to NotificationWindow().
     void HandleShellChange(const QEvent* event);
+    // Raises one report: the lists name the objects (either may be none);
+    // `path1` and `path2` stand in where no list can name the object;
+    // `image` is the index of an image-list change.
+    void RaiseChange(std::uint32_t event, PCItemIDList first, PCItemIDList second, const QString& path1,
+                     const QString& path2, qint64 image);
 
     bool m_enabled = false;
     bool m_recursive = true;

@@ -11,6 +11,19 @@
 #include <QProgressDialog>
 #include <QPushButton>
 
+namespace {
+
+// A copy with data of its own. The question's texts come from the worker;
+// the widgets that keep them release their references inside Qt, whose
+// reference counts ThreadSanitizer cannot see, so they must not share data
+// with strings the worker still holds.
+QString ownCopy(const QString& text)
+{
+    return QString(text.constData(), text.size());
+}
+
+}  // namespace
+
 TZavFileOperationDialogs::TZavFileOperationDialogs(QWidget* owner, TZavOperationType operation,
                                                    TZavShowOptions options, const QString& title,
                                                    std::function<void()> cancel)
@@ -70,12 +83,15 @@ TZavFileOperationDialogs::Answer TZavFileOperationDialogs::ask(const QString& te
 void TZavFileOperationDialogs::showQuestion(const QString& text, const QStringList& buttons, bool offerForAll,
                                             std::shared_ptr<std::promise<Answer>> promise)
 {
-    auto* box = new QMessageBox(QMessageBox::Question, m_title.isEmpty() ? QStringLiteral("File operation") : m_title,
-                                text, QMessageBox::NoButton, m_owner);
+    // The questions carry the operation's title under the same rule as the
+    // progress window: only with soSimpleProgress.
+    const bool titled = (m_options & ShowOptionBit(soSimpleProgress)) && !m_title.isEmpty();
+    auto* box = new QMessageBox(QMessageBox::Question, titled ? m_title : QStringLiteral("File operation"),
+                                ownCopy(text), QMessageBox::NoButton, m_owner);
     box->setAttribute(Qt::WA_DeleteOnClose);
     QList<QAbstractButton*> made;
     for (const QString& caption : buttons)
-        made.append(box->addButton(caption, QMessageBox::AcceptRole));
+        made.append(box->addButton(ownCopy(caption), QMessageBox::AcceptRole));
     if (offerForAll)
         box->setCheckBox(new QCheckBox(QStringLiteral("Do this for all remaining conflicts"), box));
     m_question = box;

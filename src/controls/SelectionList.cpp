@@ -1,6 +1,5 @@
 #include "controls/SelectionList.h"
 
-#include "controls/ShellLink.h"
 #include "platform/posix/FileNameCodec.h"
 #include "shell/FileFacts.h"
 #include "shell/PathShape.h"
@@ -172,13 +171,8 @@ void TZavSelectionList::ChangeHandling()
         return;
     if (OnChange)
         OnChange(this);
-    auto* hub = qobject_cast<TZavShellLink*>(parent());
-    if (hub && !m_locked) {
-        if (Count() > 0)
-            hub->NotifyIncrementalRefresh(nullptr);
-        else
-            hub->NotifyFullRefresh(nullptr);
-    }
+    if (!m_locked)
+        emit Changed();
 }
 
 void TZavSelectionList::UnlockChanges()

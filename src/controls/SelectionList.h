@@ -100,6 +100,11 @@ public:
     // folder form; false for what does not exist, "", "." and "..".
     static bool NormalizePath(QString& path);
 
+signals:
+    // After every change that is not locked, after OnChange: the hub that
+    // owns the list refreshes its controls.
+    void Changed();
+
 private:
     class Update;
 

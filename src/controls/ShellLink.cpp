@@ -15,6 +15,14 @@ TZavShellLink::TZavShellLink(QObject* owner)
     : TZavBaseComponent(owner)
     , m_selectionList(new TZavSelectionList(this))
 {
+    // The controls show check states: a change of the selection redraws
+    // them, and an emptied selection reloads them.
+    connect(m_selectionList, &TZavSelectionList::Changed, this, [this] {
+        if (m_selectionList->Count() > 0)
+            NotifyIncrementalRefresh(nullptr);
+        else
+            NotifyFullRefresh(nullptr);
+    });
 }
 
 TZavShellLink::~TZavShellLink()
@@ -24,11 +32,12 @@ TZavShellLink::~TZavShellLink()
         std::lock_guard lock(m_mutex);
         controls.swap(m_controls);
     }
-    for (const Entry& entry : controls) {
-        if (entry.isObject && !entry.object)
+    // From the last registered to the first: the reverse of how they joined.
+    for (auto entry = controls.rbegin(); entry != controls.rend(); ++entry) {
+        if (entry->isObject && !entry->object)
             continue;
-        if (entry.control->ShellLink() == this)
-            entry.control->SetShellLink(nullptr);
+        if (entry->control->ShellLink() == this)
+            entry->control->SetShellLink(nullptr);
     }
     // The selection list is a child; it tells no hub about its own end.
     delete m_selectionList;

@@ -60,7 +60,8 @@ class TZavShellLink : public TZavBaseComponent {
     Q_OBJECT
 public:
     explicit TZavShellLink(QObject* owner = nullptr);
-    // Every control still registered is told that it has no hub any more.
+    // Every control still registered is told that it has no hub any more,
+    // from the last registered to the first.
     ~TZavShellLink() override;
 
     // Appends the control unless it is registered already. A control that is

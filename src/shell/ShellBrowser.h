@@ -83,8 +83,8 @@ public:
     QString Folder();
     // Binds the folder of a path. Setting the text that Folder reads now does
     // nothing; any other text rebinds and restarts the enumeration. Raises
-    // EShellBrowserError (the system text of "path not found", "\r\n", the
-    // path) when the path cannot be parsed.
+    // EShellBrowserError (the system text of the parse error, a line break
+    // "\n", the path) when the path cannot be parsed.
     void SetFolder(const QString& path);
     // Binds an absolute list (none unbinds). Passing the browser's own folder
     // list only restarts the enumeration. Raises EShellBrowserError when the

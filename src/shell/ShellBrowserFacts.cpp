@@ -361,7 +361,7 @@ RefPtr<RefCounted> TShellBrowser::UIObjectOf(const QUuid& iid)
         throw EShellBrowserError(kNoFolder);
     const auto source = queryInterface<ShellUIObjectSource>(m_folder);
     if (!source) {
-        // No folder of the namespace hands out UI objects yet.
+        // Computer and Network hand out no UI objects of their own.
         errno = ENOTSUP;
         return {};
     }

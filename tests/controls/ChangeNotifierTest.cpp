@@ -3,6 +3,7 @@
 #include "framework/ErrorBox.h"
 #include "framework/MessageEvents.h"
 #include "platform/changes/ChangeService.h"
+#include "ChangeMarker.h"
 #include "TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -24,8 +25,9 @@ struct Heard {
     bool onUiThread;
 };
 
-// A notifier whose reports are collected.
+// A notifier whose reports are collected, apart from the marker's.
 struct Listener {
+    testenv::ChangeMarker marker;
     TZavShellChangeNotifier notifier;
     std::vector<Heard> heard;
     int idListCalls = 0;
@@ -36,6 +38,8 @@ struct Listener {
         notifier.OnChange = [this](TZavShellChangeNotifier* sender, TNotificationEvent e, const QString& p1,
                                    const QString& p2) {
             EXPECT_EQ(sender, &notifier);
+            if (marker.owns(p1))
+                return;
             heard.push_back({e, p1, p2, QThread::currentThread() == qApp->thread()});
         };
         if (fakeClock)
@@ -44,8 +48,7 @@ struct Listener {
     bool waitFor(std::size_t count)
     {
         const bool ok = QTest::qWaitFor([&] { return heard.size() >= count; }, kTimeoutMs);
-        QTest::qWait(60);  // a duplicate would show within this
-        return ok;
+        return marker.flush() && ok;  // a duplicate would show by then
     }
     // A report delivered straight to the notification window, as message 2011.
     void send(std::uint32_t code, PCItemIDList first, PCItemIDList second = nullptr)
@@ -53,6 +56,16 @@ struct Listener {
         PCItemIDList lists[2] = {first, second};
         framework::MessageEvent message(framework::WM_SHELL_CHANGE, quintptr(lists), qintptr(code));
         QCoreApplication::sendEvent(notifier.NotificationWindow(), &message);
+    }
+};
+
+// Counts message 2011 on its way to the notification window.
+struct MessageCounter : QObject {
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        count += int(event->type()) == framework::WM_SHELL_CHANGE;
+        return false;
     }
 };
 
@@ -110,6 +123,8 @@ TEST(ChangeNotifier, FileSystemChangesInAWatchedFolderArriveOnTheUiThread)
         ++l.idListCalls;
         lastFirst = first;
     };
+    MessageCounter messages;
+    l.notifier.NotificationWindow()->installEventFilter(&messages);
     l.notifier.Directories()->Add(t.path());
     l.notifier.SetEnabled(true);
 
@@ -144,8 +159,40 @@ TEST(ChangeNotifier, FileSystemChangesInAWatchedFolderArriveOnTheUiThread)
     l.notifier.SetEnabled(false);
     EXPECT_EQ(l.notifier.Directories()->Objects(0), 0u);
     t.createFile("quiet.txt");
-    QTest::qWait(100);
+    ASSERT_TRUE(l.marker.flush());
     EXPECT_EQ(l.heard.size(), 3u);
+
+    // The service's reports were raised where they arrived, never posted
+    // again as message 2011.
+    EXPECT_EQ(messages.count, 0);
+}
+
+TEST(ChangeNotifier, FoldersAddedWhileDisabledBehindThePlaceholderAreWatchedOnEnabling)
+{
+    testenv::TempTree t;
+    t.createDir("a");
+    t.createDir("b");
+    Listener l;
+    l.notifier.SetEnabled(true);
+    ASSERT_EQ(l.notifier.Directories()->Strings(0), QString());
+    l.notifier.SetEnabled(false);
+    l.notifier.Directories()->Add(t("a"));
+    l.notifier.Directories()->Add(t("b"));
+    l.notifier.SetEnabled(true);
+
+    ASSERT_EQ(l.notifier.Directories()->Count(), 2);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_FALSE(l.notifier.Directories()->Strings(i).isEmpty());
+        EXPECT_NE(l.notifier.Directories()->Objects(i), 0u) << i;
+    }
+    t.createFile("a/1");
+    t.createFile("b/2");
+    ASSERT_TRUE(l.waitFor(2));
+    QStringList paths;
+    for (const Heard& h : l.heard)
+        paths << h.path1;
+    paths.sort();
+    EXPECT_EQ(paths, (QStringList{t("a/1"), t("b/2")}));
 }
 
 TEST(ChangeNotifier, SameReportWithin2500MsIsRaisedOnceButTheDesktopNeverIsSuppressed)
@@ -207,4 +254,26 @@ TEST(ChangeNotifier, WatchFolderDropsThePlaceholderAndFollowsThatFolder)
 
     l.notifier.WatchFolder(nullptr);
     EXPECT_EQ(l.notifier.WatchedFolderRegistration(), 0u);
+}
+
+TEST(ChangeNotifier, AHandlerThatStopsTheNotifierHearsNothingMoreOfTheSameBatch)
+{
+    // The handler runs inside the call that brought the report; stopping
+    // there drops the registration that call came through, and the reports
+    // queued behind it.
+    testenv::TempTree t;
+    Listener l;
+    l.notifier.Directories()->Add(t.path());
+    l.notifier.SetEnabled(true);
+    auto record = l.notifier.OnChange;
+    l.notifier.OnChange = [&](TZavShellChangeNotifier* sender, TNotificationEvent e, const QString& p1,
+                              const QString& p2) {
+        record(sender, e, p1, p2);
+        l.notifier.SetEnabled(false);
+    };
+    for (const char* name : {"1", "2", "3"})
+        t.createFile(name);
+    ASSERT_TRUE(l.waitFor(1));
+    EXPECT_EQ(l.heard.size(), 1u);
+    EXPECT_FALSE(l.notifier.Enabled());
 }

@@ -31,8 +31,9 @@ QStringList namesIn(const QString& dir)
 }
 
 // Presses `button` in the next question box that opens, and ticks "for
-// all" when asked; gives up after the timeout.
-void answerNextBox(const QString& button, bool forAll = false, QString* text = nullptr)
+// all" when asked; gives up after the timeout. `text` and `title` receive
+// what the box showed.
+void answerNextBox(const QString& button, bool forAll = false, QString* text = nullptr, QString* title = nullptr)
 {
     auto* timer = new QTimer;
     auto started = std::make_shared<QElapsedTimer>();
@@ -47,6 +48,8 @@ void answerNextBox(const QString& button, bool forAll = false, QString* text = n
                     continue;
                 if (text)
                     *text = box->text();
+                if (title)
+                    *title = box->windowTitle();
                 if (forAll && box->checkBox())
                     box->checkBox()->setChecked(true);
                 timer->deleteLater();
@@ -172,4 +175,34 @@ TEST(FileOperationComponent, ErrorAndConfirmationDialogsCanCancel)
     EXPECT_FALSE(op.Execute());
     EXPECT_TRUE(op.Aborted());
     EXPECT_TRUE(shown.startsWith("Cannot find \"" + t("missing") + "\""));
+}
+
+TEST(FileOperationComponent, QuestionsShowTheTitleOnlyWithSimpleProgress)
+{
+    testenv::TempTree t;
+    t.createFile("a", "a");
+    const struct Case {
+        TZavShowOptions options;
+        const char* title;
+        const char* shown;
+    } cases[] = {
+        {0, "Adding files", "File operation"},
+        {ShowOptionBit(soSimpleProgress), "Adding files", "Adding files"},
+        {ShowOptionBit(soSimpleProgress), "", "File operation"},
+        {ShowOptionBit(soAllowUndo), "Adding files", "File operation"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        TZavFileOperation op;
+        op.SetInteractive(true);
+        op.SetOperation(otDelete);
+        op.SetOptions(c.options);
+        op.SetTitle(c.title);
+        op.SetSourceFiles(QStringList{t("a")});
+        QString title;
+        answerNextBox("Cancel", false, nullptr, &title);
+        EXPECT_FALSE(op.Execute());
+        EXPECT_EQ(title.toStdString(), c.shown);
+        EXPECT_TRUE(QFile::exists(t("a")));
+    }
 }

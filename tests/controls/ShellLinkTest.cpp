@@ -21,7 +21,12 @@ using Log = std::vector<std::string>;
 class Probe : public QObject, public IZavShellControl {
 public:
     Probe(std::string name, Log& log) : m_name(std::move(name)), m_log(log), m_slot(this) {}
-    void SetShellLink(TZavShellLink* link) override { m_slot.Set(link); }
+    void SetShellLink(TZavShellLink* link) override
+    {
+        if (noteUnlink && !link)
+            note("unlinked");
+        m_slot.Set(link);
+    }
     TZavShellLink* ShellLink() const override { return m_slot.Get(); }
     void FolderChanged(PCItemIDList folder) override
     {
@@ -40,6 +45,7 @@ public:
 
     std::function<void()> onFolder;
     bool hubWasEnabled = true;
+    bool noteUnlink = false;
 
 private:
     void note(const char* what, PCItemIDList = nullptr)
@@ -164,4 +170,22 @@ TEST(ShellLink, EitherSideMayGoFirst)
         hub.NotifyFolderChanged(&tree, folder.list);
         EXPECT_EQ(log, (Log{"list:folder"}));
     }
+}
+
+TEST(ShellLink, ADestroyedHubUnlinksItsControlsFromTheLastToTheFirst)
+{
+    Log log;
+    Probe tree("tree", log), list("list", log), image("image", log), gone("gone", log);
+    {
+        TZavShellLink hub;
+        for (Probe* p : {&tree, &list, &gone, &image}) {
+            p->noteUnlink = true;
+            p->SetShellLink(&hub);
+        }
+        gone.SetShellLink(nullptr);
+        log.clear();
+    }
+    EXPECT_EQ(log, (Log{"image:unlinked", "list:unlinked", "tree:unlinked"}));
+    for (Probe* p : {&tree, &list, &image})
+        EXPECT_EQ(p->ShellLink(), nullptr);
 }

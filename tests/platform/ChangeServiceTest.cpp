@@ -1,20 +1,22 @@
 #include "platform/changes/ChangeService.h"
-#include "platform/changes/ChangeService_p.h"
+#include "platform/changes/ChangePlanner_p.h"
 
+#include "platform/namespace/ItemPayload.h"
 #include "platform/namespace/Namespace.h"
 #include "platform/posix/FileNameCodec.h"
+#include "ChangeMarker.h"
 #include "TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTest>
 #include <QThread>
 
 #include <algorithm>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -33,16 +35,41 @@ struct Seen {
     bool item1Matches;
 };
 
-// Registers for one folder and collects what arrives.
+// Whether two absolute lists name the same object. File items also carry
+// the facts of the stat that made them, which differ between a list made
+// when the change was seen and one made later: they do not count, as in the
+// folders' own comparison.
+bool sameObject(const ItemIdList* a, const ItemIdList* b)
+{
+    if (!a || !b || idListCount(a) != idListCount(b))
+        return false;
+    for (; a && b && idItemSize(a); a = idListNext(a), b = idListNext(b)) {
+        FileItemView va, vb;
+        const bool fileA = readFileItem(a, va), fileB = readFileItem(b, vb);
+        if (fileA != fileB)
+            return false;
+        if (fileA ? va.nameBytes() != vb.nameBytes() || va.isFolder() != vb.isFolder()
+                  : idItemSize(a) != idItemSize(b) || std::memcmp(a, b, idItemSize(a)) != 0)
+            return false;
+    }
+    return true;
+}
+
+// Registers for one folder and collects what arrives, apart from the
+// marker's own reports.
 class Collector {
 public:
-    Collector(const QString& path, bool recursive, std::uint32_t events = shcne::ALLEVENTS)
+    Collector(testenv::ChangeMarker& marker, const QString& path, bool recursive,
+              std::uint32_t events = shcne::ALLEVENTS)
+        : marker(marker)
     {
         id = ChangeService::instance().registerWatch(&context, path, recursive, events, [this](const ChangeReportPtr& r) {
+            if (this->marker.owns(r->path1))
+                return;
             IdListPtr expected;
             bool matches = false;
             if (r->item1 && parseAbsolutePath(encodeFileName(r->path1), expected) == 0)
-                matches = idListBytesEqual(expected.get(), r->item1.get());
+                matches = sameObject(expected.get(), r->item1.get());
             else if (r->item1)
                 matches = true;  // a deleted object: named through its parent, checked separately
             seen.push_back({r->event & ~shcne::INTERRUPT, r->path1, r->path2,
@@ -51,22 +78,16 @@ public:
     }
     ~Collector() { ChangeService::instance().deregister(id); }
 
-    // Waits until `count` reports are in, then until none has come for a
-    // while, so that a duplicate would show (and a late report of this step,
-    // on a loaded machine, is not taken for the next step's).
+    // Waits until `count` reports are in, then until everything the step
+    // made has been delivered, so that a duplicate would show (and a late
+    // report of this step is not taken for the next step's).
     bool waitFor(std::size_t count)
     {
         const bool got = QTest::qWaitFor([&] { return seen.size() >= count; }, kTimeoutMs);
-        QElapsedTimer settling;
-        settling.start();
-        std::size_t before = 0;
-        do {
-            before = seen.size();
-            QTest::qWait(80);
-        } while (seen.size() != before && settling.elapsed() < kTimeoutMs);
-        return got;
+        return marker.flush() && got;
     }
 
+    testenv::ChangeMarker& marker;
     QObject context;
     unsigned id = 0;
     std::vector<Seen> seen;
@@ -83,8 +104,9 @@ void writeFile(const QString& path, const QByteArray& data)
 
 TEST(ChangeService, CreateModifyRenameDeleteArriveOnceEachOnTheUiThread)
 {
+    testenv::ChangeMarker marker;
     testenv::TempTree t;
-    Collector c(t.path(), false);
+    Collector c(marker, t.path(), false);
     ASSERT_NE(c.id, 0u) << ChangeService::instance().lastWarning().toStdString();
 
     struct Step {
@@ -118,11 +140,12 @@ TEST(ChangeService, CreateModifyRenameDeleteArriveOnceEachOnTheUiThread)
 
 TEST(ChangeService, RecursiveWatchFollowsNewFoldersAndFilterAndDeregisterHold)
 {
+    testenv::ChangeMarker marker;
     testenv::TempTree t;
     t.createDir("deep/er");
-    Collector all(t.path(), true);
-    Collector flat(t.path(), false);
-    Collector onlyDeletes(t.path(), true, shcne::DELETE);
+    Collector all(marker, t.path(), true);
+    Collector flat(marker, t.path(), false);
+    Collector onlyDeletes(marker, t.path(), true, shcne::DELETE);
 
     writeFile(t("deep/er/x"), "x");
     ASSERT_TRUE(all.waitFor(1));
@@ -154,8 +177,9 @@ TEST(ChangeService, RecursiveWatchFollowsNewFoldersAndFilterAndDeregisterHold)
 
 TEST(ChangeService, FoldersFilledBeforeTheirWatchExistsReportEveryEntryOnce)
 {
+    testenv::ChangeMarker marker;
     testenv::TempTree t;
-    Collector c(t.path(), true);
+    Collector c(marker, t.path(), true);
     ASSERT_NE(c.id, 0u) << ChangeService::instance().lastWarning().toStdString();
 
     // Bursts as a program makes them: a folder, its files and a sub-folder
@@ -195,7 +219,7 @@ TEST(ChangeService, FoldersFilledBeforeTheirWatchExistsReportEveryEntryOnce)
         return std::any_of(c.seen.begin(), c.seen.end(), [&](const Seen& s) { return s.path1 == path; });
     };
     EXPECT_TRUE(QTest::qWaitFor([&] { return std::all_of(kept.begin(), kept.end(), reported); }, kTimeoutMs));
-    QTest::qWait(300);  // room for duplicates to show
+    ASSERT_TRUE(marker.flush());  // duplicates and late removals are in
 
     // Replaying the reports gives what is on disk: every kept entry made
     // once and never removed, every removed one not left standing.
@@ -225,6 +249,7 @@ TEST(ChangeService, EntriesMadeBetweenTheWatchAndTheReadAreReportedOnce)
     // The one narrow window, held open: files made after the new folder's
     // watch exists but before it is read are seen by the read and by the
     // kernel's events alike.
+    testenv::ChangeMarker marker;
     testenv::TempTree t;
     const QString h = t("h");
     ChangeService::instance().setFolderWatchedHook([&](const QString& folder) {
@@ -237,10 +262,9 @@ TEST(ChangeService, EntriesMadeBetweenTheWatchAndTheReadAreReportedOnce)
         }
         QDir().mkdir(h + "/sub");
     });
-    Collector c(t.path(), true);
+    Collector c(marker, t.path(), true);
     QDir().mkdir(h);
     ASSERT_TRUE(c.waitFor(4));
-    QTest::qWait(200);
     ChangeService::instance().setFolderWatchedHook({});
     std::vector<std::pair<std::uint32_t, QString>> seen;
     for (const Seen& s : c.seen)
@@ -253,12 +277,13 @@ TEST(ChangeService, EntriesMadeBetweenTheWatchAndTheReadAreReportedOnce)
 
 TEST(ChangeService, RunningOutOfWatchesSaysSoAndKeepsWhatItHas)
 {
+    testenv::ChangeMarker marker;
     testenv::TempTree t;
     for (const char* d : {"a/1", "a/2", "b/1", "b/2"})
         t.createDir(d);
     ChangeService& service = ChangeService::instance();
     service.setWatchLimit(service.watchCount() + 2);
-    Collector c(t.path(), true);
+    Collector c(marker, t.path(), true);
     service.setWatchLimit(-1);
     EXPECT_NE(c.id, 0u);
     EXPECT_TRUE(service.lastWarning().startsWith("Not enough inotify watches to follow changes below "));
@@ -271,10 +296,11 @@ TEST(ChangeService, RunningOutOfWatchesSaysSoAndKeepsWhatItHas)
 
 TEST(ChangeService, AnnouncementsReachMatchingRegistrations)
 {
+    testenv::ChangeMarker marker;
     testenv::TempTree t;
     t.createFile("f.txt");
-    Collector folder(t.path(), false);
-    Collector computer(QString(), true);
+    Collector folder(marker, t.path(), false);
+    Collector computer(marker, QString(), true);
     announceChange(shcne::UPDATEITEM, t("f.txt"));
     ASSERT_TRUE(folder.waitFor(1));
     ASSERT_EQ(folder.seen.size(), 1u);

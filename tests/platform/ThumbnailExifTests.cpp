@@ -2,6 +2,8 @@
 // must give "no orientation", never a read outside the block.
 #include "platform/thumbnails/ExifOrientation.h"
 
+#include "data/JpegWriter.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -22,12 +24,12 @@ TEST(ThumbnailExif, ReadsOrientationInBothByteOrders)
 {
     for (const bool bigEndian : {false, true})
         for (int o = 1; o <= 8; ++o)
-            EXPECT_EQ(orientationOf(platform::exifOrientationBlock(o, bigEndian)), o) << o << bigEndian;
+            EXPECT_EQ(orientationOf(exifOrientationBlock(o, bigEndian)), o) << o << bigEndian;
 }
 
 TEST(ThumbnailExif, MalformedBlocksGiveNone)
 {
-    const QByteArray good = platform::exifOrientationBlock(6);
+    const QByteArray good = exifOrientationBlock(6, false);  // offsets below are little-endian
     auto patched = [&](int at, const QByteArray& bytes) {
         QByteArray b = good;
         b.replace(at, bytes.size(), bytes);

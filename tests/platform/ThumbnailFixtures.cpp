@@ -1,7 +1,6 @@
 #include "ThumbnailFixtures.h"
 
-#include "platform/thumbnails/ExifOrientation.h"
-#include "platform/thumbnails/JpegEncoder.h"
+#include "data/JpegWriter.h"
 
 #include <QFile>
 #include <QPainter>
@@ -28,10 +27,11 @@ QByteArray jpegBytes(const QImage& image, int quality, int orientation, bool big
     QTemporaryFile file;
     if (!file.open())
         return {};
-    const QByteArray app1 = orientation ? platform::exifOrientationBlock(orientation, bigEndian) : QByteArray();
-    if (!platform::writeJpeg(image, file.fileName(), quality, app1))
+    // The writer puts a complete file in place under the name: read that one.
+    QFile written(file.fileName());
+    if (!writeJpeg(written.fileName(), image, quality, orientation, bigEndian) || !written.open(QIODevice::ReadOnly))
         return {};
-    return file.readAll();
+    return written.readAll();
 }
 
 QByteArray withClaimedSize(QByteArray jpeg, int width, int height)

@@ -4,8 +4,8 @@
 #include "PoolTestSupport.h"
 #include "TestEnvironment.h"
 
+#include "data/JpegWriter.h"
 #include "platform/filetypes/IconStore.h"
-#include "platform/thumbnails/JpegEncoder.h"
 #include "shell/ShellEngine.h"
 #include "work/ShellWorkItems.h"
 #include "work/WorkerThreadPool.h"
@@ -94,7 +94,7 @@ QString makePhoto(const testenv::TempTree& tree, const QString& name)
     QImage image(128, 96, QImage::Format_RGB32);
     image.fill(Qt::darkBlue);
     const QString path = tree(name);
-    EXPECT_TRUE(platform::writeJpeg(image, path));
+    EXPECT_TRUE(writeJpeg(path, image));
     return path;
 }
 

@@ -111,7 +111,13 @@ TEST_F(LifecycleFixture, UiThreadStoppingThePoolServesHandoffsWithoutAnEventLoop
     std::vector<std::shared_ptr<ProbeItem>> items;
     for (int i = 0; i < 12; ++i)
         items.push_back(add());
-    std::this_thread::sleep_for(30ms);  // let workers block in the hand-off; not needed for correctness
+    // Some worker is blocked in the hand-off before the stop begins, which is
+    // the case this test is about. The event loop is not run meanwhile, so
+    // nothing serves the hand-off before the stop does.
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (framework::pendingHandoffCount() == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(1ms);
+    ASSERT_GT(framework::pendingHandoffCount(), 0);
     const auto took = timeOf([&] { pool->TerminateAllThreads(true); });
     EXPECT_LT(took, 2s);
     EXPECT_EQ(pool->Count(), 0);

@@ -41,28 +41,6 @@ private:
     bool m_bigEndian;
 };
 
-void put16(QByteArray& out, std::uint16_t v, bool bigEndian)
-{
-    if (bigEndian) {
-        out.append(char(v >> 8));
-        out.append(char(v & 0xFF));
-    } else {
-        out.append(char(v & 0xFF));
-        out.append(char(v >> 8));
-    }
-}
-
-void put32(QByteArray& out, std::uint32_t v, bool bigEndian)
-{
-    if (bigEndian) {
-        put16(out, std::uint16_t(v >> 16), true);
-        put16(out, std::uint16_t(v & 0xFFFF), true);
-    } else {
-        put16(out, std::uint16_t(v & 0xFFFF), false);
-        put16(out, std::uint16_t(v >> 16), false);
-    }
-}
-
 }  // namespace
 
 int exifOrientation(const std::uint8_t* data, std::size_t size)
@@ -99,22 +77,6 @@ int exifOrientation(const std::uint8_t* data, std::size_t size)
         return value >= 1 && value <= 8 ? value : 0;
     }
     return 0;
-}
-
-QByteArray exifOrientationBlock(int orientation, bool bigEndian)
-{
-    QByteArray out(kExifHeader, sizeof kExifHeader);
-    out.append(bigEndian ? "MM" : "II");
-    put16(out, 42, bigEndian);
-    put32(out, 8, bigEndian);  // IFD0 right after the header
-    put16(out, 1, bigEndian);  // one entry
-    put16(out, kOrientationTag, bigEndian);
-    put16(out, kTypeShort, bigEndian);
-    put32(out, 1, bigEndian);
-    put16(out, std::uint16_t(orientation), bigEndian);
-    put16(out, 0, bigEndian);  // value field padding
-    put32(out, 0, bigEndian);  // no next IFD
-    return out;
 }
 
 QImage applyExifOrientation(const QImage& image, int orientation)

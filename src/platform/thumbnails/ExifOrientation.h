@@ -14,9 +14,6 @@ namespace platform {
 // against `size`, so any bytes are safe to pass.
 int exifOrientation(const std::uint8_t* data, std::size_t size);
 
-// An APP1 payload that carries only an Orientation tag, for writers.
-QByteArray exifOrientationBlock(int orientation, bool bigEndian = false);
-
 // `image` turned as EXIF orientation `orientation` asks (1 and unknown
 // values leave it as it is).
 QImage applyExifOrientation(const QImage& image, int orientation);

@@ -1,46 +1,36 @@
 #pragma once
 
-// Inside of the change service: shared between its registration side
-// (ChangeService.cpp) and its watcher thread (ChangeServiceWatcher.cpp).
+// Internal to the change service, not part of its API: the registrations,
+// the watches and the watcher thread behind ChangeService. Registrations
+// enter through ChangeService.cpp, watches and delivery are in
+// ChangeServiceCore.cpp, the watcher thread in ChangeServiceWatcher.cpp.
+//
+// Threads: registrations come from any thread, the watcher thread reads
+// inotify; both meet under `lock`. Reports reach a registration through its
+// relay, on the thread of the object it registered with.
+// Failures: running out of watches or descriptors sets `warning`.
 
 #include "platform/base/CrossThreadRelay.h"
-#include "platform/changes/ChangeService.h"
+#include "platform/changes/ChangePlanner_p.h"
+#include "platform/changes/ChangeReport.h"
+#include "platform/posix/MountTable.h"
 
 #include <QByteArray>
 #include <QHash>
 #include <QSet>
-#include <QObject>
+#include <QString>
 
 #include <atomic>
+#include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 namespace platform {
 
-// One event as read from inotify, with the watched folder's path resolved.
-struct RawChange {
-    QByteArray dir;   // the watched folder
-    QByteArray name;  // empty for events on the folder itself
-    std::uint32_t mask = 0;
-    std::uint32_t cookie = 0;
-    int wd = -1;
-};
-
-// A change in the shell's terms, before identifier lists are made.
-struct PlannedReport {
-    std::uint32_t event = 0;
-    QByteArray path1, path2;
-    bool isFolder = false;
-};
-
-// Turns one batch of inotify events into shell reports: a rename pair
-// becomes one rename, a create followed by writes stays one create, repeated
-// updates of one item become one. Pure, so it is tested on its own.
-std::vector<PlannedReport> planReports(const std::vector<RawChange>& batch);
-
-class ChangeService::Impl {
+class ChangeServiceCore {
 public:
     struct Registration {
         QByteArray root;  // empty: the Computer
@@ -52,7 +42,7 @@ public:
         std::vector<int> wds;
     };
 
-    ~Impl();
+    ~ChangeServiceCore();
 
     // All below under `lock`.
     mutable std::mutex lock;
