@@ -2,7 +2,7 @@
 
 #include "framework/Exceptions.h"
 #include "shell/ShellEngine.h"
-#include "work/WorkerPool.h"
+#include "work/pool/WorkerPool.h"
 
 #include <exception>
 

@@ -6,7 +6,7 @@
 #include "shell/PathShape.h"
 #include "shell/ShellFolders.h"
 #include "shell/Shortcuts.h"
-#include "work/WorkerPool.h"
+#include "work/pool/WorkerPool.h"
 
 #include <QMetaObject>
 

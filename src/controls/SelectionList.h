@@ -12,7 +12,7 @@
 // GetIdListState also run on workers (check-state items); they read a
 // snapshot of the entries taken under a lock.
 
-#include "work/ShellWorkItems.h"
+#include "work/items/ShellWorkItems.h"
 
 #include <QObject>
 #include <QPointer>

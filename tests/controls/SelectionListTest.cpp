@@ -8,7 +8,7 @@
 #include "controls/ShellLink.h"
 #include "shell/ShellEngine.h"
 #include "shell/ShellFolders.h"
-#include "work/WorkerPool.h"
+#include "work/pool/WorkerPool.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -7,8 +7,8 @@
 #include "platform/filetypes/IconStore.h"
 #include "platform/thumbnails/JpegEncoder.h"
 #include "shell/ShellEngine.h"
-#include "work/ShellWorkItems.h"
-#include "work/WorkerThreadPool.h"
+#include "work/items/ShellWorkItems.h"
+#include "work/pool/WorkerThreadPool.h"
 
 #include <QFile>
 #include <QImage>

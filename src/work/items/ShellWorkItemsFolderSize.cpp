@@ -1,4 +1,4 @@
-#include "work/ShellWorkItemsFolderSize.h"
+#include "work/items/ShellWorkItemsFolderSize.h"
 
 #include "platform/posix/FileNameCodec.h"
 #include "shell/PathShape.h"

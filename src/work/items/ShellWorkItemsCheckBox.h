@@ -1,8 +1,8 @@
 #pragma once
 
 #include "shell/IdList.h"
-#include "work/ShellWorkItemsReceiver.h"
-#include "work/WorkItem.h"
+#include "work/items/ShellWorkItemsReceiver.h"
+#include "work/pool/WorkItem.h"
 
 namespace work {
 

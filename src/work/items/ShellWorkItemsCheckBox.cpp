@@ -1,6 +1,6 @@
-#include "work/ShellWorkItemsCheckBox.h"
+#include "work/items/ShellWorkItemsCheckBox.h"
 
-#include "work/ShellWorkItems.h"
+#include "work/items/ShellWorkItemsViewers.h"
 
 namespace work {
 

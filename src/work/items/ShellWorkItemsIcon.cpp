@@ -1,8 +1,8 @@
-#include "work/ShellWorkItemsIcon.h"
+#include "work/items/ShellWorkItemsIcon.h"
 
 #include "shell/ShellBrowser.h"
 #include "shell/SystemImageList.h"
-#include "work/ShellWorkItems.h"
+#include "work/items/ShellWorkItemsViewers.h"
 
 #include <exception>
 #include <utility>

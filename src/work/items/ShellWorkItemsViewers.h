@@ -1,8 +1,9 @@
 #pragma once
 
-// The shell work items and the one-method interfaces through which their
-// results reach the controls. Every receiver method is called on the
-// user-interface thread; a cancelled item calls none of them.
+// The one-method interfaces through which the shell work items' results reach
+// the controls, and what a check-state item asks of its selection list. Every
+// receiver method is called on the user-interface thread; a cancelled item
+// calls none of them.
 
 #include "shell/IdList.h"
 
@@ -56,8 +57,3 @@ protected:
 };
 
 }  // namespace work
-
-#include "work/ShellWorkItemsCheckBox.h"
-#include "work/ShellWorkItemsFolderSize.h"
-#include "work/ShellWorkItemsIcon.h"
-#include "work/ShellWorkItemsThumbnail.h"

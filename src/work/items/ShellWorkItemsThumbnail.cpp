@@ -1,7 +1,7 @@
-#include "work/ShellWorkItemsThumbnail.h"
+#include "work/items/ShellWorkItemsThumbnail.h"
 
 #include "shell/ShellBrowser.h"
-#include "work/ShellWorkItems.h"
+#include "work/items/ShellWorkItemsViewers.h"
 
 #include <exception>
 #include <utility>
