@@ -5,7 +5,7 @@
 #include "platform/text/TextServices.h"
 #include "shell/PathHelpers.h"
 #include "shell/ShellBrowserError.h"
-#include "shell/ShellBrowserSupport.h"
+#include "shell/ShellBrowserSupport_p.h"
 
 #include <cerrno>
 
@@ -76,9 +76,9 @@ void TShellBrowser::SetFolder(const QString& path)
         return;
     const QString previous = m_folderPath;
     m_folderPath = path;
-    ListGuard parsed{IDListFromPath(path)};
+    int error = 0;
+    ListGuard parsed{IDListFromPath(path, &error)};
     if (!parsed.list) {
-        const int error = errno ? errno : ENOENT;
         m_folderPath = previous;
         throw EShellBrowserError(SysErrorText(error) + QLatin1Char('\n') + path);
     }

@@ -176,8 +176,11 @@ public:
     // ---- UI objects and windows ----------------------------------------------
 
     // The UI object `iid` of the current object, or of MultiObjects when it
-    // holds entries, as the folder offers it; none when it offers none.
-    platform::RefPtr<platform::RefCounted> UIObjectOf(const QUuid& iid);
+    // holds entries, as the folder offers it; none when it offers none, and
+    // then `error`, when given, holds the folder's reason (0 otherwise).
+    // Throws when there is no folder or the desktop refuses entries of
+    // several volumes.
+    platform::RefPtr<platform::RefCounted> UIObjectOf(const QUuid& iid, int* error = nullptr);
     QWidget* OwnerWindow(bool force);
 
     // ---- Thumbnails --------------------------------------------------------

@@ -9,7 +9,7 @@
 #include "platform/uiobjects/ShellUIObjects.h"
 #include "shell/PathHelpers.h"
 #include "shell/ShellBrowserError.h"
-#include "shell/ShellBrowserSupport.h"
+#include "shell/ShellBrowserSupport_p.h"
 
 #include <QApplication>
 #include <QThread>
@@ -252,8 +252,10 @@ QString TShellBrowser::DesktopDisplayName()
 
 // ---- UI objects and windows ------------------------------------------------------
 
-RefPtr<RefCounted> TShellBrowser::UIObjectOf(const QUuid& iid)
+RefPtr<RefCounted> TShellBrowser::UIObjectOf(const QUuid& iid, int* error)
 {
+    if (error)
+        *error = 0;
     std::vector<PItemIDList> items;
     struct Release {
         std::vector<PItemIDList>& lists;
@@ -362,13 +364,15 @@ RefPtr<RefCounted> TShellBrowser::UIObjectOf(const QUuid& iid)
     const auto source = queryInterface<ShellUIObjectSource>(m_folder);
     if (!source) {
         // No folder of the namespace hands out UI objects yet.
-        errno = ENOTSUP;
+        if (error)
+            *error = ENOTSUP;
         return {};
     }
     RefPtr<RefCounted> result;
     const std::vector<const ItemIdList*> children(items.begin(), items.end());
-    if (const int error = source->uiObjectOf(OwnerWindow(false), children, iid, result)) {
-        errno = error;
+    if (const int failure = source->uiObjectOf(OwnerWindow(false), children, iid, result)) {
+        if (error)
+            *error = failure;
         return {};
     }
     return result;

@@ -1,6 +1,7 @@
 #pragma once
 
-// Small helpers shared by the files of TShellBrowser.
+// Internal to src/shell, not part of its API: small helpers shared by the
+// files of TShellBrowser. Nothing outside the folder includes it.
 
 #include "platform/base/RefCounted.h"
 #include "platform/namespace/ShellFolder.h"
