@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <memory>
 
+using namespace shell;
+
 namespace {
 
 class Counter : public work::IThumbnailViewer {

@@ -3,10 +3,12 @@
 #include "shell/ShellBrowserError.h"
 #include "shell/ShellState.h"
 
+namespace shell {
+
 using namespace platform;
 
 TZavDesktopFolder::TZavDesktopFolder(std::shared_ptr<QMimeData> dataObject)
-    : m_desktop(::DesktopFolder), m_dataObject(std::move(dataObject))
+    : m_desktop(shell::DesktopFolder), m_dataObject(std::move(dataObject))
 {
     if (!m_desktop)
         throw EShellBrowserError(QStringLiteral("Shell Components: Cannot open Shell!"));
@@ -75,3 +77,5 @@ int TZavDesktopFolder::defaultColumn(int& sortColumn, int& displayColumn)
 {
     return m_desktop->defaultColumn(sortColumn, displayColumn);
 }
+
+}  // namespace shell

@@ -6,6 +6,8 @@
 
 #include <memory>
 
+namespace shell {
+
 // A stand-in for the desktop folder that forwards every request to it,
 // except that it hands out a prepared data object: used to build one context
 // menu for items that lie in several folders.
@@ -37,3 +39,5 @@ private:
     platform::RefPtr<platform::ShellFolder2> m_desktop;
     std::shared_ptr<QMimeData> m_dataObject;
 };
+
+}  // namespace shell

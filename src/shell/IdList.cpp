@@ -9,6 +9,8 @@
 
 #include <cerrno>
 
+namespace shell {
+
 std::size_t IDListSize(PCItemIDList list) { return platform::idListSize(list); }
 PItemIDList IDListAlloc(std::size_t size) { return platform::idListAlloc(size); }
 PItemIDList IDListClone(PCItemIDList list) { return platform::idListClone(list); }
@@ -80,3 +82,5 @@ QString StrRetToText(PCItemIDList, const platform::StrRet& value)
 {
     return value.text;
 }
+
+}  // namespace shell

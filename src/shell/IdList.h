@@ -13,6 +13,8 @@
 
 #include <cstddef>
 
+namespace shell {
+
 using PItemIDList = platform::ItemIdList*;
 using PCItemIDList = const platform::ItemIdList*;
 
@@ -60,3 +62,5 @@ inline PItemIDList IDListFromPath(const QString& path, int* error = nullptr)
 QString PathFromIDList(PCItemIDList list);
 // Text of a display name handed out for the item `list`; empty on failure.
 QString StrRetToText(PCItemIDList list, const platform::StrRet& value);
+
+}  // namespace shell

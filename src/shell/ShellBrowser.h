@@ -34,6 +34,8 @@
 
 class QWidget;
 
+namespace shell {
+
 // Events published for the commands (context menus, verbs, rename), which
 // live beside the browser; they are stored here as data.
 using TNotifyEvent = std::function<void(QObject* sender)>;
@@ -253,3 +255,5 @@ private:
     TZavShellFolder m_specialFolderCache = SF_INVALID;
     QString m_objectPathCache = QStringLiteral("-");
 };
+
+}  // namespace shell

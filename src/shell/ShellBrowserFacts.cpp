@@ -19,6 +19,8 @@
 #include <memory>
 #include <vector>
 
+namespace shell {
+
 using namespace platform;
 
 namespace {
@@ -244,7 +246,7 @@ int TShellBrowser::DesktopIconIndex()
 QString TShellBrowser::DesktopDisplayName()
 {
     StrRet name;
-    const auto desktop = shellbrowser::desktopFolder();
+    const auto desktop = desktopFolder();
     if (desktop->displayNameOf(DesktopIDList, SHGDN_NORMAL, name) == 0)
         return StrRetToText(DesktopIDList, name);
     return {};
@@ -319,7 +321,7 @@ RefPtr<RefCounted> TShellBrowser::UIObjectOf(const QUuid& iid, int* error)
                 items.push_back(list);
                 ++i;
             }
-            const auto source = queryInterface<ShellUIObjectSource>(shellbrowser::desktopFolder());
+            const auto source = queryInterface<ShellUIObjectSource>(desktopFolder());
             if (!source)
                 throw framework::EOleError(SysErrorText(ENOTSUP));
             RefPtr<RefCounted> result;
@@ -393,3 +395,5 @@ QWidget* TShellBrowser::OwnerWindow(bool force)
         return nullptr;
     return MainWindowHandle();
 }
+
+}  // namespace shell

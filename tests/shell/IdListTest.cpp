@@ -13,6 +13,8 @@
 
 #include <cerrno>
 
+using namespace shell;
+
 namespace {
 
 // A list of `count` items with payloads "a", "bb", "ccc", ...

@@ -9,6 +9,8 @@
 
 #include <cerrno>
 
+using namespace shell;
+
 using namespace platform;
 
 namespace {

@@ -19,6 +19,8 @@
 #include <thread>
 #include <vector>
 
+using namespace shell;
+
 using namespace worktest;
 using namespace work;
 

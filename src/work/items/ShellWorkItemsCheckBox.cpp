@@ -2,6 +2,8 @@
 
 #include "work/items/ShellWorkItemsViewers.h"
 
+using namespace shell;
+
 namespace work {
 
 TCheckBoxWorkItem::TCheckBoxWorkItem(PCItemIDList absoluteList, WorkTag groupTag, WorkTag tag,

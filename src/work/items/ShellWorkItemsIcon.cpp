@@ -7,6 +7,8 @@
 #include <exception>
 #include <utility>
 
+using namespace shell;
+
 namespace work {
 
 TIconWorkItem::TIconWorkItem(PItemIDList absoluteList, WorkTag groupTag, WorkTag tag, IIconViewer* receiver,

@@ -6,6 +6,8 @@
 #include <exception>
 #include <utility>
 
+using namespace shell;
+
 namespace work {
 
 TThumbnailWorkItem::TThumbnailWorkItem(PCItemIDList absoluteList, bool iconFallback, WorkTag groupTag, WorkTag tag,

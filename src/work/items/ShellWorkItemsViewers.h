@@ -50,7 +50,7 @@ protected:
 // worker thread, so an implementation reads its entries under its own lock.
 class ISelectionStateSource {
 public:
-    virtual TZavSelectionState GetIdListState(PCItemIDList list, bool& covered) const = 0;
+    virtual TZavSelectionState GetIdListState(shell::PCItemIDList list, bool& covered) const = 0;
 
 protected:
     ~ISelectionStateSource() = default;
