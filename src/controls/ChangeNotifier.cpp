@@ -10,6 +10,10 @@
 
 #include <memory>
 
+namespace controls {
+
+using namespace shell;
+
 namespace {
 
 namespace shcne = platform::shcne;
@@ -319,3 +323,5 @@ void TZavShellChangeNotifier::HandleShellChange(const QEvent* event)
     m_lastFirst = IDListClone(first);
     m_lastTick = now;
 }
+
+}  // namespace controls

@@ -11,6 +11,8 @@
 #include <QProgressDialog>
 #include <QPushButton>
 
+namespace controls {
+
 TZavFileOperationDialogs::TZavFileOperationDialogs(QWidget* owner, TZavOperationType operation,
                                                    TZavShowOptions options, const QString& title,
                                                    std::function<void()> cancel)
@@ -193,3 +195,5 @@ QString TZavFileOperationDialogs::ProgressText(const platform::FileOperationProg
         text += QStringLiteral("\n%1 of %2 items").arg(state.itemsDone).arg(state.itemsTotal);
     return text;
 }
+
+}  // namespace controls

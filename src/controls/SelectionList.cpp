@@ -16,6 +16,10 @@
 #include <memory>
 #include <utility>
 
+namespace controls {
+
+using namespace shell;
+
 namespace {
 
 const QString kFolderSuffix = QStringLiteral("/*");
@@ -586,3 +590,5 @@ void TZavSelectionList::RenamePath(const QString& oldPath, const QString& newPat
         m_changed = true;
     }
 }
+
+}  // namespace controls

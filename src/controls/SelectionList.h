@@ -25,6 +25,8 @@
 #include <mutex>
 #include <vector>
 
+namespace controls {
+
 using work::TZavSelectionState;
 using work::ssUnused;
 using work::ssDisabled;
@@ -77,8 +79,8 @@ public:
     void AddPath(const QString& path);
     // Unchecks a file or a folder.
     void RemovePath(const QString& path);
-    void AddIDList(PCItemIDList list);
-    void RemoveIDList(PCItemIDList list);
+    void AddIDList(shell::PCItemIDList list);
+    void RemoveIDList(shell::PCItemIDList list);
     void ClearPaths();
     // Cancels the size requests, zeroes the totals, then adds every path.
     void SetPaths(const QStringList& paths) override;
@@ -86,7 +88,7 @@ public:
     void RenamePath(const QString& oldPath, const QString& newPath);
 
     TZavSelectionState GetPathState(const QString& path, bool& covered) const;
-    TZavSelectionState GetIdListState(PCItemIDList list, bool& covered) const override;
+    TZavSelectionState GetIdListState(shell::PCItemIDList list, bool& covered) const override;
 
     void LockChanges() { m_locked = true; }
     void UnlockChanges();
@@ -132,3 +134,5 @@ private:
     bool m_locked = false;
     bool m_destroying = false;
 };
+
+}  // namespace controls

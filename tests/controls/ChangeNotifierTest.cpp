@@ -12,6 +12,10 @@
 #include <QTest>
 #include <QThread>
 
+using namespace controls;
+
+using namespace shell;
+
 namespace shcne = platform::shcne;
 
 namespace {

@@ -19,6 +19,10 @@
 #include <chrono>
 #include <thread>
 
+using namespace controls;
+
+using namespace shell;
+
 namespace {
 
 // tree/A/{a.txt, b.txt, B/{f.txt, g.txt}, C/h.txt} and tree/other.txt, so
