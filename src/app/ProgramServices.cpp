@@ -6,6 +6,10 @@
 
 #include <exception>
 
+namespace app {
+
+using namespace shell;
+
 bool ProgramServices::start(QString* error)
 {
     try {
@@ -48,3 +52,5 @@ ProgramServices::~ProgramServices()
         // Shutting down: nothing left to report to.
     }
 }
+
+}  // namespace app
