@@ -9,6 +9,8 @@
 
 #include <cstdio>
 
+using namespace shell;
+
 int main(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);

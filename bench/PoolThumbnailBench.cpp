@@ -3,14 +3,16 @@
 // user-interface thread as a shell list takes them.
 //   bench_pool_thumbnails DIR SIZE   -> prints the count made
 #include "shell/ShellEngine.h"
-#include "work/ShellWorkItems.h"
-#include "work/WorkerPool.h"
+#include "work/items/ShellWorkItems.h"
+#include "work/pool/WorkerPool.h"
 
 #include <QDir>
 #include <QGuiApplication>
 
 #include <cstdio>
 #include <memory>
+
+using namespace shell;
 
 namespace {
 

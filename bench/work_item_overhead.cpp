@@ -3,7 +3,7 @@
 // user-interface thread. Built, never run by the tests:
 //   build/bin/bench_work_item_overhead
 #include "framework/Handoff.h"
-#include "work/WorkerThreadPool.h"
+#include "work/pool/WorkerThreadPool.h"
 
 #include <QCoreApplication>
 

@@ -11,6 +11,10 @@
 #include <QFontDatabase>
 #include <QResizeEvent>
 
+using namespace widgets;
+
+namespace app {
+
 using framework::Align;
 using framework::AlignLayout;
 
@@ -231,3 +235,5 @@ void TForm3::LayoutPanels()
     }
     layout->activate();
 }
+
+}  // namespace app

@@ -2,19 +2,18 @@
 
 #include "app/RootFolder.h"
 #include "app/ToolbarImages.h"
+#include "framework/ImageList.h"
+#include "widgets/VtLabel.h"
+#include "widgets/VtLinkLabel.h"
+#include "widgets/VtPanel.h"
+#include "widgets/VtTabStrip.h"
 
 #include <QList>
 #include <QWidget>
 
 #include <memory>
 
-class TVtPanel;
-class TVtLabel;
-class TVtLinkLabel;
-class TVtTabStrip;
-namespace framework {
-class ImageList;
-}
+namespace app {
 
 // The workspace window: an inert tab strip across the top, the left column
 // with the Common Actions, Additional Folders and Selected File Info boxes,
@@ -28,31 +27,31 @@ public:
 
     // Components of the window, named as in its layout table. All are owned
     // by the window (Qt parent chain).
-    TVtPanel* Panel1 = nullptr;
-    TVtTabStrip* TabControl1 = nullptr;
-    TVtPanel* Panel2 = nullptr;
-    TVtPanel* Panel4 = nullptr;
-    TVtLabel* Label4 = nullptr;
-    TVtLabel* lblActionOpen = nullptr;
-    TVtLabel* lblActionEdit = nullptr;
-    TVtLabel* lblActionAdd = nullptr;
-    TVtLabel* lblActionDelete = nullptr;
-    TVtLabel* lblActionCopy = nullptr;
-    TVtLabel* lblActionPaste = nullptr;
-    TVtPanel* Panel6 = nullptr;
-    TVtLabel* Label1 = nullptr;
-    TVtLabel* Label12 = nullptr;
-    TVtLinkLabel* linkOpenOrder = nullptr;
-    TVtLinkLabel* linkOpenCompany = nullptr;
-    TVtLinkLabel* linkOpenEstimate = nullptr;
-    TVtLinkLabel* linkOpenStore = nullptr;
-    TVtPanel* Panel5 = nullptr;
-    TVtLabel* Label2 = nullptr;
-    TVtLabel* lblSelectedPath = nullptr;
-    TVtLabel* lblSelectedFile = nullptr;
-    TVtLabel* lblSelectedSize = nullptr;
-    TVtLabel* Label6 = nullptr;
-    TVtPanel* FDHost = nullptr;
+    widgets::TVtPanel* Panel1 = nullptr;
+    widgets::TVtTabStrip* TabControl1 = nullptr;
+    widgets::TVtPanel* Panel2 = nullptr;
+    widgets::TVtPanel* Panel4 = nullptr;
+    widgets::TVtLabel* Label4 = nullptr;
+    widgets::TVtLabel* lblActionOpen = nullptr;
+    widgets::TVtLabel* lblActionEdit = nullptr;
+    widgets::TVtLabel* lblActionAdd = nullptr;
+    widgets::TVtLabel* lblActionDelete = nullptr;
+    widgets::TVtLabel* lblActionCopy = nullptr;
+    widgets::TVtLabel* lblActionPaste = nullptr;
+    widgets::TVtPanel* Panel6 = nullptr;
+    widgets::TVtLabel* Label1 = nullptr;
+    widgets::TVtLabel* Label12 = nullptr;
+    widgets::TVtLinkLabel* linkOpenOrder = nullptr;
+    widgets::TVtLinkLabel* linkOpenCompany = nullptr;
+    widgets::TVtLinkLabel* linkOpenEstimate = nullptr;
+    widgets::TVtLinkLabel* linkOpenStore = nullptr;
+    widgets::TVtPanel* Panel5 = nullptr;
+    widgets::TVtLabel* Label2 = nullptr;
+    widgets::TVtLabel* lblSelectedPath = nullptr;
+    widgets::TVtLabel* lblSelectedFile = nullptr;
+    widgets::TVtLabel* lblSelectedSize = nullptr;
+    widgets::TVtLabel* Label6 = nullptr;
+    widgets::TVtPanel* FDHost = nullptr;
     framework::ImageList* ToolbarImages = nullptr;  // non-visual: two 16 x 16 images
 
     // The open document panels, left to right in order of creation. Not
@@ -88,3 +87,5 @@ private:
 
     RootFolderSearch m_search;
 };
+
+}  // namespace app

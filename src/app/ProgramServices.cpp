@@ -2,9 +2,13 @@
 
 #include "framework/Exceptions.h"
 #include "shell/ShellEngine.h"
-#include "work/WorkerPool.h"
+#include "work/pool/WorkerPool.h"
 
 #include <exception>
+
+namespace app {
+
+using namespace shell;
 
 bool ProgramServices::start(QString* error)
 {
@@ -48,3 +52,5 @@ ProgramServices::~ProgramServices()
         // Shutting down: nothing left to report to.
     }
 }
+
+}  // namespace app

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace app {
+
 // The process-wide services around the program's window, started before any
 // window exists and stopped after the last one is gone:
 //   LoadShellFunctions(); CreateWorkerPool(); InitShellEngine();
@@ -20,3 +22,5 @@ private:
     bool m_functionsLoaded = false;
     bool m_engineReady = false;
 };
+
+}  // namespace app

@@ -9,6 +9,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+namespace app {
+
 namespace {
 
 int g_pipe[2] = {-1, -1};
@@ -65,3 +67,5 @@ void QuitOnSignal::onSignal()
     // quit request would wait for the user to close.
     QCoreApplication::exit(0);
 }
+
+}  // namespace app

@@ -4,6 +4,8 @@
 
 class QSocketNotifier;
 
+namespace app {
+
 // Ends the event loop cleanly when the process receives SIGTERM, SIGINT or
 // SIGHUP, so the window is destroyed and the services are stopped as on a
 // normal close. The signal handler only writes to a pipe; the quit happens
@@ -23,3 +25,5 @@ private:
     void onSignal();
     QSocketNotifier* m_notifier = nullptr;
 };
+
+}  // namespace app

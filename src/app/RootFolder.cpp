@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace app {
+
 namespace {
 
 // The program's directory from the kernel's own bytes, so that a directory
@@ -68,3 +70,5 @@ void LocateRootFolder(const RootFolderSearch& search, QString& rootFolder)
     throw framework::Exception(
         QStringLiteral("Unable to locate VantrelFD folder on Desktop or in Application Path"));
 }
+
+}  // namespace app

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace app {
+
 // Where the workspace root folder is looked for: beside the program file,
 // then on the user's desktop.
 struct RootFolderSearch {
@@ -22,3 +24,5 @@ inline constexpr const char* kRootFolderName = "VantrelFD";
 // is raised with "Unable to locate VantrelFD folder on Desktop or in
 // Application Path".
 void LocateRootFolder(const RootFolderSearch& search, QString& rootFolder);
+
+}  // namespace app

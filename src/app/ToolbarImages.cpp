@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QPixmap>
 
+namespace app {
+
 namespace {
 
 QImage blank()
@@ -59,3 +61,5 @@ framework::ImageList* CreateToolbarImages(QObject* owner)
         list->add(QPixmap::fromImage(ToolbarGlyph(i)));
     return list;
 }
+
+}  // namespace app

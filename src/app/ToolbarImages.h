@@ -1,11 +1,12 @@
 #pragma once
 
+#include "framework/ImageList.h"
+
 #include <QImage>
 
 class QObject;
-namespace framework {
-class ImageList;
-}
+
+namespace app {
 
 // The window's two 16 x 16 toolbar pictures: image 0 is the glyph of every
 // document panel's close button (a white cross, readable on its red
@@ -15,3 +16,5 @@ QImage ToolbarGlyph(int index);
 
 // The window's image list ToolbarImages, filled with the two glyphs.
 framework::ImageList* CreateToolbarImages(QObject* owner);
+
+}  // namespace app

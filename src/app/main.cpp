@@ -8,6 +8,8 @@
 
 #include <cstdio>
 
+using namespace app;
+
 int main(int argc, char** argv)
 {
     framework::Application app(argc, argv);

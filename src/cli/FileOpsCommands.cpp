@@ -9,6 +9,8 @@
 
 #include <cstring>
 
+using namespace controls;
+
 namespace cli {
 
 namespace {

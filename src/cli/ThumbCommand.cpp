@@ -6,6 +6,8 @@
 
 #include <QImageWriter>
 
+using namespace shell;
+
 namespace cli {
 
 int thumbCommand(const QStringList& arguments)

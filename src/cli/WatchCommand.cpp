@@ -14,6 +14,8 @@
 #include <cstdio>
 #include <sys/stat.h>
 
+using namespace controls;
+
 namespace cli {
 
 namespace {

@@ -29,6 +29,8 @@
 #include <unistd.h>
 #include <vector>
 
+using namespace shell;
+
 namespace cli {
 
 void reportError(const QString& message)

@@ -7,6 +7,10 @@
 #include <QElapsedTimer>
 #include <QPointer>
 
+namespace controls {
+
+using namespace shell;
+
 namespace {
 
 namespace shcne = platform::shcne;
@@ -311,3 +315,5 @@ void TZavShellChangeNotifier::RaiseChange(std::uint32_t event, PCItemIDList firs
     m_lastFirst = IDListClone(first);
     m_lastTick = now;
 }
+
+}  // namespace controls

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <functional>
 
+namespace controls {
+
 // TZavShellChangeNotifier: asks the platform's change service to report
 // changes below folders and raises each report, as the service delivers it
 // on the UI thread, as an event with the kind of change and the paths or
@@ -59,7 +61,7 @@ class TZavShellChangeNotifier;
 // The directories to watch, each registered on its own; an entry's object
 // is its registration number (0 = not registered). The empty entry is the
 // placeholder for the whole Computer.
-class TZavShellChangeNotifierList : public TZavPathList {
+class TZavShellChangeNotifierList : public shell::TZavPathList {
 public:
     explicit TZavShellChangeNotifierList(TZavShellChangeNotifier* notifier);
     bool Registered() const { return m_registered; }
@@ -81,8 +83,8 @@ public:
         std::function<void(TZavShellChangeNotifier* sender, TNotificationEvent event, const QString& path1,
                            const QString& path2)>;
     using TIdListChangeEvent =
-        std::function<void(TZavShellChangeNotifier* sender, TNotificationEvent event, PCItemIDList first,
-                           PCItemIDList second)>;
+        std::function<void(TZavShellChangeNotifier* sender, TNotificationEvent event, shell::PCItemIDList first,
+                           shell::PCItemIDList second)>;
 
     // Two reports of the same kind for the same item within this time are one.
     static constexpr quint64 kDuplicateWindowMs = 2500;
@@ -99,8 +101,8 @@ public:
     TNotificationEvents EventFilter() const { return m_eventFilter; }
     void SetEventFilter(TNotificationEvents filter);
     // Watches one folder besides Directories (a copy is kept); none stops it.
-    void WatchFolder(PCItemIDList folder);
-    PCItemIDList WatchedFolder() const { return m_watchedFolder; }
+    void WatchFolder(shell::PCItemIDList folder);
+    shell::PCItemIDList WatchedFolder() const { return m_watchedFolder; }
     // End of loading: starts watching.
     void Loaded();
 
@@ -119,7 +121,7 @@ private:
     friend class TZavShellChangeNotifierList;
     class Window;
 
-    unsigned RegisterShellNotify(PCItemIDList list, bool recursive);
+    unsigned RegisterShellNotify(shell::PCItemIDList list, bool recursive);
     void Deregister(unsigned number);
     void RegisterPath(int index);
     void StartWatching();
@@ -140,10 +142,12 @@ private:
     bool m_recursive = true;
     TNotificationEvents m_eventFilter = neAllKnownEvents;
     TZavShellChangeNotifierList m_directories;
-    PItemIDList m_watchedFolder = nullptr;
+    shell::PItemIDList m_watchedFolder = nullptr;
     unsigned m_watchedRegistration = 0;
     Window* m_window;
     std::uint32_t m_lastCode = 0;
-    PItemIDList m_lastFirst = nullptr;
+    shell::PItemIDList m_lastFirst = nullptr;
     quint64 m_lastTick = 0;
 };
+
+}  // namespace controls

@@ -15,6 +15,8 @@
 #include <memory>
 #include <sys/stat.h>
 
+namespace controls {
+
 std::uint32_t ShellOperationCode(TZavOperationType operation)
 {
     switch (operation) {
@@ -172,3 +174,5 @@ void TZavFileOperation::AnnounceChanges(const QStringList& created, const QStrin
                 platform::announceChange(sourceFolders.contains(source) ? shcne::RMDIR : shcne::DELETE, source);
     }
 }
+
+}  // namespace controls

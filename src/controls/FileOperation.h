@@ -14,6 +14,8 @@ namespace platform {
 class FileOperationQuestions;
 }
 
+namespace controls {
+
 // TZavFileOperation: one file operation (copy, delete, move, rename) on a
 // list of source paths, with progress, confirmation, conflict and error
 // dialogs as its options ask. The work runs on the platform's engine on a
@@ -55,10 +57,10 @@ public:
 
     QString Destination() const { return m_destination; }
     void SetDestination(const QString& destination) { m_destination = destination; }
-    TZavPathList* SourceFiles() { return &m_sourceFiles; }
+    shell::TZavPathList* SourceFiles() { return &m_sourceFiles; }
     // Replaces the entries with a copy of the given ones.
     void SetSourceFiles(const QStringList& paths) { m_sourceFiles.Assign(paths); }
-    void SetSourceFiles(const TZavPathList& paths) { m_sourceFiles.Assign(paths.Entries()); }
+    void SetSourceFiles(const shell::TZavPathList& paths) { m_sourceFiles.Assign(paths.Entries()); }
     TZavOperationType Operation() const { return m_operation; }
     void SetOperation(TZavOperationType operation) { m_operation = operation; }
     TZavShowOptions Options() const { return m_options; }
@@ -95,7 +97,7 @@ private:
     void AnnounceChanges(const QStringList& created, const QStringList& sourceFolders);
 
     QString m_destination;
-    TZavPathList m_sourceFiles;
+    shell::TZavPathList m_sourceFiles;
     TZavOperationType m_operation = otCopy;
     TZavShowOptions m_options = 0;
     QString m_title;
@@ -107,3 +109,5 @@ private:
     QStringList m_problems;
     bool m_running = false;
 };
+
+}  // namespace controls

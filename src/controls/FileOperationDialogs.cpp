@@ -11,6 +11,8 @@
 #include <QProgressDialog>
 #include <QPushButton>
 
+namespace controls {
+
 namespace {
 
 // A copy with data of its own. The question's texts come from the worker;
@@ -209,3 +211,5 @@ QString TZavFileOperationDialogs::ProgressText(const platform::FileOperationProg
         text += QStringLiteral("\n%1 of %2 items").arg(state.itemsDone).arg(state.itemsTotal);
     return text;
 }
+
+}  // namespace controls

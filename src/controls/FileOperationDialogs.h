@@ -14,6 +14,8 @@
 class QProgressDialog;
 class QWidget;
 
+namespace controls {
+
 // The dialogs of a file operation: a progress dialog for long work, the
 // delete confirmation, the conflict question (replace, skip, keep both,
 // cancel, with "apply to all") and the error question (retry, skip,
@@ -72,3 +74,5 @@ private:
     // queued are dropped before anything they use goes.
     platform::CrossThreadRelay m_relay;
 };
+
+}  // namespace controls

@@ -1,5 +1,7 @@
 #include "controls/FileOperationSilent.h"
 
+namespace controls {
+
 platform::ConflictAnswer TZavFileOperationSilentAnswers::askConflict(const platform::ConflictQuestion& question, bool*)
 {
     if (m_options & ShowOptionBit(soNoConfirmation))
@@ -13,3 +15,5 @@ platform::ErrorAnswer TZavFileOperationSilentAnswers::askError(const platform::E
     m_report(question.message);
     return platform::ErrorAnswer::Skip;
 }
+
+}  // namespace controls

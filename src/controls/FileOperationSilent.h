@@ -5,6 +5,8 @@
 
 #include <functional>
 
+namespace controls {
+
 // The answers of a file operation without dialogs: deletions go ahead (the
 // caller asked for them), conflicts are skipped unless the options say
 // "keep both" (the engine does that itself) or "no confirmation" (replace),
@@ -25,3 +27,5 @@ private:
     TZavShowOptions m_options;
     std::function<void(const QString&)> m_report;
 };
+
+}  // namespace controls

@@ -5,7 +5,7 @@
 #include "shell/PathShape.h"
 #include "shell/ShellFolders.h"
 #include "shell/Shortcuts.h"
-#include "work/WorkerPool.h"
+#include "work/pool/WorkerPool.h"
 
 #include <QMetaObject>
 
@@ -14,6 +14,10 @@
 
 #include <memory>
 #include <utility>
+
+namespace controls {
+
+using namespace shell;
 
 namespace {
 
@@ -580,3 +584,5 @@ void TZavSelectionList::RenamePath(const QString& oldPath, const QString& newPat
         m_changed = true;
     }
 }
+
+}  // namespace controls

@@ -12,7 +12,7 @@
 // GetIdListState also run on workers (check-state items); they read a
 // snapshot of the entries taken under a lock.
 
-#include "work/ShellWorkItems.h"
+#include "work/items/ShellWorkItems.h"
 
 #include <QObject>
 #include <QPointer>
@@ -24,6 +24,8 @@
 #include <memory>
 #include <mutex>
 #include <vector>
+
+namespace controls {
 
 using work::TZavSelectionState;
 using work::ssUnused;
@@ -77,8 +79,8 @@ public:
     void AddPath(const QString& path);
     // Unchecks a file or a folder.
     void RemovePath(const QString& path);
-    void AddIDList(PCItemIDList list);
-    void RemoveIDList(PCItemIDList list);
+    void AddIDList(shell::PCItemIDList list);
+    void RemoveIDList(shell::PCItemIDList list);
     void ClearPaths();
     // Cancels the size requests, zeroes the totals, then adds every path.
     void SetPaths(const QStringList& paths) override;
@@ -86,7 +88,7 @@ public:
     void RenamePath(const QString& oldPath, const QString& newPath);
 
     TZavSelectionState GetPathState(const QString& path, bool& covered) const;
-    TZavSelectionState GetIdListState(PCItemIDList list, bool& covered) const override;
+    TZavSelectionState GetIdListState(shell::PCItemIDList list, bool& covered) const override;
 
     void LockChanges() { m_locked = true; }
     void UnlockChanges();
@@ -137,3 +139,5 @@ private:
     bool m_locked = false;
     bool m_destroying = false;
 };
+
+}  // namespace controls

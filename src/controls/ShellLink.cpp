@@ -6,9 +6,15 @@
 
 #include <algorithm>
 
+namespace controls {
+
+using namespace shell;
+
 QString TZavBaseComponent::Version() const
 {
-    return QString::fromLatin1(metaObject()->className()) + QStringLiteral(" V7.3.0.579");
+    // The published class name, without the namespace the class lives in.
+    const QString name = QString::fromLatin1(metaObject()->className());
+    return name.mid(name.lastIndexOf(QLatin1Char(':')) + 1) + QStringLiteral(" V7.3.0.579");
 }
 
 TZavShellLink::TZavShellLink(QObject* owner)
@@ -177,3 +183,5 @@ void TZavShellLinkSlot::Set(TZavShellLink* link)
     if (link)
         link->RegisterControl(m_owner);
 }
+
+}  // namespace controls

@@ -15,6 +15,8 @@
 #include <mutex>
 #include <vector>
 
+namespace controls {
+
 using TNotifyEvent = std::function<void(QObject* sender)>;
 
 class TZavShellLink;
@@ -43,9 +45,9 @@ public:
     // Registers with the new hub (see TZavShellLinkSlot for the usual way).
     virtual void SetShellLink(TZavShellLink* link) = 0;
     virtual TZavShellLink* ShellLink() const = 0;
-    virtual void FolderChanged(PCItemIDList folder) = 0;
+    virtual void FolderChanged(shell::PCItemIDList folder) = 0;
     // Folder and item, or none and none when nothing is selected.
-    virtual void SelectionChanged(PCItemIDList folder, PCItemIDList item) = 0;
+    virtual void SelectionChanged(shell::PCItemIDList folder, shell::PCItemIDList item) = 0;
     virtual void SelectAllItems() = 0;
     virtual void FullRefresh() = 0;
     virtual void IncrementalRefresh() = 0;
@@ -75,8 +77,8 @@ public:
     // FolderChanged on every other control; the hub stays disabled while it
     // forwards, so a receiver's own news do not echo back. OnChange follows
     // when every receiver took it.
-    void NotifyFolderChanged(IZavShellControl* sender, PCItemIDList folder);
-    void NotifySelectionChanged(IZavShellControl* sender, PCItemIDList folder, PCItemIDList item);
+    void NotifyFolderChanged(IZavShellControl* sender, shell::PCItemIDList folder);
+    void NotifySelectionChanged(IZavShellControl* sender, shell::PCItemIDList folder, shell::PCItemIDList item);
     void NotifySelectAll(IZavShellControl* sender);
     // No sender (none) reaches every control.
     void NotifyFullRefresh(IZavShellControl* sender);
@@ -129,3 +131,5 @@ private:
     IZavShellControl* m_owner;
     QPointer<TZavShellLink> m_link;
 };
+
+}  // namespace controls

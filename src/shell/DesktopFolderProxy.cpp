@@ -5,10 +5,12 @@
 
 #include <cerrno>
 
+namespace shell {
+
 using namespace platform;
 
 TZavDesktopFolder::TZavDesktopFolder(RefPtr<DataObject> dataObject)
-    : m_desktop(::DesktopFolder), m_dataObject(std::move(dataObject))
+    : m_desktop(shell::DesktopFolder), m_dataObject(std::move(dataObject))
 {
     if (!m_desktop)
         throw EShellBrowserError(QStringLiteral("Shell Components: Cannot open Shell!"));
@@ -92,3 +94,5 @@ int TZavDesktopFolder::uiObjectOf(QWidget* owner, const std::vector<const ItemId
     }
     return source->uiObjectOf(owner, children, iid, result);
 }
+
+}  // namespace shell

@@ -3,6 +3,8 @@
 #include "platform/namespace/ShellFolder.h"
 #include "platform/uiobjects/ShellUIObjects.h"
 
+namespace shell {
+
 // A stand-in for the desktop folder that forwards every request to it,
 // except that it hands out a prepared data object: used to build one context
 // menu for items that lie in several folders, so that whatever the menu asks
@@ -42,3 +44,5 @@ private:
     platform::RefPtr<platform::ShellFolder2> m_desktop;
     platform::RefPtr<platform::DataObject> m_dataObject;
 };
+
+}  // namespace shell

@@ -7,6 +7,8 @@
 
 #include <cstring>
 
+namespace shell {
+
 namespace {
 
 constexpr qsizetype kWideRecordSize = 592;
@@ -88,3 +90,5 @@ std::optional<QStringList> FileNamesFromDataObject(const QMimeData* dataObject)
         return namesFromDescriptors(dataObject->data(kFileGroupDescriptorMime), false);
     return QStringList();
 }
+
+}  // namespace shell

@@ -8,6 +8,8 @@
 
 class QMimeData;
 
+namespace shell {
+
 // File names in dragged or copied data. text/uri-list stands for CF_HDROP.
 // The virtual-file formats "FileGroupDescriptorW" and "FileGroupDescriptor"
 // have no Linux counterpart; they are read when a program offers them under
@@ -30,3 +32,5 @@ std::optional<QStringList> FileNamesFromHDrop(const QByteArray& uriList);
 // "FileGroupDescriptorW", then "FileGroupDescriptor"; the first format
 // present wins. An empty list when none is offered; none only without data.
 std::optional<QStringList> FileNamesFromDataObject(const QMimeData* dataObject);
+
+}  // namespace shell

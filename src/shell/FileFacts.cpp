@@ -14,6 +14,8 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+namespace shell {
+
 namespace {
 
 QByteArray nativeWithoutTrailingSlash(const QString& path)
@@ -130,3 +132,5 @@ QString TempDirectory()
     const QString temp = QDir::tempPath();
     return temp.endsWith(u'/') ? temp : temp + u'/';
 }
+
+}  // namespace shell

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+namespace shell {
+
 // Facts about files and volumes. None of them opens a file, so a FIFO or a
 // device is never read and never blocks; paths beyond PATH_MAX work. Safe
 // on any thread.
@@ -37,3 +39,5 @@ QString WindowsDirectory();
 // The temporary folder (QDir::tempPath, so $TMPDIR counts) with a trailing
 // '/', as the Windows call gives it.
 QString TempDirectory();
+
+}  // namespace shell

@@ -9,6 +9,8 @@
 
 #include <cerrno>
 
+namespace shell {
+
 std::size_t IDListSize(PCItemIDList list) { return platform::idListSize(list); }
 PItemIDList IDListAlloc(std::size_t size) { return platform::idListAlloc(size); }
 PItemIDList IDListClone(PCItemIDList list) { return platform::idListClone(list); }
@@ -43,18 +45,27 @@ bool IsUnderNetwork(PCItemIDList list)
     return IDListCount(list) > 0 && platform::itemKind(list) == platform::ItemKind::Network;
 }
 
-PItemIDList IDListFromPath(const platform::RefPtr<platform::ShellFolder>& folder, const QString& path)
+PItemIDList IDListFromPath(const platform::RefPtr<platform::ShellFolder>& folder, const QString& path, int* error)
 {
-    if (path.isEmpty() && !folder)
-        return platform::makeKindItem(platform::ItemKind::Computer).release();
-    platform::RefPtr<platform::ShellFolder> parser = folder ? folder : platform::RefPtr<platform::ShellFolder>(desktop());
-    platform::IdListPtr result;
-    const int error = parser->parseDisplayName(path, result);
-    if (error != 0 || !result) {
-        errno = error ? error : ENOENT;
-        return nullptr;
+    int failure = 0;
+    PItemIDList list = nullptr;
+    if (path.isEmpty()) {
+        // No folder parses the empty name: it stands for Computer wherever it is given.
+        list = platform::makeKindItem(platform::ItemKind::Computer).release();
+        failure = list ? 0 : ENOMEM;
+    } else {
+        const platform::RefPtr<platform::ShellFolder> parser =
+            folder ? folder : platform::RefPtr<platform::ShellFolder>(desktop());
+        platform::IdListPtr result;
+        failure = parser->parseDisplayName(path, result);
+        if (failure == 0 && !result)
+            failure = ENOENT;
+        if (failure == 0)
+            list = result.release();
     }
-    return result.release();
+    if (error)
+        *error = failure;
+    return list;
 }
 
 QString PathFromIDList(PCItemIDList list)
@@ -71,3 +82,5 @@ QString StrRetToText(PCItemIDList, const platform::StrRet& value)
 {
     return value.text;
 }
+
+}  // namespace shell

@@ -13,6 +13,8 @@
 
 #include <cstddef>
 
+namespace shell {
+
 using PItemIDList = platform::ItemIdList*;
 using PCItemIDList = const platform::ItemIdList*;
 
@@ -43,15 +45,22 @@ bool IDListEqual(PCItemIDList a, PCItemIDList b);
 bool IsUnderNetwork(PCItemIDList list);
 
 // A path parsed into a new list: relative to `folder`, or absolute when
-// `folder` is none. The empty path gives the Computer list. There are no
-// drive letters on Linux: a two-character path such as "C:" is parsed as
-// the relative name it is (and is relative to the current directory when
-// no folder is given, like every relative path). On failure the result is
-// none and errno holds the reason (the thread's "last error").
-PItemIDList IDListFromPath(const platform::RefPtr<platform::ShellFolder>& folder, const QString& path);
-inline PItemIDList IDListFromPath(const QString& path) { return IDListFromPath({}, path); }
+// `folder` is none. The empty path gives the Computer list, with or without
+// a folder. There are no drive letters on Linux: a two-character path such
+// as "C:" is parsed as the relative name it is (and is relative to the
+// current directory when no folder is given, like every relative path). On
+// failure the result is none and `error`, when given, holds the reason (an
+// errno value); on success it holds 0. errno itself is left alone.
+PItemIDList IDListFromPath(const platform::RefPtr<platform::ShellFolder>& folder, const QString& path,
+                           int* error = nullptr);
+inline PItemIDList IDListFromPath(const QString& path, int* error = nullptr)
+{
+    return IDListFromPath({}, path, error);
+}
 // File-system path of an absolute list; empty when the object has none
 // (Desktop, Computer, Network, Trash) and for none.
 QString PathFromIDList(PCItemIDList list);
 // Text of a display name handed out for the item `list`; empty on failure.
 QString StrRetToText(PCItemIDList list, const platform::StrRet& value);
+
+}  // namespace shell

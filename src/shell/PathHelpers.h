@@ -8,3 +8,7 @@
 #include "shell/PathText.h"
 #include "shell/Shortcuts.h"
 #include "shell/WindowLook.h"
+
+namespace shell {
+
+}  // namespace shell

@@ -4,6 +4,8 @@
 #include "shell/FileFacts.h"
 #include "shell/PathShape.h"
 
+namespace shell {
+
 namespace {
 
 // Case-insensitive order with an exact tie-break: a total order in which
@@ -196,3 +198,5 @@ void TZavPathList::Changed()
 {
     m_block.reset();
 }
+
+}  // namespace shell

@@ -10,6 +10,8 @@
 #include <functional>
 #include <memory>
 
+namespace shell {
+
 // A sorted list of paths without duplicates, the form in which paths are
 // handed to shell commands, file operations and the change notifier. Each
 // entry carries an object value (the change notifier keeps a registration
@@ -101,3 +103,5 @@ private:
     bool m_onlyExisting = false;
     bool m_hasNetworkPath = false;
 };
+
+}  // namespace shell

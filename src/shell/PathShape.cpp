@@ -2,6 +2,8 @@
 
 #include "platform/posix/MountTable.h"
 
+namespace shell {
+
 namespace {
 
 QString withoutTrailingSlash(const QString& path)
@@ -101,3 +103,5 @@ bool IsReparsePoint(std::uint32_t attributes)
 {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
 }
+
+}  // namespace shell

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace shell {
+
 // Tests on the shape of a path. The rules are the Windows shell's, translated
 // to POSIX paths (docs/platform.md, "Paths"): "C:\" becomes "/", "C:\data\sub"
 // becomes "/data/sub", a drive is a mounted volume and a drive root is the
@@ -56,3 +58,5 @@ constexpr std::uint32_t INVALID_FILE_ATTRIBUTES = 0xFFFFFFFF;
 // The attributes are valid and hold the reparse-point bit: on Linux, a
 // symbolic link (see FileAttributesOf).
 bool IsReparsePoint(std::uint32_t attributes);
+
+}  // namespace shell

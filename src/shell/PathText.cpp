@@ -7,6 +7,8 @@
 
 #include <cstring>
 
+namespace shell {
+
 int CompareNatural(const QString& a, const QString& b) { return platform::compareNatural(a, b); }
 
 QString FormatFileSize(bool inKB, qint64 size)
@@ -87,3 +89,5 @@ QString ExpandPathVariables(const QString& text)
         out.replace(QStringLiteral("%MYDOCUMENTS%"), SpecialFolderPath(SF_PERSONAL), Qt::CaseInsensitive);
     return out;
 }
+
+}  // namespace shell

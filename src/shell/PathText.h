@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace shell {
+
 // Text helpers shared by the shell browser, the work items and the controls.
 // Safe on any thread.
 
@@ -19,3 +21,5 @@ QString SysErrorText(int code);
 // "%TIME%" the time as hh-mm-ss and "%MYDOCUMENTS%" the Documents folder;
 // these three ignore case.
 QString ExpandPathVariables(const QString& text);
+
+}  // namespace shell

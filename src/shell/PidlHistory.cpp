@@ -2,6 +2,8 @@
 
 #include "framework/Exceptions.h"
 
+namespace shell {
+
 TPidlHistory::~TPidlHistory()
 {
     for (PItemIDList entry : m_entries)
@@ -69,3 +71,5 @@ PCItemIDList TPidlHistory::Items(int index) const
         throw framework::EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
     return m_entries[index];
 }
+
+}  // namespace shell

@@ -4,6 +4,8 @@
 
 #include <QList>
 
+namespace shell {
+
 // The back/forward history of a shell view: absolute identifier lists owned
 // by the history, and the index of the current one. Recording a folder
 // after moving back cuts off the forward part. Not thread-safe.
@@ -44,3 +46,5 @@ private:
     QList<PItemIDList> m_entries;
     int m_currentIndex = 0;
 };
+
+}  // namespace shell

@@ -5,21 +5,19 @@
 #include "platform/text/TextServices.h"
 #include "shell/PathHelpers.h"
 #include "shell/ShellBrowserError.h"
-#include "shell/ShellBrowserSupport.h"
+#include "shell/ShellBrowserSupport_p.h"
 
 #include <cerrno>
 
+namespace shell {
+
 using platform::IdListPtr;
 using platform::RefPtr;
-
-namespace shellbrowser {
 
 RefPtr<platform::ShellFolder2> desktopFolder()
 {
     return DesktopFolder ? DesktopFolder : platform::createDesktopFolder();
 }
-
-}  // namespace shellbrowser
 
 namespace {
 
@@ -76,9 +74,9 @@ void TShellBrowser::SetFolder(const QString& path)
         return;
     const QString previous = m_folderPath;
     m_folderPath = path;
-    ListGuard parsed{IDListFromPath(path)};
+    int error = 0;
+    ListGuard parsed{IDListFromPath(path, &error)};
     if (!parsed.list) {
-        const int error = errno ? errno : ENOENT;
         m_folderPath = previous;
         throw EShellBrowserError(SysErrorText(error) + QLatin1Char('\n') + path);
     }
@@ -116,7 +114,7 @@ void TShellBrowser::SetFolderIDList(PCItemIDList list)
         installFolder(nullptr);
         return;
     }
-    const RefPtr<platform::ShellFolder2> desktop = shellbrowser::desktopFolder();
+    const RefPtr<platform::ShellFolder2> desktop = desktopFolder();
     RefPtr<platform::ShellFolder> folder;
     if (!IDListEqual(copy.list, DesktopIDList)) {
         const int error = desktop->bindToObject(copy.list, folder);
@@ -152,7 +150,7 @@ void TShellBrowser::SetAbsoluteIDList(PCItemIDList list)
         return;
     // Binding the parent (the shell's SHBindToParent): nothing changes when
     // it cannot be bound.
-    const RefPtr<platform::ShellFolder2> desktop = shellbrowser::desktopFolder();
+    const RefPtr<platform::ShellFolder2> desktop = desktopFolder();
     RefPtr<platform::ShellFolder> folder;
     if (IDListCount(parent.list) == 0)
         folder = desktop;
@@ -445,5 +443,7 @@ void TShellBrowser::SetMultiObjects(const QStringList* list)
 
 void TShellBrowser::SetThumbnailProvider(TThumbnailProviderCallback callback, quint32 userValue)
 {
-    ::SetThumbnailProvider(std::move(callback), userValue);
+    shell::SetThumbnailProvider(std::move(callback), userValue);
 }
+
+}  // namespace shell

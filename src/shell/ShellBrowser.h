@@ -39,6 +39,8 @@
 
 class QWidget;
 
+namespace shell {
+
 // Events published for the commands (context menus, verbs, rename), which
 // live beside the browser; they are stored here as data.
 using TNotifyEvent = std::function<void(QObject* sender)>;
@@ -181,8 +183,11 @@ public:
     // ---- UI objects and windows ----------------------------------------------
 
     // The UI object `iid` of the current object, or of MultiObjects when it
-    // holds entries, as the folder offers it; none when it offers none.
-    platform::RefPtr<platform::RefCounted> UIObjectOf(const QUuid& iid);
+    // holds entries, as the folder offers it; none when it offers none, and
+    // then `error`, when given, holds the folder's reason (0 otherwise).
+    // Throws when there is no folder or the desktop refuses entries of
+    // several volumes.
+    platform::RefPtr<platform::RefCounted> UIObjectOf(const QUuid& iid, int* error = nullptr);
     QWidget* OwnerWindow(bool force);
 
     // ---- Thumbnails --------------------------------------------------------
@@ -311,3 +316,5 @@ private:
     TZavShellFolder m_specialFolderCache = SF_INVALID;
     QString m_objectPathCache = QStringLiteral("-");
 };
+
+}  // namespace shell

@@ -14,7 +14,7 @@
 
 using namespace platform;
 
-namespace shellbrowser {
+namespace shell {
 
 WaitCursor::WaitCursor()
 {
@@ -67,9 +67,6 @@ int queryMenu(ContextMenu& menu, std::vector<ContextMenuEntry>& entries, int pos
     }
 }
 
-}  // namespace shellbrowser
-
-using namespace shellbrowser;
 
 namespace {
 
@@ -176,10 +173,8 @@ bool TShellBrowser::InvokeVerb(const QString& verb)
             error = menu->invokeCommand(info, &m_commandOutcome);
         }
     }
-    if (error) {
-        errno = error;
+    if (error)
         return false;
-    }
     return !deleting || noteDeleted(existedBefore);
 }
 
@@ -194,8 +189,6 @@ bool TShellBrowser::Rename(QString& name)
             SetObjectIDList(renamed.get());
     }
     name = m_folder ? DisplayName(true) : QString();
-    if (error)
-        errno = error;
     return error == 0;
 }
 
@@ -230,3 +223,5 @@ QStringList TShellBrowser::OpenEach(const QStringList& paths)
     }
     return opened;
 }
+
+}  // namespace shell

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace shellbrowser {
+namespace shell {
 
 // The hourglass while the shell prepares or runs a command; restored by
 // release() or at the end of the scope, whichever comes first. Nothing
@@ -42,4 +42,4 @@ QStringList existingPaths(const QStringList& paths);
 int queryMenu(platform::ContextMenu& menu, std::vector<platform::ContextMenuEntry>& entries, int position,
               int first, int last, std::uint32_t flags);
 
-}  // namespace shellbrowser
+}  // namespace shell

@@ -8,6 +8,8 @@
 
 #include <cerrno>
 
+namespace shell {
+
 using namespace platform;
 
 const RefPtr<ShellFolder2>& TShellBrowser::detailsFolder()
@@ -146,3 +148,5 @@ int TShellBrowser::ColumnIndexOfId(const platform::ColumnId& id)
             return column;
     return -1;
 }
+
+}  // namespace shell

@@ -9,7 +9,7 @@
 #include "platform/uiobjects/ShellUIObjects.h"
 #include "shell/PathHelpers.h"
 #include "shell/ShellBrowserError.h"
-#include "shell/ShellBrowserSupport.h"
+#include "shell/ShellBrowserSupport_p.h"
 
 #include <QApplication>
 #include <QThread>
@@ -18,6 +18,8 @@
 #include <cerrno>
 #include <memory>
 #include <vector>
+
+namespace shell {
 
 using namespace platform;
 
@@ -244,7 +246,7 @@ int TShellBrowser::DesktopIconIndex()
 QString TShellBrowser::DesktopDisplayName()
 {
     StrRet name;
-    const auto desktop = shellbrowser::desktopFolder();
+    const auto desktop = desktopFolder();
     if (desktop->displayNameOf(DesktopIDList, SHGDN_NORMAL, name) == 0)
         return StrRetToText(DesktopIDList, name);
     return {};
@@ -252,8 +254,10 @@ QString TShellBrowser::DesktopDisplayName()
 
 // ---- UI objects and windows ------------------------------------------------------
 
-RefPtr<RefCounted> TShellBrowser::UIObjectOf(const QUuid& iid)
+RefPtr<RefCounted> TShellBrowser::UIObjectOf(const QUuid& iid, int* error)
 {
+    if (error)
+        *error = 0;
     std::vector<PItemIDList> items;
     struct Release {
         std::vector<PItemIDList>& lists;
@@ -317,7 +321,7 @@ RefPtr<RefCounted> TShellBrowser::UIObjectOf(const QUuid& iid)
                 items.push_back(list);
                 ++i;
             }
-            const auto source = queryInterface<ShellUIObjectSource>(shellbrowser::desktopFolder());
+            const auto source = queryInterface<ShellUIObjectSource>(desktopFolder());
             if (!source)
                 throw framework::EOleError(SysErrorText(ENOTSUP));
             RefPtr<RefCounted> result;
@@ -362,13 +366,15 @@ RefPtr<RefCounted> TShellBrowser::UIObjectOf(const QUuid& iid)
     const auto source = queryInterface<ShellUIObjectSource>(m_folder);
     if (!source) {
         // Computer and Network hand out no UI objects of their own.
-        errno = ENOTSUP;
+        if (error)
+            *error = ENOTSUP;
         return {};
     }
     RefPtr<RefCounted> result;
     const std::vector<const ItemIdList*> children(items.begin(), items.end());
-    if (const int error = source->uiObjectOf(OwnerWindow(false), children, iid, result)) {
-        errno = error;
+    if (const int failure = source->uiObjectOf(OwnerWindow(false), children, iid, result)) {
+        if (error)
+            *error = failure;
         return {};
     }
     return result;
@@ -389,3 +395,5 @@ QWidget* TShellBrowser::OwnerWindow(bool force)
         return nullptr;
     return MainWindowHandle();
 }
+
+}  // namespace shell

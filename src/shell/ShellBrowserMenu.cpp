@@ -14,8 +14,9 @@
 
 #include <cerrno>
 
+namespace shell {
+
 using namespace platform;
-using namespace shellbrowser;
 
 namespace {
 
@@ -279,8 +280,8 @@ void TShellBrowser::runChosenCommand(ContextMenu& menu, int commandOffset, QStri
         if (!folder.isEmpty() && folder.size() < 260)
             info.directory = folder;
     }
-    if (const int error = menu.invokeCommand(info, &m_commandOutcome)) {
-        errno = error;
+    if (menu.invokeCommand(info, &m_commandOutcome) != 0)
         verb.clear();
-    }
 }
+
+}  // namespace shell

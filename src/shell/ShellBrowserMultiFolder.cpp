@@ -8,6 +8,8 @@
 #include "shell/PathHelpers.h"
 #include "shell/ShellBrowserSupport.h"
 
+namespace shell {
+
 using namespace platform;
 
 RefPtr<ContextMenu> TShellBrowser::MultiFolderMenu()
@@ -31,7 +33,7 @@ RefPtr<ContextMenu> TShellBrowser::MultiFolderMenu()
 
     // One data object for all the objects, made by the desktop; the proxy
     // answers every request for "these objects' data" with it.
-    const auto desktop = queryInterface<ShellUIObjectSource>(shellbrowser::desktopFolder());
+    const auto desktop = queryInterface<ShellUIObjectSource>(shell::desktopFolder());
     RefPtr<RefCounted> data;
     if (!desktop || desktop->uiObjectOf(OwnerWindow(false), children, IID_IDataObject, data) != 0)
         return {};
@@ -49,3 +51,5 @@ QByteArray TShellBrowser::GetDropFiles(const QStringList& paths)
         uriList += fileUriOf(encodeFileName(path)) + "\r\n";
     return uriList;
 }
+
+}  // namespace shell

@@ -24,6 +24,8 @@
 
 #include <cmath>
 
+namespace shell {
+
 Q_LOGGING_CATEGORY(lcShellBrowserThumbnail, "vantrel.shellbrowser.thumbnail", QtWarningMsg)
 
 namespace {
@@ -139,3 +141,5 @@ QImage TShellBrowser::GetThumbnailBitmap(int width, int height, bool iconFallbac
         bitmap = iconImage(requested);
     return bitmap;
 }
+
+}  // namespace shell

@@ -9,6 +9,8 @@
 #include "shell/ShellState.h"
 #include "shell/SystemImageList.h"
 
+namespace shell {
+
 namespace {
 
 // The program's own captions for the background menu, by the ids the menus
@@ -76,3 +78,5 @@ void UnloadShellFunctions()
     NewFolderText.clear();
     ShellMenuTexts.clear();
 }
+
+}  // namespace shell

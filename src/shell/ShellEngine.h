@@ -7,7 +7,11 @@
 //   DoneShellEngine(); <destroy the worker pool>; UnloadShellFunctions();
 // Failures raise framework::EOSError or EShellBrowserError with the message
 // the program shows before it ends.
+
+namespace shell {
 void LoadShellFunctions();
 void InitShellEngine();
 void DoneShellEngine();
 void UnloadShellFunctions();
+
+}  // namespace shell

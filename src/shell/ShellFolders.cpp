@@ -4,6 +4,8 @@
 #include "platform/namespace/ItemPayload.h"
 #include "shell/ShellState.h"
 
+namespace shell {
+
 PItemIDList SpecialFolderIDList(int value)
 {
     using platform::SpecialFolderTarget;
@@ -67,3 +69,5 @@ QString LibrarySaveFolderPath(PCItemIDList)
 {
     return {};
 }
+
+}  // namespace shell

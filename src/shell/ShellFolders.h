@@ -7,6 +7,8 @@
 #include <initializer_list>
 #include <set>
 
+namespace shell {
+
 // The special folders the components name (docs/platform.md has the table
 // of what each one is on Linux).
 enum TZavShellFolder {
@@ -35,3 +37,5 @@ QString SpecialFolderPath(int value);
 TZavShellFolder SpecialFolderOf(PCItemIDList list, const TZavShellFolders& candidates = {});
 // The default save folder of a library; there are no libraries on Linux.
 QString LibrarySaveFolderPath(PCItemIDList list);
+
+}  // namespace shell

@@ -1,5 +1,7 @@
 #include "shell/ShellState.h"
 
+namespace shell {
+
 namespace {
 
 // Static two zero bytes: the desktop's list, never freed.
@@ -42,3 +44,5 @@ TThumbnailProvider ThumbnailProvider()
     std::lock_guard lock(g_providerMutex);
     return g_provider;
 }
+
+}  // namespace shell

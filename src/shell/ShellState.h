@@ -15,6 +15,8 @@
 #include <memory>
 #include <mutex>
 
+namespace shell {
+
 // The desktop folder (root of the namespace); none outside start-up/shutdown.
 extern platform::RefPtr<platform::ShellFolder2> DesktopFolder;
 // The empty list; static, never freed.
@@ -56,3 +58,5 @@ struct TThumbnailProvider {
 void SetThumbnailProvider(TThumbnailProviderCallback callback, quint32 userValue);
 // A copy of the current hook (safe on any thread); no callback when none is set.
 TThumbnailProvider ThumbnailProvider();
+
+}  // namespace shell

@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace shell {
+
 QString ResolveShortcut(const QString& linkPath)
 {
     if (linkPath.isEmpty())
@@ -50,3 +52,5 @@ bool CreateShortcutWizard(const QString& folder)
         throw framework::EPropertyError(QStringLiteral("pShortcutPath is empty"));
     return false;
 }
+
+}  // namespace shell

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace shell {
+
 // Shortcuts are symbolic links on Linux. Safe on any thread.
 
 // The object a symbolic link leads to, followed through every further link,
@@ -17,3 +19,5 @@ void FixProgramFilesPath(QString& path);
 // framework::EPropertyError "pShortcutPath is empty"; otherwise nothing
 // happens and the answer is false.
 bool CreateShortcutWizard(const QString& folder);
+
+}  // namespace shell

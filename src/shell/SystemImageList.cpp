@@ -16,6 +16,8 @@
 #include <atomic>
 #include <sys/stat.h>
 
+namespace shell {
+
 TZavSystemImageList* SystemImages = nullptr;
 
 namespace {
@@ -301,3 +303,5 @@ void FreeSystemImages()
     delete SystemImages;
     SystemImages = nullptr;
 }
+
+}  // namespace shell

@@ -7,6 +7,8 @@
 #include <QImage>
 #include <QString>
 
+namespace shell {
+
 enum TZavImageListSize : quint8 { si_small, si_large, si_extralarge, si_jumbo };
 
 // An image list whose pictures are the system's icons: the process-wide icon
@@ -88,3 +90,5 @@ private:
 extern TZavSystemImageList* SystemImages;
 void CreateSystemImages();
 void FreeSystemImages();
+
+}  // namespace shell

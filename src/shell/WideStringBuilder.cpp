@@ -5,6 +5,8 @@
 #include <limits>
 #include <new>
 
+namespace shell {
+
 TWideStringBuilder::~TWideStringBuilder()
 {
     std::free(m_buffer);
@@ -44,3 +46,5 @@ void TWideStringBuilder::AppendList(const QStringList& list)
         Append(entry);
     Append(QStringView());
 }
+
+}  // namespace shell

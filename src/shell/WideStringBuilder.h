@@ -6,6 +6,8 @@
 
 #include <cstddef>
 
+namespace shell {
+
 // A growable UTF-16 buffer that strings are appended to, each followed by a
 // zero character. With IncludeTerminators the zeros stay in the text (the
 // zero-separated, double-zero-ended block of a path list); without, the
@@ -44,3 +46,5 @@ private:
     std::size_t m_length = 0;     // characters
     bool m_includeTerminators = false;
 };
+
+}  // namespace shell

@@ -7,6 +7,8 @@
 #include <QMainWindow>
 #include <QTreeView>
 
+namespace shell {
+
 QWidget* MainWindowHandle()
 {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
@@ -48,3 +50,5 @@ void ApplyExplorerTheme(QTreeView* treeView)
     treeView->setMouseTracking(true);
     treeView->setAnimated(true);
 }
+
+}  // namespace shell

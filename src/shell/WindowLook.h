@@ -5,6 +5,8 @@ class QFont;
 class QTreeView;
 class QWidget;
 
+namespace shell {
+
 // Window and look helpers. User-interface thread only.
 
 // The program's main window: none without a QApplication; otherwise the
@@ -22,3 +24,5 @@ void ApplyExplorerTheme(QAbstractItemView* listView);
 // For a tree: hot-tracking on and expanding animated, the nearest Qt has to
 // the fading expand buttons (Qt's styles draw arrows, not branch lines).
 void ApplyExplorerTheme(QTreeView* treeView);
+
+}  // namespace shell

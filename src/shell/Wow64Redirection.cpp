@@ -2,6 +2,8 @@
 
 #include "shell/ShellState.h"
 
+namespace shell {
+
 bool Wow64RedirectionOff()
 {
     // Even with DisableWow64Redirection set there is nothing to switch off.
@@ -12,3 +14,5 @@ bool Wow64RedirectionRestore(bool)
 {
     return false;
 }
+
+}  // namespace shell

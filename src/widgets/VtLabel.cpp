@@ -4,6 +4,8 @@
 
 #include <QMouseEvent>
 
+namespace widgets {
+
 TVtLabel::TVtLabel(const QString& caption, QWidget* parent) : QLabel(parent)
 {
     setTextFormat(Qt::PlainText);
@@ -41,3 +43,5 @@ void TVtLabel::mouseReleaseEvent(QMouseEvent* event)
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
         framework::guarded([this] { emit clicked(); });
 }
+
+}  // namespace widgets

@@ -3,6 +3,8 @@
 #include <QColor>
 #include <QLabel>
 
+namespace widgets {
+
 // The widget kit's label: plain text (a file name is never read as markup),
 // alignment, word wrap, a font size in pixels, a text colour, the enabled
 // state (a disabled label is drawn grey and ignores clicks) and a click
@@ -25,3 +27,5 @@ signals:
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 };
+
+}  // namespace widgets

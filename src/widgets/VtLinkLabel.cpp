@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+namespace widgets {
+
 TVtLinkLabel::TVtLinkLabel(const QString& caption, QWidget* parent) : TVtLabel(caption, parent)
 {
     QFont f = font();
@@ -33,3 +35,5 @@ void TVtLinkLabel::paintEvent(QPaintEvent*)
     p.setFont(font());
     p.drawText(contentsRect(), int(alignment()) | Qt::TextSingleLine, shownText());
 }
+
+}  // namespace widgets

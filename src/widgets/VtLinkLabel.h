@@ -2,6 +2,8 @@
 
 #include "widgets/VtLabel.h"
 
+namespace widgets {
+
 // The widget kit's link label: underlined text in the highlight colour on
 // the window (base) colour, a hand cursor, and an end ellipsis when it is too
 // narrow. A click raises clicked(); the label opens nothing by itself.
@@ -17,3 +19,5 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
 };
+
+}  // namespace widgets

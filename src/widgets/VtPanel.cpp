@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+namespace widgets {
+
 void alignChild(QWidget* child, framework::Align align, int extent)
 {
     QWidget* parent = child->parentWidget();
@@ -96,3 +98,5 @@ void TVtPanel::paintEvent(QPaintEvent*)
         p.drawText(inner, Qt::AlignCenter | Qt::TextSingleLine, text);
     }
 }
+
+}  // namespace widgets

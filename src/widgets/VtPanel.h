@@ -6,6 +6,8 @@
 #include <QMargins>
 #include <QWidget>
 
+namespace widgets {
+
 // How a panel's edge is drawn. The bevel takes room inside the panel: its
 // children are laid out inside it.
 enum class TVtBevel {
@@ -60,3 +62,5 @@ private:
 // Puts a child into its parent's alignment layout with an extent (height of
 // a Top/Bottom child, width of a Left/Right one); -1 keeps its current size.
 void alignChild(QWidget* child, framework::Align align, int extent = -1);
+
+}  // namespace widgets

@@ -1,5 +1,7 @@
 #include "widgets/VtTabStrip.h"
 
+namespace widgets {
+
 TVtTabStrip::TVtTabStrip(QWidget* parent) : QTabBar(parent)
 {
     setExpanding(false);
@@ -15,3 +17,5 @@ void TVtTabStrip::setTabs(const QStringList& captions)
     for (const QString& caption : captions)
         addTab(caption);
 }
+
+}  // namespace widgets

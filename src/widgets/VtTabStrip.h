@@ -3,6 +3,8 @@
 #include <QStringList>
 #include <QTabBar>
 
+namespace widgets {
+
 // The widget kit's tab strip: a row of tabs without pages. Clicking a tab
 // only moves the highlight; what a tab stands for is up to its owner.
 class TVtTabStrip : public QTabBar {
@@ -11,3 +13,5 @@ public:
     explicit TVtTabStrip(QWidget* parent = nullptr);
     void setTabs(const QStringList& captions);
 };
+
+}  // namespace widgets

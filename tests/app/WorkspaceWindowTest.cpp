@@ -18,6 +18,10 @@
 
 #include <sys/stat.h>
 
+using namespace app;
+
+using namespace widgets;
+
 namespace {
 
 const QString kNotFound =

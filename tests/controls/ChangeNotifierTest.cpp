@@ -13,6 +13,10 @@
 #include <QTest>
 #include <QThread>
 
+using namespace controls;
+
+using namespace shell;
+
 namespace shcne = platform::shcne;
 
 namespace {

@@ -17,6 +17,8 @@
 #include <QTimer>
 #include <QWidget>
 
+using namespace controls;
+
 namespace {
 
 QByteArray readAll(const QString& path)

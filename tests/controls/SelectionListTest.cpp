@@ -8,7 +8,7 @@
 #include "controls/ShellLink.h"
 #include "shell/ShellEngine.h"
 #include "shell/ShellFolders.h"
-#include "work/WorkerPool.h"
+#include "work/pool/WorkerPool.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -18,6 +18,10 @@
 
 #include <chrono>
 #include <thread>
+
+using namespace controls;
+
+using namespace shell;
 
 namespace {
 

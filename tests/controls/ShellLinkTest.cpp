@@ -13,6 +13,10 @@
 #include <string>
 #include <vector>
 
+using namespace controls;
+
+using namespace shell;
+
 namespace {
 
 using Log = std::vector<std::string>;

@@ -13,6 +13,8 @@
 
 #include <cerrno>
 
+using namespace shell;
+
 namespace {
 
 // A list of `count` items with payloads "a", "bb", "ccc", ...
@@ -100,31 +102,67 @@ TEST_F(IdListEngine, PathsParseToCanonicalListsAndBack)
         IDListFree(l);
 }
 
-TEST_F(IdListEngine, EdgeCasesOfIDListFromPath)
+TEST_F(IdListEngine, TheEmptyPathIsComputerWithOrWithoutAFolder)
 {
-    // The empty path is Computer; it has no path.
-    PItemIDList computer = IDListFromPath(QString());
-    ASSERT_TRUE(computer);
-    EXPECT_EQ(platform::itemKind(computer), platform::ItemKind::Computer);
-    EXPECT_TRUE(PathFromIDList(computer).isEmpty());
-    EXPECT_TRUE(IDListEqual(computer, SpecialFolderIDLists[5]));
+    testenv::TempTree tree;
+    tree.createFile("sub/x.txt");
+    PItemIDList sub = IDListFromPath(tree("sub"));
+    ASSERT_TRUE(sub);
+    platform::RefPtr<platform::ShellFolder> fileFolder;
+    ASSERT_EQ(DesktopFolder->bindToObject(sub, fileFolder), 0);
+    IDListFree(sub);
 
-    // No drive letters: "C:" is an ordinary relative name (here: a desktop entry).
+    const struct {
+        const char* folder;
+        platform::RefPtr<platform::ShellFolder> parser;
+    } cases[] = {{"none", {}}, {"desktop", DesktopFolder}, {"a file-system folder", fileFolder}};
+    for (const auto& row : cases) {
+        int error = -1;
+        PItemIDList computer = IDListFromPath(row.parser, QString(), &error);
+        ASSERT_TRUE(computer) << row.folder;
+        EXPECT_EQ(error, 0) << row.folder;
+        EXPECT_EQ(platform::itemKind(computer), platform::ItemKind::Computer) << row.folder;
+        EXPECT_TRUE(IDListEqual(computer, SpecialFolderIDLists[5])) << row.folder;
+        // Computer has no path.
+        EXPECT_TRUE(PathFromIDList(computer).isEmpty()) << row.folder;
+        IDListFree(computer);
+    }
+}
+
+TEST_F(IdListEngine, FailuresComeThroughTheErrorArgument)
+{
+    testenv::TempTree tree;
+    tree.createFile("sub/x.txt");
+    PItemIDList sub = IDListFromPath(tree("sub"));
+    ASSERT_TRUE(sub);
+    platform::RefPtr<platform::ShellFolder> folder;
+    ASSERT_EQ(DesktopFolder->bindToObject(sub, folder), 0);
+    IDListFree(sub);
+
+    // No drive letters: "C:" is an ordinary relative name (here: a desktop
+    // entry that does not exist).
+    const struct {
+        platform::RefPtr<platform::ShellFolder> parser;
+        QString path;
+    } missing[] = {{{}, "C:"}, {{}, "/definitely/not/here"}, {folder, "y.txt"}};
+    for (const auto& row : missing) {
+        int error = 0;
+        EXPECT_EQ(IDListFromPath(row.parser, row.path, &error), nullptr) << row.path.toStdString();
+        EXPECT_EQ(error, ENOENT) << row.path.toStdString();
+        // The error argument may be left out.
+        EXPECT_EQ(IDListFromPath(row.parser, row.path), nullptr) << row.path.toStdString();
+    }
+
+    // Once it exists, "C:" parses to the desktop entry, and success clears the error.
     const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-    errno = 0;
-    EXPECT_EQ(IDListFromPath("C:"), nullptr);
-    EXPECT_EQ(errno, ENOENT);
     QDir(desktop).mkpath("C:");
-    PItemIDList drive = IDListFromPath("C:");
+    int error = -1;
+    PItemIDList drive = IDListFromPath("C:", &error);
     ASSERT_TRUE(drive);
+    EXPECT_EQ(error, 0);
     EXPECT_EQ(PathFromIDList(drive), QDir(desktop).filePath("C:"));
     QDir(desktop).rmdir("C:");
     IDListFree(drive);
-    IDListFree(computer);
-
-    errno = 0;
-    EXPECT_EQ(IDListFromPath("/definitely/not/here"), nullptr);
-    EXPECT_EQ(errno, ENOENT);
     EXPECT_TRUE(PathFromIDList(nullptr).isEmpty());
 }
 

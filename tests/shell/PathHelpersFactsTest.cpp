@@ -13,6 +13,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace shell;
+
 namespace {
 
 QByteArray native(const QString& path) { return platform::encodeFileName(path); }

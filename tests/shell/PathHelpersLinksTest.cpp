@@ -16,6 +16,8 @@
 #include <cstring>
 #include <unistd.h>
 
+using namespace shell;
+
 namespace {
 
 void makeLink(const char* target, const QString& link)

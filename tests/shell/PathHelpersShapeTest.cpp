@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace shell;
+
 // Each row gives the Windows case it translates, then the POSIX path.
 TEST(PathShape, DriveRootsDrivePathsAndNetworkForms)
 {

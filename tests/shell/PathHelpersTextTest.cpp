@@ -7,6 +7,8 @@
 
 #include <cerrno>
 
+using namespace shell;
+
 TEST(PathText, FileSizeTextsHideUnknownSizes)
 {
     EXPECT_TRUE(FormatFileSize(false, -1).isEmpty());

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+using namespace shell;
+
 namespace {
 
 using Call = std::pair<QString, int>;

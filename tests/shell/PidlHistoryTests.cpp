@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace shell;
+
 namespace {
 
 // Absolute lists of folders in a fresh tree; the history compares them

@@ -9,6 +9,8 @@
 
 #include <cerrno>
 
+using namespace shell;
+
 TEST_F(ShellBrowserTest, NewBrowserIsUnbound)
 {
     TShellBrowser browser;

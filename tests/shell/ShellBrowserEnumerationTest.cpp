@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace shell;
+
 TEST_F(ShellBrowserTest, ListsEveryKindOfEntryHiddenOnesIncluded)
 {
     const QString badName = platform::decodeFileName(QByteArray("caf\xe9", 4));

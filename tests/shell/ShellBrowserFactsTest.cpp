@@ -12,6 +12,8 @@
 
 #include <unistd.h>
 
+using namespace shell;
+
 TEST_F(ShellBrowserTest, LinkFactsAndTargets)
 {
     tree.createFile("target.txt", "hello");

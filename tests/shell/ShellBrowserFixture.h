@@ -26,7 +26,7 @@ protected:
     QString folderText() const { return tree.path() + QLatin1Char('/'); }
 
     // In-folder display names of every object NextObject yields.
-    static QSet<QString> listNames(TShellBrowser& browser)
+    static QSet<QString> listNames(shell::TShellBrowser& browser)
     {
         QSet<QString> names;
         browser.RestartEnumeration();

@@ -10,6 +10,8 @@
 #include <atomic>
 #include <thread>
 
+using namespace shell;
+
 namespace {
 
 QString makePhoto(const testenv::TempTree& tree, const QString& name, QSize size)

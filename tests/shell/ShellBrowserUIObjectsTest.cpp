@@ -9,6 +9,8 @@
 
 #include <cerrno>
 
+using namespace shell;
+
 using namespace platform;
 
 namespace {
@@ -43,9 +45,11 @@ TEST_F(ShellBrowserTest, UIObjectOfTheCurrentObjectAndOfRelativeMultiObjects)
     EXPECT_EQ(one->filePaths(), QList<QByteArray>{encodeFileName(tree("a.txt"))});
 
     // Thumbnails have their own service: no extractor, and the reason is kept.
-    errno = 0;
-    EXPECT_FALSE(browser.UIObjectOf(IID_IExtractImage));
-    EXPECT_EQ(errno, ENOTSUP);
+    int error = 0;
+    EXPECT_FALSE(browser.UIObjectOf(IID_IExtractImage, &error));
+    EXPECT_EQ(error, ENOTSUP);
+    EXPECT_TRUE(browser.UIObjectOf(IID_IContextMenu, &error));
+    EXPECT_EQ(error, 0);
 
     const QStringList names{"b.txt", "a.txt"};
     browser.SetMultiObjects(&names);

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace shell;
+
 namespace {
 
 class SpecialFolders : public ShellEngineTest {};

@@ -14,6 +14,8 @@
 
 #include <future>
 
+using namespace shell;
+
 using platform::IconStore;
 
 namespace {

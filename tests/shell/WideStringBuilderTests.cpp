@@ -4,6 +4,8 @@
 
 #include <new>
 
+using namespace shell;
+
 TEST(WideStringBuilder, TerminatorsAreKeptOnlyWhenAsked)
 {
     TWideStringBuilder joined;

@@ -10,12 +10,12 @@ class ShellEngineTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        LoadShellFunctions();
-        InitShellEngine();
+        shell::LoadShellFunctions();
+        shell::InitShellEngine();
     }
     void TearDown() override
     {
-        DoneShellEngine();
-        UnloadShellFunctions();
+        shell::DoneShellEngine();
+        shell::UnloadShellFunctions();
     }
 };

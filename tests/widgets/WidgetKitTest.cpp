@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace widgets;
+
 using framework::Align;
 
 TEST(TVtTabStrip, AClickMovesOnlyTheHighlight)

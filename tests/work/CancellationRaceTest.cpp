@@ -1,6 +1,6 @@
 #include "PoolTestSupport.h"
 
-#include "work/WorkerThreadPool.h"
+#include "work/pool/WorkerThreadPool.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "work/PoolEnvironment.h"
-#include "work/WorkItem.h"
+#include "work/pool/PoolEnvironment.h"
+#include "work/pool/WorkItem.h"
 
 #include <QCoreApplication>
 

@@ -3,8 +3,8 @@
 #include "PoolTestSupport.h"
 #include "TestEnvironment.h"
 
-#include "work/ShellWorkItemsFolderSize.h"
-#include "work/WorkerThreadPool.h"
+#include "work/items/ShellWorkItemsFolderSize.h"
+#include "work/pool/WorkerThreadPool.h"
 
 #include <QDir>
 #include <QFile>

@@ -7,8 +7,8 @@
 #include "data/JpegWriter.h"
 #include "platform/filetypes/IconStore.h"
 #include "shell/ShellEngine.h"
-#include "work/ShellWorkItems.h"
-#include "work/WorkerThreadPool.h"
+#include "work/items/ShellWorkItems.h"
+#include "work/pool/WorkerThreadPool.h"
 
 #include <QFile>
 #include <QImage>
@@ -18,6 +18,8 @@
 #include <memory>
 #include <thread>
 #include <vector>
+
+using namespace shell;
 
 using namespace worktest;
 using namespace work;

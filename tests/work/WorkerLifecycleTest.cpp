@@ -2,9 +2,9 @@
 
 #include "framework/Exceptions.h"
 #include "framework/Handoff.h"
-#include "work/CpuUsage.h"
-#include "work/WorkerPool.h"
-#include "work/WorkerThreadPool.h"
+#include "work/pool/CpuUsage.h"
+#include "work/pool/WorkerPool.h"
+#include "work/pool/WorkerThreadPool.h"
 
 #include <gtest/gtest.h>
 

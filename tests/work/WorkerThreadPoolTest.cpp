@@ -1,7 +1,7 @@
 #include "PoolTestSupport.h"
 
 #include "framework/Exceptions.h"
-#include "work/WorkerThreadPool.h"
+#include "work/pool/WorkerThreadPool.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "work/WorkItem.h"
+#include "work/pool/WorkItem.h"
 
 #include <chrono>
 #include <thread>

@@ -1,11 +1,19 @@
-#include "work/WorkerThread.h"
+#include "work/pool/WorkerThread.h"
 
 #include "framework/Handoff.h"
-#include "work/WorkerThreadPool.h"
 
 #include <exception>
 
 namespace work {
+namespace {
+
+IWorkerHost* hostOf(IThreadOwner* owner)
+{
+    // A cross-cast: the pool is both the threads' owner and the workers' host.
+    return dynamic_cast<IWorkerHost*>(owner);
+}
+
+}  // namespace
 
 WorkItemPtr TWorkerThread::CurrentItem() const
 {
@@ -53,13 +61,13 @@ void TWorkerThread::ReportAllDone()
     const std::shared_ptr<PoolAnchor> anchor = Anchor();
     // The pool may be gone by the time the user-interface thread runs this.
     const bool handedOff = framework::synchronize([&] {
-        if (auto* pool = static_cast<TWorkerThreadPool*>(anchor->Pool()))
+        if (IWorkerHost* pool = hostOf(anchor->Pool()))
             pool->DeliverAllDone();
     });
     if (!handedOff) {
         PoolAccess access(*this);
-        if (access)
-            static_cast<TWorkerThreadPool*>(access.pool())->ReleaseAllDoneClaim();
+        if (IWorkerHost* pool = hostOf(access.pool()))
+            pool->ReleaseAllDoneClaim();
     }
 }
 
@@ -70,7 +78,7 @@ void TWorkerThread::Execute()
     std::function<void(TWorkerThread&)> started;
     {
         PoolAccess access(*this);
-        auto* pool = dynamic_cast<TWorkerThreadPool*>(access.pool());
+        IWorkerHost* pool = hostOf(access.pool());
         if (!pool)
             return;
         started = pool->WorkerStartedEvent();
@@ -82,7 +90,7 @@ void TWorkerThread::Execute()
         WorkItemPtr item;
         {
             PoolAccess access(*this);
-            auto* pool = static_cast<TWorkerThreadPool*>(access.pool());
+            IWorkerHost* pool = hostOf(access.pool());
             if (!pool)
                 return;
             item = pool->TakeNextItem(*this);
@@ -104,7 +112,7 @@ void TWorkerThread::Execute()
         bool allDone = false;
         {
             PoolAccess access(*this);
-            auto* pool = static_cast<TWorkerThreadPool*>(access.pool());
+            IWorkerHost* pool = hostOf(access.pool());
             // Cut off: the pool has given up on this thread and counted its
             // item as finished; the item is released with the thread.
             if (!pool)

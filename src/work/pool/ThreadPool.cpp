@@ -1,4 +1,4 @@
-#include "work/ThreadPool.h"
+#include "work/pool/ThreadPool.h"
 
 #include "framework/ErrorBox.h"
 #include "framework/Exceptions.h"
@@ -188,7 +188,7 @@ void TCustomThreadPool::StopThreadAndWait(const ThreadPtr& thread)
     if (!RemoveFromList(thread.get(), &emptied))
         return;
     // Given up: see the class comment.
-    m_anchor->CutOff(*thread);
+    m_anchor->CutOff(thread->m_membership);
     ThreadAbandoned(*thread);
     if (emptied)
         AllThreadsEnded();

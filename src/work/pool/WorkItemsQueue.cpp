@@ -1,4 +1,4 @@
-#include "work/WorkItemsQueue.h"
+#include "work/pool/WorkItemsQueue.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
-#include "work/WorkerPool.h"
+#include "work/pool/WorkerPool.h"
 
 #include "framework/Handoff.h"
-#include "work/CpuUsage.h"
+#include "work/pool/CpuUsage.h"
 
 #include <atomic>
 

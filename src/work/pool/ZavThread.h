@@ -1,6 +1,6 @@
 #pragma once
 
-#include "work/PoolAnchor.h"
+#include "work/pool/PoolAnchor.h"
 
 #include <atomic>
 #include <memory>
@@ -13,7 +13,8 @@ enum class TThreadPriority { tpIdle, tpLowest, tpLower, tpNormal, tpHigher, tpHi
 // A pool's thread. It is created suspended (no system thread yet), starts
 // when resumed, and frees itself when it ends: the running system thread
 // holds a reference to its own object. At its end it hands itself to its
-// pool on the user-interface thread (OnThreadEnded, then RemoveThread).
+// pool on the user-interface thread (OnThreadEnded, then RemoveThread). It
+// knows its pool only as an IThreadOwner.
 class TZavThread : public std::enable_shared_from_this<TZavThread> {
 public:
     TZavThread() = default;
@@ -61,17 +62,16 @@ protected:
         ~PoolAccess();
         PoolAccess(const PoolAccess&) = delete;
         PoolAccess& operator=(const PoolAccess&) = delete;
-        TCustomThreadPool* pool() const { return m_pool; }
+        IThreadOwner* pool() const { return m_pool; }
         explicit operator bool() const { return m_pool != nullptr; }
 
     private:
         TZavThread& m_thread;
-        TCustomThreadPool* m_pool;
+        IThreadOwner* m_pool;
     };
 
 private:
     friend class TCustomThreadPool;
-    friend class PoolAnchor;
 
     void ThreadMain();
     void ApplyPriority();
@@ -85,8 +85,7 @@ private:
     // Set by the pool before the thread starts.
     std::shared_ptr<PoolAnchor> m_anchor;
     // Guarded by the anchor's mutex.
-    bool m_cutOff = false;
-    int m_poolUses = 0;
+    PoolMembership m_membership;
 };
 
 using ThreadPtr = std::shared_ptr<TZavThread>;

@@ -1,40 +1,39 @@
-#include "work/PoolAnchor.h"
+#include "work/pool/PoolAnchor.h"
 
 #include "framework/Handoff.h"
-#include "work/ZavThread.h"
 
 #include <chrono>
 
 namespace work {
 
-TCustomThreadPool* PoolAnchor::Enter(TZavThread& thread)
+IThreadOwner* PoolAnchor::Enter(PoolMembership& thread)
 {
     std::lock_guard lock(m_mutex);
-    if (!m_pool || thread.m_cutOff)
+    if (!m_pool || thread.cutOff)
         return nullptr;
     ++m_users;
-    ++thread.m_poolUses;
+    ++thread.poolUses;
     return m_pool;
 }
 
-TCustomThreadPool* PoolAnchor::Pool()
+IThreadOwner* PoolAnchor::Pool()
 {
     std::lock_guard lock(m_mutex);
     return m_pool;
 }
 
-TCustomThreadPool* PoolAnchor::PoolFor(TZavThread& thread)
+IThreadOwner* PoolAnchor::PoolFor(PoolMembership& thread)
 {
     std::lock_guard lock(m_mutex);
-    return thread.m_cutOff ? nullptr : m_pool;
+    return thread.cutOff ? nullptr : m_pool;
 }
 
-void PoolAnchor::Leave(TZavThread& thread)
+void PoolAnchor::Leave(PoolMembership& thread)
 {
     {
         std::lock_guard lock(m_mutex);
         --m_users;
-        --thread.m_poolUses;
+        --thread.poolUses;
     }
     m_left.notify_all();
 }
@@ -54,11 +53,11 @@ void PoolAnchor::WaitUntil(std::unique_lock<std::mutex>& lock, Predicate done)
     }
 }
 
-void PoolAnchor::CutOff(TZavThread& thread)
+void PoolAnchor::CutOff(PoolMembership& thread)
 {
     std::unique_lock lock(m_mutex);
-    thread.m_cutOff = true;
-    WaitUntil(lock, [&] { return thread.m_poolUses == 0; });
+    thread.cutOff = true;
+    WaitUntil(lock, [&] { return thread.poolUses == 0; });
 }
 
 void PoolAnchor::Close()

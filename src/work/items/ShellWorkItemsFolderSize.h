@@ -1,6 +1,6 @@
 #pragma once
 
-#include "work/WorkItem.h"
+#include "work/pool/WorkItem.h"
 
 #include <QString>
 

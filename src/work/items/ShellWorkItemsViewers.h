@@ -1,8 +1,9 @@
 #pragma once
 
-// The shell work items and the one-method interfaces through which their
-// results reach the controls. Every receiver method is called on the
-// user-interface thread; a cancelled item calls none of them.
+// The one-method interfaces through which the shell work items' results reach
+// the controls, and what a check-state item asks of its selection list. Every
+// receiver method is called on the user-interface thread; a cancelled item
+// calls none of them.
 
 #include "shell/IdList.h"
 
@@ -49,15 +50,10 @@ protected:
 // worker thread, so an implementation reads its entries under its own lock.
 class ISelectionStateSource {
 public:
-    virtual TZavSelectionState GetIdListState(PCItemIDList list, bool& covered) const = 0;
+    virtual TZavSelectionState GetIdListState(shell::PCItemIDList list, bool& covered) const = 0;
 
 protected:
     ~ISelectionStateSource() = default;
 };
 
 }  // namespace work
-
-#include "work/ShellWorkItemsCheckBox.h"
-#include "work/ShellWorkItemsFolderSize.h"
-#include "work/ShellWorkItemsIcon.h"
-#include "work/ShellWorkItemsThumbnail.h"

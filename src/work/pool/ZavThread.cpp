@@ -1,7 +1,6 @@
-#include "work/ZavThread.h"
+#include "work/pool/ZavThread.h"
 
 #include "framework/Handoff.h"
-#include "work/ThreadPool.h"
 
 #include <chrono>
 #include <system_error>
@@ -78,7 +77,7 @@ void TZavThread::DoTerminate()
         return;
     const ThreadPtr self = shared_from_this();
     const bool handedOff = framework::synchronize([&] {
-        if (TCustomThreadPool* pool = anchor->PoolFor(*self))
+        if (IThreadOwner* pool = anchor->PoolFor(self->m_membership))
             pool->ThreadEnded(self);
     });
     if (!handedOff) {
@@ -92,13 +91,13 @@ void TZavThread::DoTerminate()
 TZavThread::PoolAccess::PoolAccess(TZavThread& thread) : m_thread(thread), m_pool(nullptr)
 {
     if (const std::shared_ptr<PoolAnchor> anchor = thread.Anchor())
-        m_pool = anchor->Enter(thread);
+        m_pool = anchor->Enter(thread.m_membership);
 }
 
 TZavThread::PoolAccess::~PoolAccess()
 {
     if (m_pool)
-        m_thread.Anchor()->Leave(m_thread);
+        m_thread.Anchor()->Leave(m_thread.m_membership);
 }
 
 }  // namespace work

@@ -1,4 +1,4 @@
-#include "work/ShellWorkItemsFolderSize.h"
+#include "work/items/ShellWorkItemsFolderSize.h"
 
 #include "platform/posix/FileNameCodec.h"
 #include "shell/PathShape.h"
@@ -15,6 +15,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+using namespace shell;
 
 namespace work {
 

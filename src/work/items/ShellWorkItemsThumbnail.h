@@ -1,8 +1,8 @@
 #pragma once
 
 #include "shell/IdList.h"
-#include "work/ShellWorkItemsReceiver.h"
-#include "work/WorkItem.h"
+#include "work/items/ShellWorkItemsReceiver.h"
+#include "work/pool/WorkItem.h"
 
 #include <QImage>
 
@@ -16,7 +16,7 @@ class IThumbnailViewer;
 class TThumbnailWorkItem : public TBasicWorkItem {
 public:
     // Keeps a copy of `absoluteList`.
-    TThumbnailWorkItem(PCItemIDList absoluteList, bool iconFallback, WorkTag groupTag, WorkTag tag,
+    TThumbnailWorkItem(shell::PCItemIDList absoluteList, bool iconFallback, WorkTag groupTag, WorkTag tag,
                        int imageIndex, IThumbnailViewer* receiver, int height, int width);
     ~TThumbnailWorkItem() override;
 
@@ -32,7 +32,7 @@ private:
     int m_width;
     int m_height;
     QImage m_bitmap;
-    PItemIDList m_list;
+    shell::PItemIDList m_list;
     TWorkItemReceiver<IThumbnailViewer> m_receiver;
     int m_imageIndex;
     bool m_iconFallback;

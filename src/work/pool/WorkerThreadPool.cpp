@@ -1,4 +1,4 @@
-#include "work/WorkerThreadPool.h"
+#include "work/pool/WorkerThreadPool.h"
 
 #include "framework/Handoff.h"
 

@@ -1,6 +1,8 @@
-#include "work/ShellWorkItemsCheckBox.h"
+#include "work/items/ShellWorkItemsCheckBox.h"
 
-#include "work/ShellWorkItems.h"
+#include "work/items/ShellWorkItemsViewers.h"
+
+using namespace shell;
 
 namespace work {
 

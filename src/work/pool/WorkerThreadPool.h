@@ -1,9 +1,9 @@
 #pragma once
 
-#include "work/AutoResetEvent.h"
-#include "work/ThreadPool.h"
-#include "work/WorkerThread.h"
-#include "work/WorkItemsQueue.h"
+#include "work/pool/AutoResetEvent.h"
+#include "work/pool/ThreadPool.h"
+#include "work/pool/WorkerThread.h"
+#include "work/pool/WorkItemsQueue.h"
 
 #include <atomic>
 #include <cstdint>
@@ -20,7 +20,7 @@ namespace work {
 // are called on the user-interface thread; done handlers and the pool events
 // OnAllItemsDone, OnThreadEnded and OnAllThreadsEnded run there too;
 // OnWorkerStarted and the items' Run run on a worker.
-class TWorkerThreadPool : public TCustomThreadPool {
+class TWorkerThreadPool : public TCustomThreadPool, public IWorkerHost {
 public:
     using WorkerEvent = std::function<void(TWorkerThreadPool& pool, TWorkerThread& thread)>;
     using AllItemsDoneEvent = std::function<void(TWorkerThreadPool& pool)>;
@@ -73,23 +73,17 @@ protected:
     void ThreadAbandoned(TZavThread& thread) override;
 
 private:
-    friend class TWorkerThread;
-
-    // Worker side, inside the worker's pool access.
-    // OnWorkerStarted bound to this pool, for the worker to call outside its
-    // pool access; none when unassigned.
-    std::function<void(TWorkerThread&)> WorkerStartedEvent();
-    WorkItemPtr TakeNextItem(TWorkerThread& thread);
+    // The worker side (IWorkerHost), inside the worker's pool access.
+    std::function<void(TWorkerThread&)> WorkerStartedEvent() override;
+    WorkItemPtr TakeNextItem(TWorkerThread& thread) override;
+    bool ItemFinished() override;
     WorkItemPtr TakeFromQueue();
-    // Counts an item down; true when the all-done report is now due and the
-    // caller must send it (outside its pool access).
-    bool ItemFinished();
 
     // The all-done step (see ItemFinished): claim the report, deliver it on
     // the user-interface thread, or give the claim back.
     bool ClaimAllDone();
-    void DeliverAllDone();
-    void ReleaseAllDoneClaim();
+    void DeliverAllDone() override;
+    void ReleaseAllDoneClaim() override;
     void AllDoneStep();
 
     TWorkItemsQueue m_queue;

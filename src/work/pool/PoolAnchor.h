@@ -1,12 +1,18 @@
 #pragma once
 
+#include "work/pool/ThreadOwner.h"
+
 #include <condition_variable>
 #include <mutex>
 
 namespace work {
 
-class TCustomThreadPool;
-class TZavThread;
+// One thread's standing with its pool, kept inside the thread but read and
+// written only by the anchor, under the anchor's mutex.
+struct PoolMembership {
+    bool cutOff = false;
+    int poolUses = 0;
+};
 
 // The link between a pool and its threads, shared by all of them so that it
 // outlives each. A thread uses its pool only between Enter and Leave; the
@@ -16,23 +22,23 @@ class TZavThread;
 // whatever they were doing when it gave up on them.
 class PoolAnchor {
 public:
-    explicit PoolAnchor(TCustomThreadPool* pool) : m_pool(pool) {}
+    explicit PoolAnchor(IThreadOwner* pool) : m_pool(pool) {}
 
     // The pool, or none when the thread has been cut off or the pool is gone.
-    TCustomThreadPool* Enter(TZavThread& thread);
-    void Leave(TZavThread& thread);
+    IThreadOwner* Enter(PoolMembership& thread);
+    void Leave(PoolMembership& thread);
     // Both wait until the threads concerned have left, processing hand-offs
     // meanwhile when called on the user-interface thread. A thread never
     // waits for a hand-off while it is inside its pool, so they cannot
     // deadlock with a call running on the user-interface thread.
-    void CutOff(TZavThread& thread);
+    void CutOff(PoolMembership& thread);
     void Close();
 
     // For calls handed off to the user-interface thread, which is also the
     // thread that destroys pools: the pool while it is alive (and, for
     // PoolFor, while the thread has not been cut off), or none.
-    TCustomThreadPool* Pool();
-    TCustomThreadPool* PoolFor(TZavThread& thread);
+    IThreadOwner* Pool();
+    IThreadOwner* PoolFor(PoolMembership& thread);
 
 private:
     template <class Predicate>
@@ -40,7 +46,7 @@ private:
 
     std::mutex m_mutex;
     std::condition_variable m_left;
-    TCustomThreadPool* m_pool;
+    IThreadOwner* m_pool;
     int m_users = 0;
 };
 

@@ -1,4 +1,4 @@
-#include "work/CpuUsage.h"
+#include "work/pool/CpuUsage.h"
 
 #include <QFile>
 

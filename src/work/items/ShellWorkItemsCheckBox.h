@@ -1,8 +1,8 @@
 #pragma once
 
 #include "shell/IdList.h"
-#include "work/ShellWorkItemsReceiver.h"
-#include "work/WorkItem.h"
+#include "work/items/ShellWorkItemsReceiver.h"
+#include "work/pool/WorkItem.h"
 
 namespace work {
 
@@ -16,7 +16,7 @@ public:
     // Keeps a copy of `absoluteList`, so the owner may free its own while
     // the item runs. The selection list must outlive the item's Run: its
     // owner cancels the item before it goes away.
-    TCheckBoxWorkItem(PCItemIDList absoluteList, WorkTag groupTag, WorkTag tag, ICheckBoxViewer* receiver,
+    TCheckBoxWorkItem(shell::PCItemIDList absoluteList, WorkTag groupTag, WorkTag tag, ICheckBoxViewer* receiver,
                       const ISelectionStateSource* selectionList);
     ~TCheckBoxWorkItem() override;
 
@@ -27,12 +27,12 @@ public:
     TZavSelectionState State() const { return m_state; }
     // The object lies below a selected path (a folder entry covers it).
     bool Covered() const { return m_covered; }
-    PCItemIDList IDList() const { return m_list; }
+    shell::PCItemIDList IDList() const { return m_list; }
 
 private:
     void Deliver();
 
-    PItemIDList m_list;
+    shell::PItemIDList m_list;
     bool m_covered = false;
     TZavSelectionState m_state;
     const ISelectionStateSource* m_selectionList;

@@ -1,6 +1,6 @@
-#include "work/PoolEnvironment.h"
+#include "work/pool/PoolEnvironment.h"
 
-#include "work/CpuUsage.h"
+#include "work/pool/CpuUsage.h"
 
 namespace work {
 namespace {

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "shell/IdList.h"
-#include "work/ShellWorkItemsReceiver.h"
-#include "work/WorkItem.h"
+#include "work/items/ShellWorkItemsReceiver.h"
+#include "work/pool/WorkItem.h"
 
 namespace work {
 
@@ -19,7 +19,7 @@ public:
 
     // Takes `absoluteList` (the caller passes a copy); it is freed at the
     // end of Run, or with the item when it never runs.
-    TIconWorkItem(PItemIDList absoluteList, WorkTag groupTag, WorkTag tag, IIconViewer* receiver, int kinds);
+    TIconWorkItem(shell::PItemIDList absoluteList, WorkTag groupTag, WorkTag tag, IIconViewer* receiver, int kinds);
     ~TIconWorkItem() override;
 
     void Run() override;
@@ -31,7 +31,7 @@ private:
     int m_normalIndex = -1;
     int m_openIndex = -1;
     int m_overlayIndex = -1;
-    PItemIDList m_list;
+    shell::PItemIDList m_list;
     TWorkItemReceiver<IIconViewer> m_receiver;
     int m_kinds;
 };

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "work/PoolEnvironment.h"
-#include "work/ZavThread.h"
+#include "work/pool/PoolEnvironment.h"
+#include "work/pool/ThreadOwner.h"
+#include "work/pool/ZavThread.h"
 
 #include <atomic>
 #include <cstdint>
@@ -22,7 +23,7 @@ namespace work {
 // may hold a lock or be inside an allocator is unsafe, so here it is cut off
 // from the pool instead: removed from the list, never allowed to touch the
 // pool again, and left to end on its own, keeping only its own object alive.
-class TCustomThreadPool {
+class TCustomThreadPool : public IThreadOwner {
 public:
     using ThreadEvent = std::function<void(TZavThread& thread)>;
     using PoolEvent = std::function<void(TCustomThreadPool& pool)>;
@@ -30,7 +31,7 @@ public:
     explicit TCustomThreadPool(std::shared_ptr<IPoolEnvironment> environment = nullptr);
     TCustomThreadPool(const TCustomThreadPool&) = delete;
     TCustomThreadPool& operator=(const TCustomThreadPool&) = delete;
-    virtual ~TCustomThreadPool();
+    ~TCustomThreadPool() override;
 
     // Both run on the user-interface thread. An exception they throw is shown
     // in the error box: nobody else could handle it there.
@@ -72,7 +73,7 @@ protected:
     void ShutDown();
     bool Closing() const { return m_closing.load(); }
     // Takes a thread off the list without stopping it or raising events.
-    void DiscardThread(const ThreadPtr& thread);
+    void DiscardThread(const ThreadPtr& thread) override;
 
     // Hooks for a subclass.
     // A thread was inserted into the list (under the lock).
@@ -85,10 +86,8 @@ protected:
     virtual void ThreadAbandoned(TZavThread&) {}
 
 private:
-    friend class TZavThread;
-
     // The end hand-off of a thread, on the user-interface thread.
-    void ThreadEnded(const ThreadPtr& thread);
+    void ThreadEnded(const ThreadPtr& thread) override;
     bool RemoveFromList(const TZavThread* thread, bool* emptied);
     void AllThreadsEnded();
     void TerminateStep(bool wait);

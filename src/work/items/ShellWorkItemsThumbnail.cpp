@@ -1,10 +1,12 @@
-#include "work/ShellWorkItemsThumbnail.h"
+#include "work/items/ShellWorkItemsThumbnail.h"
 
 #include "shell/ShellBrowser.h"
-#include "work/ShellWorkItems.h"
+#include "work/items/ShellWorkItemsViewers.h"
 
 #include <exception>
 #include <utility>
+
+using namespace shell;
 
 namespace work {
 

@@ -1,11 +1,13 @@
-#include "work/ShellWorkItemsIcon.h"
+#include "work/items/ShellWorkItemsIcon.h"
 
 #include "shell/ShellBrowser.h"
 #include "shell/SystemImageList.h"
-#include "work/ShellWorkItems.h"
+#include "work/items/ShellWorkItemsViewers.h"
 
 #include <exception>
 #include <utility>
+
+using namespace shell;
 
 namespace work {
 

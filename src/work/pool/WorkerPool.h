@@ -1,6 +1,6 @@
 #pragma once
 
-#include "work/WorkerThreadPool.h"
+#include "work/pool/WorkerThreadPool.h"
 
 namespace work {
 

@@ -1,4 +1,4 @@
-#include "work/AutoResetEvent.h"
+#include "work/pool/AutoResetEvent.h"
 
 namespace work {
 
