@@ -135,7 +135,7 @@ private:
     // Raises one report: the lists name the objects (either may be none);
     // `path1` and `path2` stand in where no list can name the object;
     // `image` is the index of an image-list change.
-    void RaiseChange(std::uint32_t event, PCItemIDList first, PCItemIDList second, const QString& path1,
+    void RaiseChange(std::uint32_t event, shell::PCItemIDList first, shell::PCItemIDList second, const QString& path1,
                      const QString& path2, qint64 image);
 
     bool m_enabled = false;

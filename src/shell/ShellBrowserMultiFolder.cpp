@@ -6,7 +6,7 @@
 #include "platform/uiobjects/ShellTransferFormats.h"
 #include "shell/DesktopFolderProxy.h"
 #include "shell/PathHelpers.h"
-#include "shell/ShellBrowserSupport.h"
+#include "shell/ShellBrowserSupport_p.h"
 
 namespace shell {
 

@@ -139,14 +139,14 @@ protected:
     }
 
     // A browser on the tree with `name` as its current object.
-    void bindTo(TShellBrowser& browser, const QString& name) const
+    void bindTo(shell::TShellBrowser& browser, const QString& name) const
     {
         browser.SetFolder(tree.path());
         if (!name.isEmpty())
             browser.SetObjectName(name);
     }
 
-    static QString menuVerb(TShellBrowser& browser, QMenu* application, std::function<void(QMenu&)> act,
+    static QString menuVerb(shell::TShellBrowser& browser, QMenu* application, std::function<void(QMenu&)> act,
                             QAction* insertion = nullptr, QStringList* shown = nullptr)
     {
         MenuDriver driver(std::move(act));

@@ -8,6 +8,8 @@
 
 #include <QMimeData>
 
+using namespace shell;
+
 using namespace commandtest;
 using platform::encodeFileName;
 
