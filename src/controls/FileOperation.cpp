@@ -94,6 +94,7 @@ bool TZavFileOperation::Execute()
     request.flags.toTrash = m_options & ShowOptionBit(soAllowUndo);
     request.flags.renameOnCollision = m_options & ShowOptionBit(soRenameCollision);
     request.flags.filesOnly = m_options & ShowOptionBit(soFilesOnly);
+    request.flags.literalNames = m_literalNames;
 
     std::unique_ptr<platform::FileOperationJob> job;
     std::unique_ptr<platform::FileOperationQuestions> ownQuestions;

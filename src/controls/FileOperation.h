@@ -65,6 +65,14 @@ public:
     void SetOptions(TZavShowOptions options) { m_options = options; }
     QString Title() const { return m_title; }
     void SetTitle(const QString& title) { m_title = title; }
+    // Whether every source is one object whatever its name holds (default:
+    // false, a last component with '*' or '?' is a mask, as a program may
+    // ask). A caller that passes objects a user chose or named - a
+    // selection, a drop, a command-line argument - sets it: on Linux '*'
+    // and '?' are legal in names, and a mask would take other objects with
+    // it (docs/platform.md "File operations").
+    bool LiteralNames() const { return m_literalNames; }
+    void SetLiteralNames(bool literal) { m_literalNames = literal; }
 
     // Set by Execute.
     bool Aborted() const { return m_aborted; }
@@ -99,6 +107,7 @@ private:
     TZavOperationType m_operation = otCopy;
     TZavShowOptions m_options = 0;
     QString m_title;
+    bool m_literalNames = false;
     bool m_aborted = false;
     int m_resultCode = 0;
     bool m_interactive;

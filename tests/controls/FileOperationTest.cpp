@@ -173,3 +173,24 @@ TEST(FileOperationComponent, ErrorAndConfirmationDialogsCanCancel)
     EXPECT_TRUE(op.Aborted());
     EXPECT_TRUE(shown.startsWith("Cannot find \"" + t("missing") + "\""));
 }
+
+// Names a user chose are exact; a program may still hand over a mask.
+TEST(FileOperationComponent, SourcesAreMasksOnlyWithoutLiteralNames)
+{
+    testenv::TempTree t;
+    for (const char* n : {"x*.txt", "xa.txt", "xb.txt", "y.txt"})
+        t.createFile(n, n);
+    TZavFileOperation op;
+    op.SetInteractive(false);
+    op.SetOperation(otDelete);
+    EXPECT_FALSE(op.LiteralNames());
+    op.SetLiteralNames(true);
+    op.SetSourceFiles(QStringList{t("x*.txt")});
+    ASSERT_TRUE(op.Execute());
+    EXPECT_EQ(namesIn(t.path()), (QStringList{"xa.txt", "xb.txt", "y.txt"}));
+
+    op.SetLiteralNames(false);
+    op.SetSourceFiles(QStringList{t("X?.TXT")});  // masks match without regard to case
+    ASSERT_TRUE(op.Execute());
+    EXPECT_EQ(namesIn(t.path()), QStringList{"y.txt"});
+}

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -135,6 +136,55 @@ TEST(VantrelShellFileOps, WatchPrintsOneLinePerChange)
     ASSERT_TRUE(got) << out.constData();
     EXPECT_EQ(out, "neFileCreate\t" + t("one.txt").toUtf8() + "\nneFileRename\t" + t("one.txt").toUtf8() + "\t"
                        + t("two.txt").toUtf8() + "\n");
+}
+
+// A name on the command line is one file: '*' and '?' are legal in names
+// and the shell has already expanded any mask. Matched as a mask, each of
+// these would take the other files with it.
+TEST(VantrelShellFileOps, NamesWithMaskCharactersAreOneFile)
+{
+    const struct {
+        QStringList command;
+        QStringList files;  // made in src/, each holding its own name
+        QString named;      // the source named on the command line
+        QStringList srcAfter, destAfter;
+    } cases[] = {
+        {{"rm"}, {"x*.txt", "xa.txt", "xb.txt"}, "x*.txt", {"xa.txt", "xb.txt"}, {}},
+        {{"rm", "--trash"}, {"x*.txt", "xa.txt", "xb.txt"}, "x*.txt", {"xa.txt", "xb.txt"}, {}},
+        {{"rm"}, {"*", "a", ".b"}, "*", {".b", "a"}, {}},
+        {{"mv"}, {"y?.txt", "y1.txt"}, "y?.txt", {"y1.txt"}, {"y?.txt"}},
+        {{"cp"}, {"y?.txt", "y1.txt"}, "y?.txt", {"y1.txt", "y?.txt"}, {"y?.txt"}},
+        {{"cp"}, {"*", "a"}, "*", {"*", "a"}, {"*"}},
+    };
+    const QString trashFiles = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+                               + "/Trash/files";
+    for (const auto& c : cases) {
+        const QString what = c.command.join(' ') + " " + c.named;
+        testenv::TempTree t;
+        for (const QString& name : c.files)
+            t.createFile("src/" + name, name.toUtf8());
+        t.createDir("dest");
+        const QStringList trashedBefore = names(trashFiles);
+        QStringList arguments = c.command;
+        arguments << t("src/" + c.named);
+        if (c.command.first() == "mv" || c.command.first() == "cp")
+            arguments << t("dest");
+
+        const ShellResult r = shell(arguments);
+        EXPECT_EQ(r.exitCode, 0) << qPrintable(what) << ": " << r.err.constData();
+        EXPECT_EQ(names(t("src")), c.srcAfter) << qPrintable(what);
+        EXPECT_EQ(names(t("dest")), c.destAfter) << qPrintable(what);
+        for (const QString& name : c.destAfter)
+            EXPECT_EQ(readAll(t("dest/" + name)), name.toUtf8()) << qPrintable(what);
+        if (c.command.contains("--trash")) {
+            const QStringList trashedAfter = names(trashFiles);
+            const QSet<QString> added = QSet<QString>(trashedAfter.cbegin(), trashedAfter.cend())
+                                        - QSet<QString>(trashedBefore.cbegin(), trashedBefore.cend());
+            EXPECT_EQ(added.size(), 1) << qPrintable(what);
+            for (const QString& entry : added)
+                EXPECT_EQ(readAll(trashFiles + "/" + entry), c.named.toUtf8()) << qPrintable(what);
+        }
+    }
 }
 
 // A new account has no ~/.local/share yet. The home trash is made when it
