@@ -100,8 +100,6 @@ public:
     bool Execute();
 
 private:
-    void AnnounceChanges(const QStringList& created, const QStringList& sourceFolders);
-
     QString m_destination;
     TZavPathList m_sourceFiles;
     TZavOperationType m_operation = otCopy;
