@@ -1,6 +1,9 @@
 // cp, mv and rm: one TZavFileOperation each, without dialogs. Conflicts are
 // skipped, never replaced; every skip or failure is reported on stderr and
-// makes the exit code 1.
+// makes the exit code 1. Every argument names one object: '*' and '?' are
+// legal in Linux names, and the shell has already expanded any mask the
+// user typed, so a source is never matched as a mask again (that would
+// take other files with it).
 #include "cli/FileOpsCommands.h"
 
 #include "cli/Commands.h"
@@ -22,6 +25,7 @@ int runOperation(TZavOperationType operation, const QStringList& sources, const 
     op.SetInteractive(false);
     op.SetOperation(operation);
     op.SetOptions(options);
+    op.SetLiteralNames(true);
     QStringList absolute;
     for (const QString& source : sources)
         absolute << absoluteArgumentPath(source);

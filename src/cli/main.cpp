@@ -10,7 +10,9 @@
 //       the object has none.
 //   vantrel-shell cp SRC... DEST / mv SRC... DEST / rm [--trash] PATH...
 //   vantrel-shell watch PATH
-//       file operations and change reports (cli/FileOpsCommands.h)
+//       file operations and change reports (cli/FileOpsCommands.h); each
+//       SRC or PATH is one object, never a mask: '*' and '?' are part of
+//       the name.
 //
 // Names are printed as cli/EscapedText.h describes (\xNN for bytes that are
 // no UTF-8). Errors go to stderr with a non-zero exit.
@@ -65,7 +67,9 @@ int usage()
                                     "       vantrel-shell thumb PATH OUT.png SIZE\n"
                                     "       vantrel-shell cp SRC... DEST | mv SRC... DEST\n"
                                     "       vantrel-shell rm [--trash] PATH...\n"
-                                    "       vantrel-shell watch PATH"));
+                                    "       vantrel-shell watch PATH\n"
+                                    "Each SRC and PATH names one object: '*' and '?' are part of the name, never a\n"
+                                    "mask (the shell expands masks before the program starts)."));
     return 2;
 }
 

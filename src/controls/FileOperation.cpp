@@ -2,18 +2,15 @@
 
 #include "controls/FileOperationDialogs.h"
 #include "controls/FileOperationSilent.h"
-#include "platform/changes/ChangeService.h"
+#include "platform/fileops/FileOperationAnnouncement.h"
 #include "platform/fileops/FileOperationEngineJob.h"
-#include "platform/posix/FileNameCodec.h"
 
 #include <QApplication>
 #include <QEventLoop>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QWidget>
 
 #include <memory>
-#include <sys/stat.h>
 
 namespace controls {
 
@@ -96,6 +93,7 @@ bool TZavFileOperation::Execute()
     request.flags.toTrash = m_options & ShowOptionBit(soAllowUndo);
     request.flags.renameOnCollision = m_options & ShowOptionBit(soRenameCollision);
     request.flags.filesOnly = m_options & ShowOptionBit(soFilesOnly);
+    request.flags.literalNames = m_literalNames;
 
     std::unique_ptr<platform::FileOperationJob> job;
     std::unique_ptr<platform::FileOperationQuestions> ownQuestions;
@@ -116,13 +114,9 @@ bool TZavFileOperation::Execute()
         questions = ownQuestions.get();
     }
 
-    // Which sources are folders, for the reports after they are gone.
-    QStringList sourceFolders;
-    for (const QString& source : request.sources) {
-        struct stat st;
-        if (::lstat(platform::encodeFileName(source).constData(), &st) == 0 && S_ISDIR(st.st_mode))
-            sourceFolders.append(source);
-    }
+    // The views hear of our own changes directly, also where the kernel's
+    // watches do not reach; made now, while the sources can still be asked.
+    const platform::FileOperationAnnouncement announcement(request);
 
     QEventLoop loop;
     bool finished = false;
@@ -142,37 +136,9 @@ bool TZavFileOperation::Execute()
 
     m_resultCode = result.resultCode;
     m_aborted = result.aborted;
-    AnnounceChanges(result.created, sourceFolders);
+    announcement.announce(result);
     m_running = false;
     return m_resultCode == 0;
-}
-
-void TZavFileOperation::AnnounceChanges(const QStringList& created, const QStringList& sourceFolders)
-{
-    // The views hear of our own changes directly, also where the kernel's
-    // watches do not reach.
-    namespace shcne = platform::shcne;
-    auto isFolder = [](const QString& path) {
-        struct stat st;
-        return ::lstat(platform::encodeFileName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
-    };
-    auto exists = [](const QString& path) {
-        struct stat st;
-        return ::lstat(platform::encodeFileName(path).constData(), &st) == 0;
-    };
-    if (m_operation == otRename) {
-        if (!created.isEmpty() && !m_sourceFiles.IsEmpty())
-            platform::announceChange(isFolder(created.first()) ? shcne::RENAMEFOLDER : shcne::RENAMEITEM,
-                                     m_sourceFiles[0], created.first());
-        return;
-    }
-    for (const QString& path : created)
-        platform::announceChange(isFolder(path) ? shcne::MKDIR : shcne::CREATE, path);
-    if (m_operation == otMove || m_operation == otDelete) {
-        for (const QString& source : m_sourceFiles.Entries())
-            if (!exists(source))
-                platform::announceChange(sourceFolders.contains(source) ? shcne::RMDIR : shcne::DELETE, source);
-    }
 }
 
 }  // namespace controls

@@ -67,6 +67,14 @@ public:
     void SetOptions(TZavShowOptions options) { m_options = options; }
     QString Title() const { return m_title; }
     void SetTitle(const QString& title) { m_title = title; }
+    // Whether every source is one object whatever its name holds (default:
+    // false, a last component with '*' or '?' is a mask, as a program may
+    // ask). A caller that passes objects a user chose or named - a
+    // selection, a drop, a command-line argument - sets it: on Linux '*'
+    // and '?' are legal in names, and a mask would take other objects with
+    // it (docs/platform.md "File operations").
+    bool LiteralNames() const { return m_literalNames; }
+    void SetLiteralNames(bool literal) { m_literalNames = literal; }
 
     // Set by Execute.
     bool Aborted() const { return m_aborted; }
@@ -94,13 +102,12 @@ public:
     bool Execute();
 
 private:
-    void AnnounceChanges(const QStringList& created, const QStringList& sourceFolders);
-
     QString m_destination;
     shell::TZavPathList m_sourceFiles;
     TZavOperationType m_operation = otCopy;
     TZavShowOptions m_options = 0;
     QString m_title;
+    bool m_literalNames = false;
     bool m_aborted = false;
     int m_resultCode = 0;
     bool m_interactive;

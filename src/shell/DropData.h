@@ -17,7 +17,9 @@ namespace shell {
 // little-endian count, then that many records (592 bytes with a UTF-16 name,
 // or 332 bytes with an 8-bit name, the name at byte 72). Names that arrive
 // this way are untrusted: whoever makes files from them must keep them inside
-// the destination folder.
+// the destination folder. Each name is one object, never a mask ('*' and '?'
+// are legal in Linux names): a file operation on dropped names sets
+// FileOperationFlags::literalNames (TZavFileOperation::SetLiteralNames).
 
 inline const QString kFileGroupDescriptorWMime =
     QStringLiteral("application/x-qt-windows-mime;value=\"FileGroupDescriptorW\"");

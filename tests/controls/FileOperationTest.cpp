@@ -1,6 +1,7 @@
 #include "controls/FileOperation.h"
 #include "controls/FileOperationDialogs.h"
 
+#include "platform/changes/ChangeService.h"
 #include "platform/fileops/FileOperationEngine.h"
 #include "TestEnvironment.h"
 
@@ -207,4 +208,70 @@ TEST(FileOperationComponent, QuestionsShowTheTitleOnlyWithSimpleProgress)
         EXPECT_EQ(title.toStdString(), c.shown);
         EXPECT_TRUE(QFile::exists(t("a")));
     }
+}
+
+// Names a user chose are exact; a program may still hand over a mask.
+TEST(FileOperationComponent, SourcesAreMasksOnlyWithoutLiteralNames)
+{
+    testenv::TempTree t;
+    for (const char* n : {"x*.txt", "xa.txt", "xb.txt", "y.txt"})
+        t.createFile(n, n);
+    TZavFileOperation op;
+    op.SetInteractive(false);
+    op.SetOperation(otDelete);
+    EXPECT_FALSE(op.LiteralNames());
+    op.SetLiteralNames(true);
+    op.SetSourceFiles(QStringList{t("x*.txt")});
+    ASSERT_TRUE(op.Execute());
+    EXPECT_EQ(namesIn(t.path()), (QStringList{"xa.txt", "xb.txt", "y.txt"}));
+
+    op.SetLiteralNames(false);
+    op.SetSourceFiles(QStringList{t("X?.TXT")});  // masks match without regard to case
+    ASSERT_TRUE(op.Execute());
+    EXPECT_EQ(namesIn(t.path()), QStringList{"y.txt"});
+}
+
+// Execute announces what it changed, a rename as one rename.
+TEST(FileOperationComponent, AnnouncesItsChanges)
+{
+    namespace shcne = platform::shcne;
+    testenv::TempTree t;
+    t.createFile("a.txt", "a");
+    t.createFile("d/inside.txt", "i");
+    QObject context;
+    QStringList heard;
+    bool ended = false;
+    constexpr qint64 kEndMark = 424242;
+    // The Computer hears every announcement and no kernel report about files.
+    const unsigned id = platform::ChangeService::instance().registerWatch(
+        &context, QString(), true, shcne::ALLEVENTS, [&](const platform::ChangeReportPtr& r) {
+            if (r->event == shcne::UPDATEIMAGE && r->value == kEndMark)
+                ended = true;
+            else if (!(r->event & shcne::INTERRUPT))
+                heard << QString::number(r->event, 16) + " " + r->path1 + " " + r->path2;
+        });
+    TZavFileOperation op;
+    op.SetInteractive(false);
+    op.SetOperation(otRename);
+    op.SetSourceFiles(QStringList{t("a.txt")});
+    op.SetDestination("b.txt");
+    ASSERT_TRUE(op.Execute());
+    op.SetSourceFiles(QStringList{t("d")});
+    op.SetDestination("e");
+    ASSERT_TRUE(op.Execute());
+    op.SetOperation(otMove);
+    op.SetSourceFiles(QStringList{t("e")});
+    op.SetDestination(t("f"));
+    ASSERT_TRUE(op.Execute());
+    const QStringList expected{
+        QString::number(shcne::RENAMEITEM, 16) + " " + t("a.txt") + " " + t("b.txt"),
+        QString::number(shcne::RENAMEFOLDER, 16) + " " + t("d") + " " + t("e"),
+        QString::number(shcne::MKDIR, 16) + " " + t("f/e") + " ",
+        QString::number(shcne::RMDIR, 16) + " " + t("e") + " ",
+    };
+    // Reports arrive in order: once the end mark is in, so is all before it.
+    platform::announceChange(shcne::UPDATEIMAGE, QString::number(kEndMark));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ended; }, 5000));
+    EXPECT_EQ(heard, expected);
+    platform::ChangeService::instance().deregister(id);
 }

@@ -4,10 +4,15 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSet>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -16,10 +21,10 @@ struct ShellResult {
     QByteArray err;
 };
 
-ShellResult shell(const QStringList& arguments)
+QString shellProgram() { return QDir(testenv::binDir()).filePath("vantrel-shell"); }
+
+ShellResult finish(QProcess& process)
 {
-    QProcess process;
-    process.start(QDir(testenv::binDir()).filePath("vantrel-shell"), arguments);
     ShellResult run;
     if (!process.waitForFinished(60000)) {
         process.kill();
@@ -29,6 +34,35 @@ ShellResult shell(const QStringList& arguments)
     run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     run.err = process.readAllStandardError();
     return run;
+}
+
+ShellResult shell(const QStringList& arguments)
+{
+    QProcess process;
+    process.start(shellProgram(), arguments);
+    return finish(process);
+}
+
+// The user a permission fault is tested as: root ignores file modes.
+constexpr uid_t kNobody = 65534;
+
+// vantrel-shell as uid and gid 65534, for an account whose home is `home`:
+// HOME and the XDG folders point into it (whether they exist or not), and
+// nothing else of the test's environment is passed on.
+ShellResult shellAsNobody(const QString& home, const QStringList& arguments)
+{
+    QProcessEnvironment environment;
+    environment.insert("PATH", "/usr/bin:/bin");
+    environment.insert("HOME", home);
+    environment.insert("XDG_DATA_HOME", home + "/.local/share");
+    environment.insert("XDG_CONFIG_HOME", home + "/.config");
+    environment.insert("XDG_CACHE_HOME", home + "/.cache");
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    const QString id = QString::number(kNobody);
+    process.start(QStandardPaths::findExecutable("setpriv"),
+                  QStringList{"--reuid=" + id, "--regid=" + id, "--clear-groups", shellProgram()} + arguments);
+    return finish(process);
 }
 
 QByteArray readAll(const QString& path)
@@ -102,4 +136,88 @@ TEST(VantrelShellFileOps, WatchPrintsOneLinePerChange)
     ASSERT_TRUE(got) << out.constData();
     EXPECT_EQ(out, "neFileCreate\t" + t("one.txt").toUtf8() + "\nneFileRename\t" + t("one.txt").toUtf8() + "\t"
                        + t("two.txt").toUtf8() + "\n");
+}
+
+// A name on the command line is one file: '*' and '?' are legal in names
+// and the shell has already expanded any mask. Matched as a mask, each of
+// these would take the other files with it.
+TEST(VantrelShellFileOps, NamesWithMaskCharactersAreOneFile)
+{
+    const struct {
+        QStringList command;
+        QStringList files;  // made in src/, each holding its own name
+        QString named;      // the source named on the command line
+        QStringList srcAfter, destAfter;
+    } cases[] = {
+        {{"rm"}, {"x*.txt", "xa.txt", "xb.txt"}, "x*.txt", {"xa.txt", "xb.txt"}, {}},
+        {{"rm", "--trash"}, {"x*.txt", "xa.txt", "xb.txt"}, "x*.txt", {"xa.txt", "xb.txt"}, {}},
+        {{"rm"}, {"*", "a", ".b"}, "*", {".b", "a"}, {}},
+        {{"mv"}, {"y?.txt", "y1.txt"}, "y?.txt", {"y1.txt"}, {"y?.txt"}},
+        {{"cp"}, {"y?.txt", "y1.txt"}, "y?.txt", {"y1.txt", "y?.txt"}, {"y?.txt"}},
+        {{"cp"}, {"*", "a"}, "*", {"*", "a"}, {"*"}},
+    };
+    const QString trashFiles = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+                               + "/Trash/files";
+    for (const auto& c : cases) {
+        const QString what = c.command.join(' ') + " " + c.named;
+        testenv::TempTree t;
+        for (const QString& name : c.files)
+            t.createFile("src/" + name, name.toUtf8());
+        t.createDir("dest");
+        const QStringList trashedBefore = names(trashFiles);
+        QStringList arguments = c.command;
+        arguments << t("src/" + c.named);
+        if (c.command.first() == "mv" || c.command.first() == "cp")
+            arguments << t("dest");
+
+        const ShellResult r = shell(arguments);
+        EXPECT_EQ(r.exitCode, 0) << qPrintable(what) << ": " << r.err.constData();
+        EXPECT_EQ(names(t("src")), c.srcAfter) << qPrintable(what);
+        EXPECT_EQ(names(t("dest")), c.destAfter) << qPrintable(what);
+        for (const QString& name : c.destAfter)
+            EXPECT_EQ(readAll(t("dest/" + name)), name.toUtf8()) << qPrintable(what);
+        if (c.command.contains("--trash")) {
+            const QStringList trashedAfter = names(trashFiles);
+            const QSet<QString> added = QSet<QString>(trashedAfter.cbegin(), trashedAfter.cend())
+                                        - QSet<QString>(trashedBefore.cbegin(), trashedBefore.cend());
+            EXPECT_EQ(added.size(), 1) << qPrintable(what);
+            for (const QString& entry : added)
+                EXPECT_EQ(readAll(trashFiles + "/" + entry), c.named.toUtf8()) << qPrintable(what);
+        }
+    }
+}
+
+// A new account has no ~/.local/share yet. The home trash is made when it
+// is first needed, on the volume of the nearest folder that exists, so a
+// file in the home folder goes there - not to a .Trash-UID at the top of
+// the volume, which a normal user may not make ("Permission denied").
+TEST(VantrelShellFileOps, TrashOfANewAccountIsMadeInItsHome)
+{
+    if (QStandardPaths::findExecutable("setpriv").isEmpty() || ::geteuid() != 0)
+        GTEST_SKIP() << "needs root and setpriv to act as another user";
+    QTemporaryDir root(QDir::tempPath() + "/vantrel-new-account-XXXXXX");
+    ASSERT_TRUE(root.isValid());
+    ASSERT_EQ(::chmod(QFile::encodeName(root.path()).constData(), 0755), 0);
+    const QString home = root.path() + "/home";
+    ASSERT_TRUE(QDir().mkdir(home));
+    QFile file(home + "/letter.txt");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("dear");
+    file.close();
+    for (const QString& path : {home, home + "/letter.txt"})
+        ASSERT_EQ(::chown(QFile::encodeName(path).constData(), kNobody, kNobody), 0);
+
+    const ShellResult r = shellAsNobody(home, {"rm", "--trash", home + "/letter.txt"});
+    EXPECT_EQ(r.exitCode, 0) << r.err.constData();
+    EXPECT_FALSE(QFile::exists(home + "/letter.txt"));
+    const QString trash = home + "/.local/share/Trash";
+    EXPECT_EQ(readAll(trash + "/files/letter.txt"), "dear");
+    EXPECT_TRUE(readAll(trash + "/info/letter.txt.trashinfo").contains("\nPath=" + QFile::encodeName(home) + "/letter.txt\n"));
+    // Made by the user, private as the XDG rules ask.
+    for (const QString& folder : {home + "/.local", home + "/.local/share", trash}) {
+        struct stat st;
+        ASSERT_EQ(::stat(QFile::encodeName(folder).constData(), &st), 0) << qPrintable(folder);
+        EXPECT_EQ(st.st_uid, kNobody) << qPrintable(folder);
+        EXPECT_EQ(st.st_mode & 0777, 0700u) << qPrintable(folder);
+    }
 }

@@ -1,10 +1,13 @@
 #include "FileOperationTestSupport.h"
 
+#include "platform/fileops/Trash.h"
 #include "platform/posix/FileNameCodec.h"
+#include "platform/posix/PosixPath.h"
 #include "TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -15,6 +18,7 @@
 #include <unistd.h>
 
 using namespace platform;
+using fotest::readRaw;
 using fotest::runOp;
 using fotest::ScriptedQuestions;
 
@@ -174,4 +178,61 @@ TEST(FileOperationDeepTree, FilesGoIntoAndComeOutOfAFolderBeyondPathMax)
     EXPECT_EQ(fotest::readAll(t("renamed.txt")), "new");
     EXPECT_EQ(describeDeepTree(top).value(kLevels), "bottom (2).txt:6 bottom.txt:6 link");
     EXPECT_TRUE(q.errors.isEmpty()) << qPrintable(q.errors.value(0).message);
+}
+
+// Into the trash and back out beyond PATH_MAX: a deep file and a deep
+// folder go to the home trash, and come back to their places, also when the
+// folders above them have to be made again.
+TEST(FileOperationDeepTree, TrashAndRestoreWorkBeyondPathMax)
+{
+    testenv::TempTree t;
+    const QByteArray top = encodeFileName(t("deep"));
+    makeDeepTree(top);
+    const QByteArrayList original = describeDeepTree(top);
+    constexpr int kFolderLevel = kLevels - 5;
+    QByteArray folder = top;
+    for (int i = 0; i <= kFolderLevel; ++i)
+        folder += "/" + levelName(i);
+    ASSERT_GT(folder.size(), PATH_MAX);
+    const QByteArray file = deepPath(top) + "/bottom.txt";
+    const QByteArray trash =
+        encodeFileName(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)) + "/Trash";
+
+    // The file directly, the folder the way "delete to the trash" does it.
+    QByteArray fileEntry;
+    ASSERT_EQ(moveToTrash(file, &fileEntry), 0);
+    ScriptedQuestions q;
+    FileOperationFlags toTrash;
+    toTrash.toTrash = true;
+    const auto r = runOp(q, FileOperationKind::Delete, {decodeFileName(folder)}, {}, toTrash);
+    EXPECT_EQ(r.resultCode, 0);
+    EXPECT_TRUE(q.errors.isEmpty()) << qPrintable(q.errors.value(0).message);
+    const QByteArray folderEntry = trash + "/files/" + levelName(kFolderLevel);
+    QByteArray bottomInEntry = folderEntry;
+    for (int i = kFolderLevel + 1; i < kLevels; ++i)
+        bottomInEntry += "/" + levelName(i);
+    bottomInEntry += "/bottom.txt";
+    ASSERT_EQ(original.value(kFolderLevel), levelName(kFolderLevel));
+    EXPECT_EQ(describeDeepTree(top).value(kFolderLevel), "");
+    EXPECT_FALSE(fotest::existsRaw(bottomInEntry));  // the file went first
+    EXPECT_EQ(fileEntry, trash + "/files/bottom.txt");
+    EXPECT_TRUE(readRaw(trash + "/info/bottom.txt.trashinfo").contains("\nPath=" + file.toPercentEncoding("/") + "\n"));
+    EXPECT_EQ(readTrashInfo(folderEntry).originalPath, decodeFileName(folder));
+
+    // The file first: the folders above it are made again; then the folder
+    // finds its place taken and stays in the trash.
+    EXPECT_EQ(restoreFromTrash(fileEntry), 0);
+    EXPECT_EQ(describeDeepTree(top).value(kLevels), "bottom.txt:6");
+    EXPECT_EQ(describeDeepTree(top).value(kLevels + 1), "bottom");
+    EXPECT_EQ(restoreFromTrash(folderEntry), EEXIST);
+    EXPECT_TRUE(fotest::existsRaw(posix::parentPath(bottomInEntry) + "/link"));
+
+    // Cleared again, both come back as they were.
+    ASSERT_EQ(moveToTrash(file, &fileEntry), 0);
+    ScriptedQuestions erase;
+    EXPECT_EQ(runOp(erase, FileOperationKind::Delete, {decodeFileName(folder)}, {}).resultCode, 0);
+    EXPECT_EQ(restoreFromTrash(folderEntry), 0);
+    EXPECT_EQ(restoreFromTrash(fileEntry), 0);
+    EXPECT_EQ(describeDeepTree(top), original);
+    EXPECT_FALSE(fotest::existsRaw(trash + "/info/bottom.txt.trashinfo"));
 }

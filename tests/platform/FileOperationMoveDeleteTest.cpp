@@ -1,5 +1,6 @@
 #include "FileOperationTestSupport.h"
 
+#include "platform/fileops/Trash.h"
 #include "platform/posix/FileNameCodec.h"
 #include "TestEnvironment.h"
 
@@ -147,6 +148,25 @@ TEST(FileOperationDelete, TrashRoundTripWithInfoFilesAndSameNames)
     for (const QByteArray& path : {dir + "/" + name, dir + "/other/" + name, entry})
         ::unlink(path.constData());
     ::unlink((trash + "/info/" + name + ".trashinfo").constData());
+}
+
+// Restoring is "mkdir -p" and a rename: folders named through a link are
+// entered (the path said so when the object was trashed), missing ones are
+// made, and nothing is ever replaced.
+TEST(FileOperationDelete, RestoreEntersLinkedFoldersAndMakesMissingOnes)
+{
+    testenv::TempTree t;
+    t.createFile("real/sub/f.txt", "f");
+    ASSERT_EQ(::symlink("real", t("via").toUtf8()), 0);
+    QByteArray entry;
+    ASSERT_EQ(moveToTrash(encodeFileName(t("via/sub/f.txt")), &entry), 0);
+    EXPECT_EQ(readTrashInfo(entry).originalPath, t("via/sub/f.txt"));
+    ASSERT_TRUE(QDir(t("real/sub")).removeRecursively());
+
+    EXPECT_EQ(restoreFromTrash(entry), 0);
+    EXPECT_EQ(treeOf(t.path()), (QStringList{"real/", "real/sub/", "real/sub/f.txt", "via"}));
+    EXPECT_EQ(readAll(t("real/sub/f.txt")), "f");
+    EXPECT_FALSE(QFileInfo::exists(decodeFileName(trashInfoPathOf(entry))));
 }
 
 TEST(FileOperationDelete, OtherVolumeUsesItsOwnTrashFolder)

@@ -1,7 +1,7 @@
 #include "NamespaceFixture.h"
 #include "TestEnvironment.h"
 
-#include "platform/fileops/TrashStore.h"
+#include "platform/fileops/Trash.h"
 #include "platform/folders/DesktopFolder.h"
 #include "platform/namespace/DetailsColumns.h"
 #include "platform/namespace/Namespace.h"

@@ -1,7 +1,7 @@
 #include "ShellUIObjectsFixture.h"
 
 #include "platform/fileops/FileOperationRunner.h"
-#include "platform/fileops/TrashStore.h"
+#include "platform/fileops/Trash.h"
 #include "platform/namespace/DetailsColumns.h"
 #include "platform/uiobjects/ShellInfoTip.h"
 #include "platform/uiobjects/ShellTransferFormats.h"

@@ -1,5 +1,9 @@
 #pragma once
 
+// A deletion with toTrash puts each object in the freedesktop trash
+// (moveToTrash); the engine's steps find it through this header.
+#include "platform/fileops/Trash.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -127,13 +131,5 @@ private:
     qint64 m_blockSize = 8 << 20;
     int m_progressIntervalMs = kProgressIntervalMs;
 };
-
-// Puts one object in the trash of its volume (the home trash when it is on
-// the home trash's volume, else $topdir/.Trash/$uid or $topdir/.Trash-$uid).
-// Returns 0 or an errno; `entryPath` receives the trash entry's path.
-int moveToTrash(const QByteArray& path, QByteArray* entryPath = nullptr, QString* message = nullptr);
-// Moves a trash entry (".../files/NAME") back to its original path, never
-// over an existing object (EEXIST), and removes its info file.
-int restoreFromTrash(const QByteArray& entryPath);
 
 }  // namespace platform

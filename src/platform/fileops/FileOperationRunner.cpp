@@ -1,15 +1,12 @@
 #include "platform/fileops/FileOperationRunner.h"
 
 #include "platform/base/ReplaceableService.h"
-#include "platform/changes/ChangeService.h"
+#include "platform/fileops/FileOperationAnnouncement.h"
 #include "platform/fileops/FileOperationEngineJob.h"
-#include "platform/posix/FileNameCodec.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QThread>
-
-#include <sys/stat.h>
 
 namespace platform {
 
@@ -24,29 +21,6 @@ public:
     ErrorAnswer askError(const ErrorQuestion&, bool*) override { return ErrorAnswer::Skip; }
     void progress(const FileOperationProgress&) override {}
 };
-
-bool isFolderPath(const QString& path)
-{
-    struct stat st;
-    return ::lstat(encodeFileName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-bool existsPath(const QString& path)
-{
-    struct stat st;
-    return ::lstat(encodeFileName(path).constData(), &st) == 0;
-}
-
-void announce(const FileOperationRequest& request, const FileOperationResult& result, const QStringList& folders)
-{
-    for (const QString& path : result.created)
-        announceChange(isFolderPath(path) ? shcne::MKDIR : shcne::CREATE, path);
-    if (request.kind == FileOperationKind::Move || request.kind == FileOperationKind::Delete) {
-        for (const QString& source : request.sources)
-            if (!existsPath(source))
-                announceChange(folders.contains(source) ? shcne::RMDIR : shcne::DELETE, source);
-    }
-}
 
 }  // namespace
 
@@ -63,11 +37,7 @@ std::shared_ptr<FileOperationRunner> setFileOperationRunner(std::shared_ptr<File
 
 FileOperationResult BackgroundFileOperationRunner::run(QWidget*, const FileOperationRequest& request)
 {
-    QStringList folders;
-    for (const QString& source : request.sources)
-        if (isFolderPath(source))
-            folders.append(source);
-
+    const FileOperationAnnouncement announcement(request);
     AutomaticAnswers answers;
     FileOperationResult result;
     QCoreApplication* app = QCoreApplication::instance();
@@ -87,7 +57,7 @@ FileOperationResult BackgroundFileOperationRunner::run(QWidget*, const FileOpera
         while (!finished)
             loop.exec();
     }
-    announce(request, result, folders);
+    announcement.announce(result);
     return result;
 }
 

@@ -1,6 +1,6 @@
 #include "platform/folders/TrashFolder.h"
 
-#include "platform/fileops/TrashStore.h"
+#include "platform/fileops/Trash.h"
 #include "platform/filetypes/FileTypes.h"
 #include "platform/namespace/DetailsColumns.h"
 #include "platform/namespace/ItemPayload.h"

@@ -3,7 +3,7 @@
 #include "platform/folders/VirtualFolder.h"
 #include "platform/uiobjects/ShellUIObjects.h"
 
-// The Trash: every entry of every trash folder (TrashStore), shown by its
+// The Trash: every entry of every trash folder (platform/fileops/Trash.h), shown by its
 // original name with its original location and deletion date. Entries are
 // not entered: a trashed folder is restored first.
 namespace platform {

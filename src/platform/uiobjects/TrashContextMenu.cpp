@@ -3,13 +3,12 @@
 #include "platform/changes/ChangeService.h"
 #include "platform/fileops/FileOperationEngine.h"
 #include "platform/fileops/FileOperationRunner.h"
-#include "platform/fileops/TrashStore.h"
+#include "platform/fileops/Trash.h"
 #include "platform/posix/FileNameCodec.h"
 #include "platform/posix/PosixPath.h"
 
 #include <cerrno>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace platform {
 
@@ -75,15 +74,10 @@ int TrashContextMenu::erase(QWidget* owner)
     for (const UIObjectTarget& target : m_targets)
         request.sources << decodeFileName(target.path);
     const FileOperationResult result = fileOperationRunner()->run(owner, request);
-    // An entry that is gone takes its info file with it.
-    for (const UIObjectTarget& target : m_targets) {
-        struct stat st;
-        if (posix::statPath(target.path, st, false) != ENOENT)
-            continue;
-        const QByteArray trashDir = trashDirOfEntry(target.path);
-        if (!trashDir.isEmpty())
-            ::unlink((trashDir + "/info/" + posix::lastComponent(target.path) + ".trashinfo").constData());
-    }
+    // An entry that is gone takes its info file with it; one that stayed
+    // (skipped, failed) keeps it, which forgetTrashEntry checks itself.
+    for (const UIObjectTarget& target : m_targets)
+        forgetTrashEntry(target.path);
     if (result.resultCode == 0 && result.aborted)
         return ECANCELED;
     return result.resultCode;

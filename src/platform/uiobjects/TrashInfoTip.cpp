@@ -1,6 +1,6 @@
 #include "platform/uiobjects/TrashInfoTip.h"
 
-#include "platform/fileops/TrashStore.h"
+#include "platform/fileops/Trash.h"
 #include "platform/namespace/DetailsColumns.h"
 #include "platform/posix/FileNameCodec.h"
 #include "platform/posix/PosixPath.h"
