@@ -143,6 +143,7 @@ private:
     friend class TZavShellListItem;
     void ChangeHeard(TNotificationEvent event, PCItemIDList first, PCItemIDList second);
     void UpdateTimerFired();
+    void ScheduleFolderCheck();
     bool LeaveVanishedFolder();
     void ShowFolder(PItemIDList folder);
     void BindFolderList();
@@ -173,6 +174,7 @@ private:
     bool m_busy = false;
     bool m_movingInHistory = false;
     bool m_refreshAfterEdit = false;
+    bool m_folderCheckOnly = false;
     bool m_everFilled = false;
 };
 

@@ -5,6 +5,8 @@
 
 #include "shell/FileFacts.h"
 
+#include <utility>
+
 namespace controls {
 
 namespace {
@@ -23,7 +25,18 @@ QString nameOfChild(const platform::RefPtr<platform::ShellFolder>& folder, PCIte
 
 void TZavShellList::ScheduleUpdate()
 {
+    m_folderCheckOnly = false;
     m_updateTimer.stop();
+    m_updateTimer.start();
+}
+
+void TZavShellList::ScheduleFolderCheck()
+{
+    // A deletion may be the first sign of the folder itself going (its own
+    // removal is reported to its parent, which the list does not watch).
+    if (m_updateTimer.isActive())
+        return;
+    m_folderCheckOnly = true;
     m_updateTimer.start();
 }
 
@@ -41,6 +54,7 @@ void TZavShellList::ChangeHeard(TNotificationEvent event, PCItemIDList first, PC
         return;
     case neFileDelete:
     case neFolderDelete: {
+        ScheduleFolderCheck();
         if (!first || IDListCount(first) == 0 || !m_folderIdList)
             return;
         PItemIDList parent = IDListCloneFirst(first, IDListCount(first) - 1);
@@ -89,7 +103,8 @@ void TZavShellList::UpdateTimerFired()
         LeaveVanishedFolder();
         return;
     }
-    IncrementalRefresh();
+    if (!std::exchange(m_folderCheckOnly, false))
+        IncrementalRefresh();
 }
 
 bool TZavShellList::LeaveVanishedFolder()
