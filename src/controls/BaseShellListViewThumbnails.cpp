@@ -27,7 +27,7 @@ QImage ComposeThumbnailCell(const QImage& picture, QSize cell, const QColor& bac
     return result;
 }
 
-void TZavBaseShellListView::ThumbnailReady(QImage bitmap, int imageIndex, const void* tag)
+void TZavBaseShellListView::ThumbnailReady(QImage bitmap, int imageIndex, const void* /*tag*/)
 {
     if (bitmap.isNull() || imageIndex < 0 || imageIndex >= m_thumbnailImages->count())
         return;
@@ -40,10 +40,8 @@ void TZavBaseShellListView::ThumbnailReady(QImage bitmap, int imageIndex, const 
     m_composing = false;
     // The item shows the same index as before: only a repaint brings the
     // new picture.
-    for (QAbstractItemView* view : {currentView()})
-        if (view)
-            view->viewport()->update();
-    (void)tag;
+    if (QAbstractItemView* view = currentView())
+        view->viewport()->update();
 }
 
 void TZavBaseShellListView::ApplyThumbnailSize()

@@ -27,6 +27,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 namespace controls {
 
@@ -35,7 +36,8 @@ enum TZavBackgroundImageStyle { bisLeftTop, bisRightBottom, bisTiled };
 class TZavShellList : public TZavBaseShellListView, public work::IIconViewer, public work::IThumbnailViewer {
     Q_OBJECT
 public:
-    // Above this many items a merge costs more than a refill.
+    // Above this many change reports between two updates a refill costs
+    // less than applying them.
     static constexpr int kIncrementalLimit = 500;
     static constexpr int kUpdateDelayMs = 300;
     // The event filter of the list's notifier: every event from file change
@@ -88,6 +90,8 @@ public:
     TZavShellListItem* SelectedItem() const { return static_cast<TZavShellListItem*>(selectedItem()); }
     void ScheduleUpdate();
     bool UpdatePending() const { return m_updateTimer.isActive(); }
+    // A refill waits for the caption edit to end.
+    bool RefillAfterEdit() const { return m_refreshAfterEdit; }
 
     // ---- Selection memory --------------------------------------------------------
     // Names of the selected items, remembered until the selection changes
@@ -143,6 +147,19 @@ private:
     friend class TZavShellListItem;
     void ChangeHeard(TNotificationEvent event, PCItemIDList first, PCItemIDList second);
     void UpdateTimerFired();
+    // A change report kept for the next update: the object's name in the
+    // shown folder (the new name of a rename in `newName`).
+    struct PendingChange {
+        TNotificationEvent event;
+        QString name;
+        QString newName;
+    };
+    void NoteChange(TNotificationEvent event, PCItemIDList first, PCItemIDList second);
+    void ApplyPendingChanges();
+    bool InFolder(PCItemIDList absolute) const;
+    TZavShellListItem* ItemNamed(const QString& name);
+    void AddNamed(const QString& name);
+    int SortedRow(TZavShellListItem& item);
     void ScheduleFolderCheck();
     bool LeaveVanishedFolder();
     void ShowFolder(PItemIDList folder);
@@ -155,10 +172,14 @@ private:
     void ApplyBackgroundImage();
     int CompareItems(platform::ShellFolder& folder, int tag, TZavShellListItem& a, TZavShellListItem& b,
                      int direction);
-    QByteArray NameKey(const TZavShellListItem& item, bool descending) const;
+    int CompareNames(const TZavShellListItem& a, const TZavShellListItem& b, bool descending) const;
     void PaintBackground(QWidget* viewport);
 
     QTimer m_updateTimer;
+    std::vector<PendingChange> m_pending;
+    int m_pendingCount = 0;
+    bool m_pendingMerge = false;
+    int m_insertRow = -1;
     TPidlHistory m_history;
     QStringList m_selectedFiles;
     QImage m_backgroundImage;

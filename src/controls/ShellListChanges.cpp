@@ -40,7 +40,7 @@ void TZavShellList::ScheduleFolderCheck()
     m_updateTimer.start();
 }
 
-void TZavShellList::ChangeHeard(TNotificationEvent event, PCItemIDList first, PCItemIDList /*second*/)
+void TZavShellList::ChangeHeard(TNotificationEvent event, PCItemIDList first, PCItemIDList second)
 {
     if (m_busy || m_destroying)
         return;
@@ -92,7 +92,55 @@ void TZavShellList::ChangeHeard(TNotificationEvent event, PCItemIDList first, PC
     default:
         break;
     }
+    NoteChange(event, first, second);
     ScheduleUpdate();
+}
+
+bool TZavShellList::InFolder(PCItemIDList absolute) const
+{
+    if (!absolute || !m_folderIdList || IDListCount(absolute) == 0)
+        return false;
+    PItemIDList parent = IDListCloneFirst(absolute, IDListCount(absolute) - 1);
+    const bool inside = IDListEqual(parent, m_folderIdList);
+    IDListFree(parent);
+    return inside;
+}
+
+void TZavShellList::NoteChange(TNotificationEvent event, PCItemIDList first, PCItemIDList second)
+{
+    ++m_pendingCount;
+    if (m_pendingMerge || m_pendingCount > kIncrementalLimit)
+        return;  // the update reads the whole folder anyway
+    platform::RefPtr<platform::ShellFolder> folder = Browser()->ShellFolder();
+    const bool firstInside = InFolder(first);
+    PendingChange change{event, {}, {}};
+    switch (event) {
+    case neFileCreate:
+    case neFolderCreate:
+    case neFileChange:
+    case neAttributesChange:
+        if (!firstInside)
+            break;
+        change.name = nameOfChild(folder, IDListLast(first));
+        m_pending.push_back(change);
+        return;
+    case neFileRename:
+    case neFolderRename:
+        if (firstInside)
+            change.name = nameOfChild(folder, IDListLast(first));
+        if (InFolder(second))
+            change.newName = nameOfChild(folder, IDListLast(second));
+        if (!change.name.isEmpty() || !change.newName.isEmpty()) {
+            m_pending.push_back(change);
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    // Anything else (a folder update, a report from elsewhere) is answered
+    // by reading the folder again.
+    m_pendingMerge = true;
 }
 
 void TZavShellList::UpdateTimerFired()
@@ -103,8 +151,24 @@ void TZavShellList::UpdateTimerFired()
         LeaveVanishedFolder();
         return;
     }
-    if (!std::exchange(m_folderCheckOnly, false))
+    if (std::exchange(m_folderCheckOnly, false))
+        return;
+    if (m_pendingCount > kIncrementalLimit) {
+        // A refill would end the caption edit; it runs when the edit ends.
+        if (isEditing())
+            m_refreshAfterEdit = true;
+        else
+            FullRefresh();
+        return;
+    }
+    const bool merge = std::exchange(m_pendingMerge, false);
+    if (merge) {
+        m_pending.clear();
+        m_pendingCount = 0;
         IncrementalRefresh();
+    } else {
+        ApplyPendingChanges();
+    }
 }
 
 bool TZavShellList::LeaveVanishedFolder()

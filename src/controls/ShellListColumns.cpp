@@ -12,16 +12,6 @@ constexpr std::int32_t kNotShown = -3;
 constexpr int kBuiltEntry = 65;
 constexpr int kDefaultWidth = 100;
 
-// Leading bytes of a name key: the parent-folder item before everything,
-// then the folder's own order (folders before files).
-constexpr char kParentKey = 0;
-constexpr char kItemKey = 1;
-constexpr char kFolderKey = 1;
-constexpr char kFileKey = 2;
-// Ends an inverted key, so that a caption sorts after its own extensions
-// when the order is reversed.
-constexpr char kInvertedEnd = char(0xFF);
-
 int sign(int value) { return (value > 0) - (value < 0); }
 
 }  // namespace
@@ -107,24 +97,14 @@ void TZavShellList::FillItemDetails(TZavCheckableListItem& base)
 
 // ---- Order ----------------------------------------------------------------------
 
-QByteArray TZavShellList::NameKey(const TZavShellListItem& item, bool descending) const
+int TZavShellList::CompareNames(const TZavShellListItem& a, const TZavShellListItem& b, bool descending) const
 {
-    if (item.IsParentFolderItem())
-        return QByteArray(1, kParentKey);
-    const QByteArray& caption = item.captionKey();
-    QByteArray key;
-    key.reserve(caption.size() + 3);
-    key.append(kItemKey);
-    if (!descending) {
-        key.append(item.IsFolder() ? kFolderKey : kFileKey);
-        key.append(caption);
-        return key;
-    }
-    key.append(char(~(item.IsFolder() ? kFolderKey : kFileKey)));
-    for (const char byte : caption)
-        key.append(char(~byte));
-    key.append(kInvertedEnd);
-    return key;
+    if (a.IsParentFolderItem() != b.IsParentFolderItem())
+        return a.IsParentFolderItem() ? -1 : 1;
+    int c = int(b.IsFolder()) - int(a.IsFolder());
+    if (c == 0)
+        c = framework::compareSortKeys(a.captionKey(), b.captionKey());
+    return descending ? -c : c;
 }
 
 int TZavShellList::CompareItems(platform::ShellFolder& folder, int tag, TZavShellListItem& a, TZavShellListItem& b,
@@ -153,9 +133,11 @@ void TZavShellList::SortItems()
                         Browser()->SpecialFolder() == SF_BITBUCKET;
     if (byName) {
         // The hot path: the folder's name order is folders first, then
-        // natural order, which the items' cached caption keys already give.
-        sortItems([this, descending](const framework::ListItem& it) {
-            return NameKey(static_cast<const TZavShellListItem&>(it), descending);
+        // natural order, which the items' cached caption keys already give;
+        // compared in place, no key is copied per item.
+        sortItems([this, descending](const framework::ListItem& a, const framework::ListItem& b) {
+            return CompareNames(static_cast<const TZavShellListItem&>(a), static_cast<const TZavShellListItem&>(b),
+                                descending);
         });
         return;
     }

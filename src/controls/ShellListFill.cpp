@@ -34,7 +34,8 @@ TZavShellListItem* TZavShellList::AddShellItem(bool fillDetails)
     const QString caption = browser->DisplayName(true);
     if (caption.isEmpty())
         return nullptr;
-    auto* item = static_cast<TZavShellListItem*>(addItem(caption));
+    auto* item = static_cast<TZavShellListItem*>(m_insertRow >= 0 ? insertItem(m_insertRow, caption)
+                                                                   : addItem(caption));
     item->AdoptRelativeIdList(browser->ObjectIDList());
     item->SetItemFlag(TZavShellListItem::kFolder, browser->IsFolder());
     if (!OnAddItem)
@@ -76,6 +77,9 @@ void TZavShellList::FullRefresh()
     CancelAllWork();
     m_updateTimer.stop();
     m_refreshAfterEdit = false;
+    m_pending.clear();
+    m_pendingCount = 0;
+    m_pendingMerge = false;
     if (OnBeforeFullRefresh)
         OnBeforeFullRefresh(this);
     const QStringList remembered = SelectedFiles();
@@ -139,14 +143,9 @@ void TZavShellList::IncrementalRefresh()
 {
     if (!isEnabled() || m_filling || m_destroying)
         return;
-    if (count() > kIncrementalLimit) {
-        // A refill would end the caption edit; it runs when the edit ends.
-        if (isEditing())
-            m_refreshAfterEdit = true;
-        else
-            FullRefresh();
-        return;
-    }
+    m_pending.clear();
+    m_pendingCount = 0;
+    m_pendingMerge = false;
     TShellBrowser* browser = Browser();
     platform::RefPtr<platform::ShellFolder> folder = browser->ShellFolder();
     if (!folder)

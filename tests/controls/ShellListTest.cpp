@@ -159,28 +159,39 @@ TEST_F(ShellListTest, OutsideChangesArriveThroughTheUpdateTimer)
     EXPECT_EQ(captions(), (QStringList{"keep.txt", "new.txt", "renamed.txt"}));
 }
 
-TEST_F(ShellListTest, AboveFiveHundredItemsAChangeRefillsAndWaitsForAnEdit)
+TEST_F(ShellListTest, AboveFiveHundredChangesRefillsAndWaitsForAnEdit)
 {
-    for (int i = 0; i < TZavShellList::kIncrementalLimit + 1; ++i)
+    constexpr int kLimit = TZavShellList::kIncrementalLimit;
+    for (int i = 0; i < kLimit + 1; ++i)
         tree.createFile(QString("f%1.txt").arg(i));
     TZavShellList& l = show(tree.path());
     int fills = 0;
     l.OnBeforeFullRefresh = [&](TZavShellList*) { ++fills; };
+    auto createMany = [&](const QString& prefix, int n) {
+        for (int i = 0; i < n; ++i)
+            tree.createFile(QString("%1%2.txt").arg(prefix).arg(i));
+    };
 
-    tree.createFile("one-more.txt");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return fills == 1; }, kTimeoutMs));
-    EXPECT_TRUE(itemNamed("one-more.txt"));
+    // A few changes in a large folder are merged in place, in name order.
+    tree.createFile("f0a.txt");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return itemNamed("f0a.txt") != nullptr; }, kTimeoutMs));
+    EXPECT_EQ(fills, 0);
+    const QStringList shown = captions();
+    EXPECT_EQ(shown.indexOf("f0a.txt"), shown.indexOf("f0.txt") + 1);
+
+    // Above the limit the list is filled again.
+    createMany("g", kLimit + 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fills == 1 && l.count() == 2 * (kLimit + 1) + 1; }, kTimeoutMs));
 
     // While a caption is edited the refill waits for the edit to end.
     ASSERT_TRUE(l.editCaption(itemNamed("f1.txt")));
-    tree.createFile("during-edit.txt");
-    l.ScheduleUpdate();
-    QTest::qWait(TZavShellList::kUpdateDelayMs + 200);
+    createMany("h", kLimit + 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return l.RefillAfterEdit(); }, kTimeoutMs));
     EXPECT_EQ(fills, 1);
-    EXPECT_FALSE(itemNamed("during-edit.txt"));
+    EXPECT_FALSE(itemNamed("h0.txt"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     EXPECT_TRUE(QTest::qWaitFor([&] { return fills == 2; }, kTimeoutMs));
-    EXPECT_TRUE(itemNamed("during-edit.txt"));
+    EXPECT_TRUE(itemNamed("h0.txt"));
 }
 
 TEST_F(ShellListTest, VanishedFolderLeadsToTheNearestAllowedAncestor)
