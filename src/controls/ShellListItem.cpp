@@ -33,17 +33,12 @@ TZavSelectionState TZavShellListItem::CheckState() const
 
 QString TZavShellListItem::ItemPath()
 {
-    if (m_path.isEmpty()) {
-        EnsureIdLists();
-        if (m_absolute)
-            m_path = PathFromIDList(m_absolute);
-    }
-    return m_path;
+    EnsureIdLists();
+    return m_absolute ? PathFromIDList(m_absolute) : QString();
 }
 
 void TZavShellListItem::Reset()
 {
-    m_path.clear();
     DropAbsoluteIdList();
     m_pictureGiven = false;
     setImageIndex(-1);

@@ -2,8 +2,8 @@
 
 // The item of TZavShellList: one object of the folder shown, or the
 // parent-folder item. Keeps only the object's relative identifier list
-// (a few dozen bytes); the absolute list and the full path are made when
-// first asked for. User-interface thread only; nothing here raises.
+// (a few dozen bytes); the absolute list is made when first asked for and
+// the full path each time (not cached: at 100,000 items every member counts). User-interface thread only; nothing here raises.
 
 #include "controls/CheckableListItem.h"
 
@@ -42,7 +42,6 @@ public:
     void Reset();
 
 private:
-    QString m_path;
     std::uint8_t m_itemFlags = 0;
     bool m_present = true;
     bool m_pictureGiven = false;
