@@ -3,9 +3,11 @@
 // leaving a folder that vanished.
 #include "ShellListFixture.h"
 
+#include "controls/SelectionList.h"
 #include "controls/ShellLink.h"
 #include "platform/posix/FileNameCodec.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -229,4 +231,46 @@ TEST_F(ShellListTest, VanishedFolderWithoutHubGoesToTheExistingParent)
     EXPECT_TRUE(QTest::qWaitFor([&] { return l.Path() == withSlash(tree.path()); }, kTimeoutMs))
         << l.Path().toStdString();
     EXPECT_EQ(l.SpecialFolder(), SF_FILESYSTEMFOLDER);
+}
+
+TEST_F(ShellListTest, CheckBoxClickTogglesTheSelectionThroughTheHub)
+{
+    for (const char* name : {"a.txt", "b.txt", "c.txt"})
+        tree.createFile(name);
+    TZavShellLink hub;
+    list->SetShellLink(&hub);
+    list->SetCheckboxes(true);
+    TZavShellList& l = show(tree.path());
+    // Runs the check-state work the list handed out, as the pool would.
+    auto runQueued = [&] {
+        std::vector<work::WorkItemPtr> items;
+        items.swap(queued);
+        for (const work::WorkItemPtr& item : items) {
+            if (!dynamic_cast<work::TCheckBoxWorkItem*>(item.get()))
+                continue;
+            item->Run();
+            if (work::DoneHandler done = item->GetDoneHandler())
+                done();
+        }
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(!queued.empty(), kTimeoutMs);
+    runQueued();
+    for (const char* name : {"a.txt", "b.txt", "c.txt"})
+        EXPECT_EQ(itemNamed(name)->CheckState(), work::ssUnChecked) << name;
+
+    l.SetSelectedFiles({"a.txt", "b.txt"});
+    QAbstractItemView* view = l.currentView();
+    const QRect cell = view->visualRect(view->model()->index(itemNamed("b.txt")->index(), 0));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(cell.x() + 4, cell.center().y()));
+    runQueued();
+    EXPECT_EQ(itemNamed("a.txt")->CheckState(), work::ssChecked);
+    EXPECT_EQ(itemNamed("b.txt")->CheckState(), work::ssChecked);
+    EXPECT_EQ(itemNamed("c.txt")->CheckState(), work::ssUnChecked);
+    EXPECT_EQ(hub.SelectionList()->Count(), 2);
+
+    // A disabled item is left alone.
+    itemNamed("c.txt")->setStateIndex(work::ssDisabled);
+    l.ToggleCheck(*itemNamed("c.txt"));
+    EXPECT_EQ(itemNamed("c.txt")->CheckState(), work::ssDisabled);
+    EXPECT_EQ(hub.SelectionList()->Count(), 2);
 }
