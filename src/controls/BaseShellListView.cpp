@@ -35,6 +35,14 @@ TZavBaseShellListView::~TZavBaseShellListView()
     m_destroying = true;
     CancelAllWork();
     delete m_headerMenu.data();
+    // The image lists are children of this view: let the framework forget
+    // them while it is still a list view, not when QObject frees them.
+    setLargeImages(nullptr);
+    setSmallImages(nullptr);
+    setStateImages(nullptr);
+    delete m_stateImages;
+    delete m_largeImages;
+    delete m_thumbnailImages;
 }
 
 QString TZavBaseShellListView::Version() const
