@@ -427,11 +427,8 @@ bool TShellBrowser::MatchesMask(const QString& name, const QString& mask)
 {
     if (mask == QLatin1String("*."))
         return !name.contains(QLatin1Char('.'));
-    if (mask.contains(QLatin1String("*.*"))) {
-        QString rewritten = mask;
-        rewritten.replace(QLatin1String("*.*"), QLatin1String("*.*.*"));
-        return platform::matchSpec(name, rewritten);
-    }
+    // "*.*" matches every name, with or without a dot, as in every file
+    // dialog (docs/platform.md, "TShellBrowser").
     return platform::matchSpec(name, mask);
 }
 

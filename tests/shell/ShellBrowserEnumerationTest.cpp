@@ -58,8 +58,9 @@ TEST_F(ShellBrowserTest, FilterKeepsFoldersAndMatchingNames)
         {"*.txt;*.doc", "*.txt;*.doc", {"a.txt", "b.DOC", "folder.jpg"}},
         {"*.txt;", "*.txt", {"a.txt", "folder.jpg"}},
         {"*.", "*.", {"noext", "folder.jpg"}},
-        // "*.*" is read as "*.*.*": only names with two dots.
-        {"*.*", "*.*", {"x.tar.gz", "folder.jpg"}},
+        // "*.*" is every name, also one without a dot, alone or in a list.
+        {"*.*", "*.*", {"a.txt", "b.DOC", "c.jpg", "noext", "x.tar.gz", "folder.jpg"}},
+        {"*.txt;*.*", "*.txt;*.*", {"a.txt", "b.DOC", "c.jpg", "noext", "x.tar.gz", "folder.jpg"}},
         {"*", "*", {"a.txt", "b.DOC", "c.jpg", "noext", "x.tar.gz", "folder.jpg"}},
         {"", "*", {"a.txt", "b.DOC", "c.jpg", "noext", "x.tar.gz", "folder.jpg"}},
     };
@@ -78,8 +79,9 @@ TEST(ShellBrowserMask, MatchesMaskRules)
         bool matches;
     } cases[] = {
         {"readme", "*.", true},       {"read.me", "*.", false},    {"a.TXT", "*.txt", true},
-        {"a.txt", "*.*", false},      {"a.b.c", "*.*", true},      {"a.txt", "a.???", true},
-        {"a.txt", "b*", false},       {"a.b.txt", "*.*.txt", false}, {"a.b.c.txt", "*.*.txt", true},
+        {"a.txt", "*.*", true},       {"a.b.c", "*.*", true},      {"noext", "*.*", true},
+        {"a.txt", "a.???", true},     {"a?b.txt", "a?b.txt", true}, {"a.txt", "b*", false},
+        {"a.b.txt", "*.*.txt", true}, {"a.txt", "*.*.txt", false},
         {"notes", "*", true},
     };
     for (const auto& c : cases)

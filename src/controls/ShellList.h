@@ -1,0 +1,202 @@
+#pragma once
+
+// TZavShellList: the list view of one shell folder. It fills itself from
+// its browser's enumeration (names and folder flags only: no stat per item),
+// merges later changes heard through its change notifier after a 300 ms
+// pause, keeps the selection by names across refills, gives items their
+// pictures and details only when they are first drawn (icons and
+// thumbnails from work items), sorts through the folder's comparison and
+// remembers column widths per special folder.
+//
+// User-interface thread only. Names and paths are the platform's lossless
+// QString form throughout: no 8-bit conversion, '?' is an ordinary
+// character, and paths compare exactly (docs/platform.md, "Shell list").
+// A folder that cannot be bound keeps the previous one; errors reach the
+// caller except where noted (FolderChanged swallows, handlers run guarded).
+
+#include "controls/BaseShellListView.h"
+#include "controls/ShellListItem.h"
+#include "controls/ShowOptions.h"
+#include "shell/PidlHistory.h"
+#include "shell/ShellFolders.h"
+
+#include <QImage>
+#include <QStringList>
+#include <QTimer>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace controls {
+
+enum TZavBackgroundImageStyle { bisLeftTop, bisRightBottom, bisTiled };
+
+class TZavShellList : public TZavBaseShellListView, public work::IIconViewer, public work::IThumbnailViewer {
+    Q_OBJECT
+public:
+    // Above this many change reports between two updates a refill costs
+    // less than applying them.
+    static constexpr int kIncrementalLimit = 500;
+    static constexpr int kUpdateDelayMs = 300;
+    // The event filter of the list's notifier: every event from file change
+    // to net unshare except drive space changes.
+    static constexpr TNotificationEvents kListEventFilter = 0x3FDFC;
+    // A thumbnail is made again when its object changed this recently.
+    static constexpr qint64 kRecentChangeMs = 17280;
+
+    explicit TZavShellList(QWidget* parent = nullptr);
+    ~TZavShellList() override;
+
+    // ---- Folder ------------------------------------------------------------------
+    // The folder's path with a trailing '/'; empty outside the file system.
+    QString Path() const;
+    void SetPath(const QString& path);
+    TZavShellFolder SpecialFolder() const;
+    void SetSpecialFolder(TZavShellFolder folder);
+    // The shown folder's absolute list (owned by the list); none when unbound.
+    PCItemIDList FolderIdList() const { return m_folderIdList; }
+    QString Filter() const;
+    void SetFilter(const QString& filter);
+    bool FileSystemOnly() const;
+    void SetFileSystemOnly(bool on);
+
+    // ---- Show options ------------------------------------------------------------
+    std::uint16_t Options() const { return m_options; }
+    void SetOptions(std::uint16_t options);
+    bool Option(std::uint16_t bit) const { return m_options & bit; }
+    void SetOption(std::uint16_t bit, bool on) { SetOptions(on ? m_options | bit : m_options & ~bit); }
+    bool ShowFolders() const { return m_showFolders; }
+    void SetShowFolders(bool on);
+    bool ShowParentFolder() const { return m_showParentFolder; }
+    void SetShowParentFolder(bool on);
+    bool ShowOverlayIcons() const { return m_showOverlayIcons; }
+    void SetShowOverlayIcons(bool on);
+    void SetAutomaticRefresh(bool on) override;
+
+    // ---- Contents ---------------------------------------------------------------
+    void FullRefresh() override;
+    void IncrementalRefresh() override;
+    void FolderChanged(PCItemIDList folder) override;
+    void SelectionChanged(PCItemIDList folder, PCItemIDList item) override;
+    bool GoUp() override;
+    TZavShellListItem* AddShellItem(bool fillDetails);
+    TZavShellListItem* AddParentFolderItem(const QString& caption);
+    void NotifyPathChanged();
+    int IndexOfPidl(PCItemIDList relative);
+    TZavShellListItem* ItemOfPidl(PCItemIDList relative);
+    TZavShellListItem* ShellItem(int row) const { return static_cast<TZavShellListItem*>(item(row)); }
+    TZavShellListItem* SelectedItem() const { return static_cast<TZavShellListItem*>(selectedItem()); }
+    void ScheduleUpdate();
+    bool UpdatePending() const { return m_updateTimer.isActive(); }
+    // A refill waits for the caption edit to end.
+    bool RefillAfterEdit() const { return m_refreshAfterEdit; }
+
+    // ---- Selection memory --------------------------------------------------------
+    // Names of the selected items, remembered until the selection changes
+    // outside a refill.
+    QStringList SelectedFiles();
+    // Replaces the remembered names and selects the items of those names.
+    void SetSelectedFiles(const QStringList& names);
+    void SelectByNames();
+
+    // ---- History -----------------------------------------------------------------
+    TPidlHistory& History() { return m_history; }
+    // Moves n steps (negative: back) in the list's own history.
+    void MoveInHistory(int steps);
+
+    // ---- Columns and sorting -----------------------------------------------------
+    void CreateColumns();
+    void SaveColumnWidths();
+    void RebuildDetails();
+    void SortItems() override;
+    // Remembered widths per special folder: 0..64 per shell column (0 the
+    // default, -3 not shown), 65 set once the folder kind's columns exist.
+    std::array<std::array<std::int32_t, 66>, 51> ColumnWidthTable{};
+
+    // ---- Background picture ------------------------------------------------------
+    QImage BackgroundImage() const { return m_backgroundImage; }
+    void SetBackgroundImage(const QImage& image);
+    TZavBackgroundImageStyle BackgroundImageStyle() const { return m_backgroundStyle; }
+    void SetBackgroundImageStyle(TZavBackgroundImageStyle style);
+
+    // ---- Results of work items ------------------------------------------------------
+    void IconReady(int imageIndex, int kind, const void* tag) override;
+    void ThumbnailReady(QImage bitmap, int imageIndex, const void* tag) override
+    {
+        TZavBaseShellListView::ThumbnailReady(std::move(bitmap), imageIndex, tag);
+    }
+    void RequestItemImage(TZavCheckableListItem& item) override;
+
+    // ---- Events ---------------------------------------------------------------------
+    std::function<void(TZavShellList* sender, TZavShellListItem& item, bool& canAdd)> OnAddItem;
+    std::function<void(TZavShellList* sender)> OnPopulated;
+    std::function<void(TZavShellList* sender)> OnPathChanged;
+    std::function<void(TZavShellList* sender)> OnBeforeFullRefresh;
+    // Raised when the shown folder vanished and no allowed ancestor is left
+    // to show; the list is empty then.
+    std::function<void(TZavShellList* sender)> OnFolderLost;
+
+protected:
+    void RebuildColumns() override { RebuildDetails(); }
+    void FillItemDetails(TZavCheckableListItem& item) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    friend class TZavShellListItem;
+    void ChangeHeard(TNotificationEvent event, PCItemIDList first, PCItemIDList second);
+    void UpdateTimerFired();
+    // A change report kept for the next update: the object's name in the
+    // shown folder (the new name of a rename in `newName`).
+    struct PendingChange {
+        TNotificationEvent event;
+        QString name;
+        QString newName;
+    };
+    void NoteChange(TNotificationEvent event, PCItemIDList first, PCItemIDList second);
+    void ApplyPendingChanges();
+    bool InFolder(PCItemIDList absolute) const;
+    TZavShellListItem* ItemNamed(const QString& name);
+    void AddNamed(const QString& name);
+    int SortedRow(TZavShellListItem& item);
+    void ScheduleFolderCheck();
+    bool LeaveVanishedFolder();
+    void ShowFolder(PItemIDList folder);
+    void BindFolderList();
+    void PositionBrowser(TZavShellListItem& item);
+    void GiveImage(TZavShellListItem& item);
+    void MakeThumbnailPlaceholder(TZavShellListItem& item);
+    QColor ItemColour(const framework::ListItem& item) const;
+    void SelectionTouched();
+    void ApplyBackgroundImage();
+    int CompareItems(platform::ShellFolder& folder, int tag, TZavShellListItem& a, TZavShellListItem& b,
+                     int direction);
+    int CompareNames(const TZavShellListItem& a, const TZavShellListItem& b, bool descending) const;
+    void PaintBackground(QWidget* viewport);
+
+    QTimer m_updateTimer;
+    std::vector<PendingChange> m_pending;
+    int m_pendingCount = 0;
+    bool m_pendingMerge = false;
+    int m_insertRow = -1;
+    TPidlHistory m_history;
+    QStringList m_selectedFiles;
+    QImage m_backgroundImage;
+    PItemIDList m_folderIdList = nullptr;
+    TZavBackgroundImageStyle m_backgroundStyle = bisTiled;
+    std::uint16_t m_options = kDefaultShowOptions;
+    int m_currentRecord = 0;
+    int m_columnCount = 0;
+    bool m_showFolders = true;
+    bool m_showParentFolder = false;
+    bool m_showOverlayIcons = true;
+    bool m_filling = false;
+    bool m_busy = false;
+    bool m_movingInHistory = false;
+    bool m_refreshAfterEdit = false;
+    bool m_folderCheckOnly = false;
+    bool m_everFilled = false;
+};
+
+}  // namespace controls

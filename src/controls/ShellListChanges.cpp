@@ -1,0 +1,205 @@
+// TZavShellList and the change notifier: reports are collected by the
+// 300 ms update timer into one merge; a folder that vanished is left for
+// its nearest existing ancestor the link hub allows.
+#include "controls/ShellList.h"
+
+#include "shell/FileFacts.h"
+
+#include <utility>
+
+namespace controls {
+
+namespace {
+
+// The object's name as its folder spells it (the item's caption unless an
+// OnAddItem handler changed it).
+QString nameOfChild(const platform::RefPtr<platform::ShellFolder>& folder, PCItemIDList child)
+{
+    platform::StrRet name;
+    if (!folder || folder->displayNameOf(child, platform::SHGDN_INFOLDER, name) != 0)
+        return {};
+    return StrRetToText(child, name);
+}
+
+}  // namespace
+
+void TZavShellList::ScheduleUpdate()
+{
+    m_folderCheckOnly = false;
+    m_updateTimer.stop();
+    m_updateTimer.start();
+}
+
+void TZavShellList::ScheduleFolderCheck()
+{
+    // A deletion may be the first sign of the folder itself going (its own
+    // removal is reported to its parent, which the list does not watch).
+    if (m_updateTimer.isActive())
+        return;
+    m_folderCheckOnly = true;
+    m_updateTimer.start();
+}
+
+void TZavShellList::ChangeHeard(TNotificationEvent event, PCItemIDList first, PCItemIDList second)
+{
+    if (m_busy || m_destroying)
+        return;
+    switch (event) {
+    case neDriveRemove:
+    case neMediaRemove:
+    case neNetShare:
+    case neNetUnShare:
+        m_updateTimer.stop();
+        FullRefresh();
+        return;
+    case neFileDelete:
+    case neFolderDelete: {
+        ScheduleFolderCheck();
+        if (!first || IDListCount(first) == 0 || !m_folderIdList)
+            return;
+        PItemIDList parent = IDListCloneFirst(first, IDListCount(first) - 1);
+        const bool ours = IDListEqual(parent, m_folderIdList);
+        IDListFree(parent);
+        if (!ours)
+            return;
+        PCItemIDList child = IDListLast(first);
+        platform::RefPtr<platform::ShellFolder> folder = Browser()->ShellFolder();
+        const QString name = nameOfChild(folder, child);
+        // Captions first: one text comparison per item instead of a call
+        // into the folder.
+        for (int row = 0; row < count(); ++row) {
+            TZavShellListItem* it = ShellItem(row);
+            if (!it->IsParentFolderItem() && it->caption() == name &&
+                folder->compareIds(0, it->RelativeIdList(), child) == 0) {
+                deleteItem(it);
+                return;
+            }
+        }
+        if (TZavShellListItem* it = ItemOfPidl(child))
+            deleteItem(it);
+        return;
+    }
+    case neFileChange:
+        if (ThumbnailView() && first &&
+            nameOfChild(Browser()->ShellFolder(), IDListLast(first))
+                    .compare(QLatin1String("Thumbs.db"), Qt::CaseInsensitive) == 0)
+            return;
+        break;
+    case neFolderUpdate:
+        if (first && PathFromIDList(first) != PathFromIDList(m_folderIdList))
+            return;
+        break;
+    default:
+        break;
+    }
+    NoteChange(event, first, second);
+    ScheduleUpdate();
+}
+
+bool TZavShellList::InFolder(PCItemIDList absolute) const
+{
+    if (!absolute || !m_folderIdList || IDListCount(absolute) == 0)
+        return false;
+    PItemIDList parent = IDListCloneFirst(absolute, IDListCount(absolute) - 1);
+    const bool inside = IDListEqual(parent, m_folderIdList);
+    IDListFree(parent);
+    return inside;
+}
+
+void TZavShellList::NoteChange(TNotificationEvent event, PCItemIDList first, PCItemIDList second)
+{
+    ++m_pendingCount;
+    if (m_pendingMerge || m_pendingCount > kIncrementalLimit)
+        return;  // the update reads the whole folder anyway
+    platform::RefPtr<platform::ShellFolder> folder = Browser()->ShellFolder();
+    const bool firstInside = InFolder(first);
+    PendingChange change{event, {}, {}};
+    switch (event) {
+    case neFileCreate:
+    case neFolderCreate:
+    case neFileChange:
+    case neAttributesChange:
+        if (!firstInside)
+            break;
+        change.name = nameOfChild(folder, IDListLast(first));
+        m_pending.push_back(change);
+        return;
+    case neFileRename:
+    case neFolderRename:
+        if (firstInside)
+            change.name = nameOfChild(folder, IDListLast(first));
+        if (InFolder(second))
+            change.newName = nameOfChild(folder, IDListLast(second));
+        if (!change.name.isEmpty() || !change.newName.isEmpty()) {
+            m_pending.push_back(change);
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    // Anything else (a folder update, a report from elsewhere) is answered
+    // by reading the folder again.
+    m_pendingMerge = true;
+}
+
+void TZavShellList::UpdateTimerFired()
+{
+    m_updateTimer.stop();
+    const QString path = Path();
+    if (SpecialFolder() == SF_FILESYSTEMFOLDER && !path.isEmpty() && !PathExists(path)) {
+        LeaveVanishedFolder();
+        return;
+    }
+    if (std::exchange(m_folderCheckOnly, false))
+        return;
+    if (m_pendingCount > kIncrementalLimit) {
+        // A refill would end the caption edit; it runs when the edit ends.
+        if (isEditing())
+            m_refreshAfterEdit = true;
+        else
+            FullRefresh();
+        return;
+    }
+    const bool merge = std::exchange(m_pendingMerge, false);
+    if (merge) {
+        m_pending.clear();
+        m_pendingCount = 0;
+        IncrementalRefresh();
+    } else {
+        ApplyPendingChanges();
+    }
+}
+
+bool TZavShellList::LeaveVanishedFolder()
+{
+    // Step up one folder at a time and tell the hub each step, so that a
+    // linked tree can say whether the next step is still allowed: a record
+    // panel must never show what lies above its record folder.
+    PItemIDList current = IDListClone(m_folderIdList);
+    while (current && IDListCount(current) > 0) {
+        TZavShellLink* hub = ShellLink();
+        if (hub && !hub->ParentFolderAllowed())
+            break;
+        PItemIDList parent = IDListCloneFirst(current, IDListCount(current) - 1);
+        IDListFree(current);
+        current = parent;
+        const QString path = PathFromIDList(current);
+        if (path.isEmpty())
+            break;  // never the drives view or the desktop: the list has lost its place
+        if (PathExists(path)) {
+            ShowFolder(current);
+            return true;
+        }
+        if (hub)
+            hub->NotifyFolderChanged(this, current);
+    }
+    IDListFree(current);
+    ChangeNotifier()->WatchFolder(nullptr);
+    clear();
+    if (OnFolderLost)
+        OnFolderLost(this);
+    return false;
+}
+
+}  // namespace controls
