@@ -6,7 +6,7 @@
 //   QT_QPA_PLATFORM=offscreen build/bin/bench_shell_list FOLDER
 #include "controls/ShellList.h"
 #include "shell/ShellEngine.h"
-#include "work/WorkerPool.h"
+#include "work/pool/WorkerPool.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -18,6 +18,9 @@
 
 #include <cstdio>
 #include <malloc.h>
+
+using namespace controls;
+using namespace shell;
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "controls/SelectionStateImageList.h"
 #include "framework/ErrorBox.h"
-#include "work/WorkerPool.h"
+#include "work/pool/WorkerPool.h"
 
 #include <QAbstractItemView>
 #include <QDragEnterEvent>
@@ -12,6 +12,8 @@
 #include <QTreeView>
 
 namespace controls {
+
+using namespace shell;
 
 TZavBaseShellListView::TZavBaseShellListView(QWidget* parent)
     : framework::ListView(parent),

@@ -21,8 +21,8 @@
 #include "platform/namespace/ShellFolder.h"
 #include "shell/ShellBrowser.h"
 #include "shell/SystemImageList.h"
-#include "work/ShellWorkItems.h"
-#include "work/WorkItem.h"
+#include "work/items/ShellWorkItems.h"
+#include "work/pool/WorkItem.h"
 
 #include <QColor>
 #include <QImage>
@@ -78,9 +78,9 @@ public:
 
     QString Version() const;
 
-    TShellBrowser* Browser() const { return m_browser; }
+    shell::TShellBrowser* Browser() const { return m_browser; }
     TZavShellChangeNotifier* ChangeNotifier() const { return m_notifier; }
-    TZavSystemImageList* LargeSystemImages();
+    shell::TZavSystemImageList* LargeSystemImages();
     framework::ImageList* ThumbnailImages() const { return m_thumbnailImages; }
 
     // ---- Presentation -------------------------------------------------------
@@ -99,8 +99,8 @@ public:
     void SetThumbnailBorderColor(const QColor& colour);
     // Every item asks for its picture again (the cells start over).
     void ApplyThumbnailSize();
-    bool ShowExtraLargeIcons() const { return m_largeSize == si_extralarge; }
-    bool ShowJumboIcons() const { return m_largeSize == si_jumbo; }
+    bool ShowExtraLargeIcons() const { return m_largeSize == shell::si_extralarge; }
+    bool ShowJumboIcons() const { return m_largeSize == shell::si_jumbo; }
     void SetShowExtraLargeIcons(bool on);
     void SetShowJumboIcons(bool on);
 
@@ -205,16 +205,16 @@ private:
     bool checkBoxClick(QAbstractItemView* view, const QPoint& pos);
     void showHeaderMenu(const QPoint& pos);
 
-    TShellBrowser* m_browser;
+    shell::TShellBrowser* m_browser;
     TZavShellChangeNotifier* m_notifier;
-    TZavSystemImageList* m_largeImages = nullptr;
+    shell::TZavSystemImageList* m_largeImages = nullptr;
     framework::ImageList* m_thumbnailImages;
     TZavSelectionStateImageList* m_stateImages = nullptr;
     QPointer<QMenu> m_headerMenu;
     TZavShellLinkSlot m_link{this};
     framework::ListItemRef m_dropHighlighted;
     QColor m_thumbnailBorderColor = QColor(0xC0, 0xC0, 0xC0);
-    TZavImageListSize m_largeSize = si_large;
+    shell::TZavImageListSize m_largeSize = shell::si_large;
     int m_autoSizeColumn = -1;
     int m_sortColumnState = 0;
     int m_dragButtonMask = 0;

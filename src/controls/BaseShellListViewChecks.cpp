@@ -10,6 +10,8 @@
 
 namespace controls {
 
+using namespace shell;
+
 namespace {
 
 // The framework's cell padding, where its delegate puts the state picture.

@@ -12,6 +12,8 @@
 
 namespace controls {
 
+using namespace shell;
+
 namespace {
 
 // The column state flag of columns meant for secondary views only.

@@ -8,6 +8,8 @@
 
 namespace controls {
 
+using namespace shell;
+
 void TZavBaseShellListView::DragEnter(QDragEnterEvent* event)
 {
     // The default accepts the drag so that DragOver is heard; what a drop

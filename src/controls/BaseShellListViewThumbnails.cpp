@@ -8,6 +8,8 @@
 
 namespace controls {
 
+using namespace shell;
+
 QImage ComposeThumbnailCell(const QImage& picture, QSize cell, const QColor& background, const QColor& border)
 {
     QImage result(cell, QImage::Format_ARGB32_Premultiplied);

@@ -4,9 +4,11 @@
 #include "controls/SelectionList.h"
 #include "controls/ShellLink.h"
 #include "framework/ListModel.h"
-#include "work/WorkerPool.h"
+#include "work/pool/WorkerPool.h"
 
 namespace controls {
+
+using namespace shell;
 
 TZavCheckableListItem::~TZavCheckableListItem()
 {

@@ -10,7 +10,7 @@
 
 #include "framework/ListItem.h"
 #include "shell/IdList.h"
-#include "work/ShellWorkItems.h"
+#include "work/items/ShellWorkItems.h"
 
 #include <QString>
 
@@ -26,12 +26,12 @@ public:
     ~TZavCheckableListItem() override;
 
     // Reading a list first makes sure both exist (EnsureIdLists).
-    PCItemIDList RelativeIdList();
-    PCItemIDList AbsoluteIdList();
+    shell::PCItemIDList RelativeIdList();
+    shell::PCItemIDList AbsoluteIdList();
     // Takes ownership of `list` (the object relative to its folder).
-    void AdoptRelativeIdList(PItemIDList list);
+    void AdoptRelativeIdList(shell::PItemIDList list);
     // Takes ownership of `list` (the object from the desktop).
-    void AdoptAbsoluteIdList(PItemIDList list);
+    void AdoptAbsoluteIdList(shell::PItemIDList list);
     // Frees the absolute list, so that the next reading makes it again.
     void DropAbsoluteIdList();
 
@@ -51,8 +51,8 @@ public:
     void NoteWorkQueued() { m_workQueued = true; }
 
 protected:
-    PItemIDList m_relative = nullptr;
-    PItemIDList m_absolute = nullptr;
+    shell::PItemIDList m_relative = nullptr;
+    shell::PItemIDList m_absolute = nullptr;
 
 private:
     bool m_workQueued = false;

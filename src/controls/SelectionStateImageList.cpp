@@ -7,6 +7,7 @@
 
 namespace controls {
 
+
 namespace {
 
 QPixmap checkBox(QSize size, bool checked, bool enabled)

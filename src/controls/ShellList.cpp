@@ -11,6 +11,8 @@
 
 namespace controls {
 
+using namespace shell;
+
 namespace {
 
 // Two paths name the same folder: exact comparison (Linux names are

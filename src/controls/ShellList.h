@@ -53,10 +53,10 @@ public:
     // The folder's path with a trailing '/'; empty outside the file system.
     QString Path() const;
     void SetPath(const QString& path);
-    TZavShellFolder SpecialFolder() const;
-    void SetSpecialFolder(TZavShellFolder folder);
+    shell::TZavShellFolder SpecialFolder() const;
+    void SetSpecialFolder(shell::TZavShellFolder folder);
     // The shown folder's absolute list (owned by the list); none when unbound.
-    PCItemIDList FolderIdList() const { return m_folderIdList; }
+    shell::PCItemIDList FolderIdList() const { return m_folderIdList; }
     QString Filter() const;
     void SetFilter(const QString& filter);
     bool FileSystemOnly() const;
@@ -78,14 +78,14 @@ public:
     // ---- Contents ---------------------------------------------------------------
     void FullRefresh() override;
     void IncrementalRefresh() override;
-    void FolderChanged(PCItemIDList folder) override;
-    void SelectionChanged(PCItemIDList folder, PCItemIDList item) override;
+    void FolderChanged(shell::PCItemIDList folder) override;
+    void SelectionChanged(shell::PCItemIDList folder, shell::PCItemIDList item) override;
     bool GoUp() override;
     TZavShellListItem* AddShellItem(bool fillDetails);
     TZavShellListItem* AddParentFolderItem(const QString& caption);
     void NotifyPathChanged();
-    int IndexOfPidl(PCItemIDList relative);
-    TZavShellListItem* ItemOfPidl(PCItemIDList relative);
+    int IndexOfPidl(shell::PCItemIDList relative);
+    TZavShellListItem* ItemOfPidl(shell::PCItemIDList relative);
     TZavShellListItem* ShellItem(int row) const { return static_cast<TZavShellListItem*>(item(row)); }
     TZavShellListItem* SelectedItem() const { return static_cast<TZavShellListItem*>(selectedItem()); }
     void ScheduleUpdate();
@@ -102,7 +102,7 @@ public:
     void SelectByNames();
 
     // ---- History -----------------------------------------------------------------
-    TPidlHistory& History() { return m_history; }
+    shell::TPidlHistory& History() { return m_history; }
     // Moves n steps (negative: back) in the list's own history.
     void MoveInHistory(int steps);
 
@@ -145,7 +145,7 @@ protected:
 
 private:
     friend class TZavShellListItem;
-    void ChangeHeard(TNotificationEvent event, PCItemIDList first, PCItemIDList second);
+    void ChangeHeard(TNotificationEvent event, shell::PCItemIDList first, shell::PCItemIDList second);
     void UpdateTimerFired();
     // A change report kept for the next update: the object's name in the
     // shown folder (the new name of a rename in `newName`).
@@ -154,15 +154,15 @@ private:
         QString name;
         QString newName;
     };
-    void NoteChange(TNotificationEvent event, PCItemIDList first, PCItemIDList second);
+    void NoteChange(TNotificationEvent event, shell::PCItemIDList first, shell::PCItemIDList second);
     void ApplyPendingChanges();
-    bool InFolder(PCItemIDList absolute) const;
+    bool InFolder(shell::PCItemIDList absolute) const;
     TZavShellListItem* ItemNamed(const QString& name);
     void AddNamed(const QString& name);
     int SortedRow(TZavShellListItem& item);
     void ScheduleFolderCheck();
     bool LeaveVanishedFolder();
-    void ShowFolder(PItemIDList folder);
+    void ShowFolder(shell::PItemIDList folder);
     void BindFolderList();
     void PositionBrowser(TZavShellListItem& item);
     void GiveImage(TZavShellListItem& item);
@@ -180,10 +180,10 @@ private:
     int m_pendingCount = 0;
     bool m_pendingMerge = false;
     int m_insertRow = -1;
-    TPidlHistory m_history;
+    shell::TPidlHistory m_history;
     QStringList m_selectedFiles;
     QImage m_backgroundImage;
-    PItemIDList m_folderIdList = nullptr;
+    shell::PItemIDList m_folderIdList = nullptr;
     TZavBackgroundImageStyle m_backgroundStyle = bisTiled;
     std::uint16_t m_options = kDefaultShowOptions;
     int m_currentRecord = 0;

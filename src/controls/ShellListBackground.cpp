@@ -13,6 +13,8 @@
 
 namespace controls {
 
+using namespace shell;
+
 void TZavShellList::SetBackgroundImage(const QImage& image)
 {
     m_backgroundImage = image;

@@ -9,6 +9,8 @@
 
 namespace controls {
 
+using namespace shell;
+
 namespace {
 
 // The object's name as its folder spells it (the item's caption unless an

@@ -6,6 +6,8 @@
 
 namespace controls {
 
+using namespace shell;
+
 namespace {
 
 constexpr std::int32_t kNotShown = -3;

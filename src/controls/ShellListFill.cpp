@@ -9,6 +9,8 @@
 
 namespace controls {
 
+using namespace shell;
+
 namespace {
 
 // Restores the cursor, the filling flag and the notifier however a fill

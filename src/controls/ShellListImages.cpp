@@ -10,6 +10,8 @@
 
 namespace controls {
 
+using namespace shell;
+
 namespace {
 
 const QColor kCompressedColour(0x00, 0x00, 0xFF);

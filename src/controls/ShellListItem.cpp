@@ -5,6 +5,8 @@
 
 namespace controls {
 
+using namespace shell;
+
 void TZavShellListItem::EnsureIdLists()
 {
     if (m_absolute)

@@ -5,6 +5,8 @@
 
 namespace controls {
 
+using namespace shell;
+
 TZavShellListItem* TZavShellList::ItemNamed(const QString& name)
 {
     if (name.isEmpty())

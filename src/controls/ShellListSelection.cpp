@@ -6,6 +6,8 @@
 
 namespace controls {
 
+using namespace shell;
+
 void TZavShellList::SelectionTouched()
 {
     if (m_busy)

@@ -6,6 +6,8 @@
 
 namespace controls {
 
+using namespace shell;
+
 namespace {
 
 // Which of the desktop's special children the object is (0: none of them).

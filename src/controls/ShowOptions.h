@@ -7,7 +7,9 @@
 
 #include <cstdint>
 
+namespace shell {
 class TShellBrowser;
+}
 
 namespace controls {
 
@@ -24,6 +26,6 @@ inline constexpr std::uint16_t kNoFillOnStartup = 0x0100;
 inline constexpr std::uint16_t kDefaultShowOptions = kShowNethood | kShowRecycleBin | kShowFiles;
 
 // Whether the browser's current object may be shown under `options`.
-bool PassesShowOptions(TShellBrowser& browser, std::uint16_t options);
+bool PassesShowOptions(shell::TShellBrowser& browser, std::uint16_t options);
 
 }  // namespace controls

@@ -2,6 +2,9 @@
 
 #include <QTest>
 
+using namespace controls;
+using namespace shell;
+
 void ShellListTest::SetUp()
 {
     ShellEngineTest::SetUp();

@@ -16,6 +16,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+using namespace controls;
+using namespace shell;
+
 using controls::TZavShellList;
 
 namespace {

@@ -3,7 +3,7 @@
 // only for drawn items.
 #include "ShellListFixture.h"
 
-#include "work/WorkerPool.h"
+#include "work/pool/WorkerPool.h"
 
 #include <QFile>
 #include <QMenu>
@@ -16,6 +16,9 @@
 
 #include <fcntl.h>
 #include <unistd.h>
+
+using namespace controls;
+using namespace shell;
 
 using controls::TZavShellList;
 
