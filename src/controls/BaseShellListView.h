@@ -13,8 +13,8 @@
 // and each item by tag when they go, so no report reaches them afterwards.
 // Handlers run guarded: an exception never crosses a Qt frame.
 
-#include "controls/CheckableListItem.h"
 #include "controls/ChangeNotifier.h"
+#include "controls/CheckableListItem.h"
 #include "controls/ShellLink.h"
 #include "framework/ListItemRef.h"
 #include "framework/ListView.h"

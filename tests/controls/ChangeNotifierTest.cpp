@@ -1,9 +1,9 @@
 #include "controls/ChangeNotifier.h"
 
+#include "ChangeMarker.h"
 #include "framework/ErrorBox.h"
 #include "framework/MessageEvents.h"
 #include "platform/changes/ChangeService.h"
-#include "ChangeMarker.h"
 #include "TestEnvironment.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
-#include "platform/changes/ChangeService.h"
 #include "platform/changes/ChangePlanner_p.h"
+#include "platform/changes/ChangeService.h"
 
+#include "ChangeMarker.h"
 #include "platform/namespace/ItemPayload.h"
 #include "platform/namespace/Namespace.h"
 #include "platform/posix/FileNameCodec.h"
-#include "ChangeMarker.h"
 #include "TestEnvironment.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/thumbnails/Thumbnailer.h"
 #include "platform/thumbnails/ThumbnailSource.h"
+#include "platform/thumbnails/ThumbnailTypes.h"
 
 #include <QImage>
 #include <QSize>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/thumbnails/Thumbnailer.h"
+#include "platform/thumbnails/ThumbnailTypes.h"
 
 #include <QString>
 
