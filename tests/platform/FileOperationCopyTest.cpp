@@ -146,7 +146,7 @@ TEST(FileOperationCopy, RefusesAFolderIntoItselfAndSpecialFiles)
     EXPECT_EQ(q.errors[0].message, "Cannot copy \"src\": the destination folder is inside the source folder.");
     EXPECT_FALSE(q.errors[0].canRetry);
     EXPECT_NE(r.resultCode, 0);
-    EXPECT_EQ(treeOf(t("src")), (QStringList{"a", "inner/", "pipe"}));  // only the (empty) destination was made
+    EXPECT_EQ(treeOf(t("src")), (QStringList{"a", "pipe"}));  // refused before the destination was made
 
     // The FIFO is reported, never opened (opening would hang), and the rest is copied.
     ScriptedQuestions q2;

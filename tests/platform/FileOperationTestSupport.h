@@ -1,16 +1,22 @@
 #pragma once
 
 #include "platform/fileops/FileOperationEngine.h"
+#include "TestEnvironment.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <deque>
 #include <fcntl.h>
+#include <ftw.h>
+#include <sys/fsuid.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 #include <functional>
 
 namespace fotest {
@@ -121,6 +127,126 @@ inline platform::FileOperationResult runOp(platform::FileOperationQuestions& q, 
 {
     platform::FileOperationEngine engine(q);
     return engine.run({kind, sources, dest, flags});
+}
+
+// The normal user the permission tests act as (DESIGN.md: root ignores file
+// modes, so such faults are tested as uid 65534).
+constexpr uid_t kNormalUser = 65534;
+
+inline bool runningAsRoot() { return ::geteuid() == 0; }
+
+// Acts as the normal user on the calling thread while it lives: only this
+// thread's file-system identity changes (setfsuid, setfsgid; the kernel
+// drops the file capabilities with it), and threads it starts meanwhile
+// inherit it, so the engine's helper threads act as that user too. Without
+// root the test already runs as a normal user and nothing changes.
+class AsNormalUser {
+public:
+    AsNormalUser()
+    {
+        if (!runningAsRoot())
+            return;
+        ::setfsgid(kNormalUser);
+        ::setfsuid(kNormalUser);
+        m_active = true;
+    }
+    ~AsNormalUser()
+    {
+        if (!m_active)
+            return;
+        ::setfsuid(0);
+        ::setfsgid(0);
+    }
+    AsNormalUser(const AsNormalUser&) = delete;
+    AsNormalUser& operator=(const AsNormalUser&) = delete;
+    // The identity really changed (the call answers the current one).
+    static bool inEffect() { return !runningAsRoot() || uid_t(::setfsuid(uid_t(-1))) == kNormalUser; }
+
+private:
+    bool m_active = false;
+};
+
+// Gives a tree to the normal user (as root; else it is the user's already).
+inline void giveToNormalUser(const QString& path)
+{
+    if (!runningAsRoot())
+        return;
+    ::nftw(QFile::encodeName(path).constData(),
+           [](const char* name, const struct stat*, int, struct FTW*) {
+               ::lchown(name, kNormalUser, kNormalUser);
+               return 0;
+           },
+           32, FTW_PHYS);
+}
+
+// A fresh folder the normal user owns and can reach: below /tmp, or below
+// `parent` (a folder open to all, such as /dev/shm). Removed whatever its
+// modes (testenv::removeTree).
+class UserTree {
+public:
+    explicit UserTree(const QString& parent = QDir::tempPath())
+        : m_dir(parent + "/vantrel-user-XXXXXX")
+    {
+        m_dir.setAutoRemove(false);
+        giveToNormalUser(m_dir.path());
+    }
+    ~UserTree() { testenv::removeTree(m_dir.path()); }
+    UserTree(const UserTree&) = delete;
+    UserTree& operator=(const UserTree&) = delete;
+    bool isValid() const { return m_dir.isValid(); }
+    QString path() const { return m_dir.path(); }
+    QString operator()(const QString& relative) const { return m_dir.filePath(relative); }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// Runs a program and waits for it: its exit code (-1 when it could not
+// run), its error output in `errorOutput`. Plain fork and exec: ThreadSanitizer
+// follows a fork, but not the vfork-like start of QProcess, after which it
+// reports races in the engine's helper threads that are not there.
+inline int runProgram(const QStringList& command, QByteArray* errorOutput = nullptr)
+{
+    QList<QByteArray> encoded;
+    for (const QString& word : command)
+        encoded << QFile::encodeName(word);
+    std::vector<char*> argv;
+    for (QByteArray& word : encoded)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    int errors[2];
+    if (::pipe2(errors, O_CLOEXEC) != 0)
+        return -1;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(errors[1], 2);
+        ::execvp(argv[0], argv.data());
+        ::_exit(127);
+    }
+    ::close(errors[1]);
+    QByteArray text;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(errors[0], buffer, sizeof buffer)) > 0;)
+        text.append(buffer, n);
+    ::close(errors[0]);
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child)
+        return -1;
+    if (errorOutput)
+        *errorOutput = text;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Runs a command as the normal user (setpriv as root): the oracle for what
+// a user's own tools do with the same tree. Its exit code.
+inline int runAsNormalUser(const QString& program, const QStringList& arguments, QByteArray* errorOutput = nullptr)
+{
+    QStringList command;
+    if (runningAsRoot()) {
+        const QString user = QString::number(kNormalUser);
+        command << "setpriv" << "--reuid=" + user << "--regid=" + user << "--clear-groups";
+    }
+    return runProgram(command << program << arguments, errorOutput);
 }
 
 }  // namespace fotest

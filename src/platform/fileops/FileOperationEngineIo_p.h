@@ -6,14 +6,21 @@
 #include <QString>
 
 #include <fcntl.h>
-#include <functional>
 #include <sys/stat.h>
 
-// Low-level pieces of the file-operation engine, on raw byte names. Every
-// function answers 0 or an errno. Most work relative to folder descriptors:
-// a folder's descriptor is opened once for all its entries (no path walk
-// per call), and paths longer than PATH_MAX work because the kernel never
-// sees more than one name at a time.
+//
+//  W A R N I N G: not part of the API; used inside src/platform/fileops only.
+//
+// The lowest pieces of the file-operation engine, on raw byte names: paths
+// of any length, folders, renames that never replace, the engine's own
+// hidden names, and the user's text for an errno. Every function answers 0
+// or an errno unless it says otherwise; all are safe on any thread. Most
+// work relative to folder descriptors: a folder's descriptor is opened once
+// for all its entries (no path walk per call), and paths longer than
+// PATH_MAX work because the kernel never sees more than one name at a time.
+// Removal (FileOperationRemoveIo_p.h), replacing renames
+// (FileOperationReplaceIo_p.h) and file copies (FileOperationCopyIo_p.h)
+// are built on these.
 namespace platform::fileops {
 
 // A path turned into (folder descriptor, name) for the *at calls. A path
@@ -45,55 +52,38 @@ int statPath(const QByteArray& path, struct stat& st);
 posix::Fd openFolder(const QByteArray& path, bool noFollow = false);
 posix::Fd openFolderAt(int dir, const char* name);
 
-// Calls `progress(bytes)` after each block; a false answer stops the copy
-// with ECANCELED.
-using BlockProgress = std::function<bool(qint64 bytes)>;
-
-// Copies the regular file srcDir/srcName (never followed through a link,
-// never a FIFO or device) into the folder `destDir` as `name`. The data is
-// written to an unnamed file (O_TMPFILE) or, where the file system has
-// none, to a hidden temporary name, and linked or renamed to `name` only
-// when complete. With `replace` an existing `name` is replaced atomically;
-// without it an existing `name` gives EEXIST and nothing changes. Mode
-// (without set-id bits) and times are copied. On any failure nothing is
-// left behind.
-int copyRegularFile(int srcDir, const char* srcName, int destDir, const QByteArray& name, bool replace,
-                    qint64 blockSize, const BlockProgress& progress);
-// Copies into a folder that is itself still under a hidden name: straight
-// to `name` (never replacing), removed again on failure.
-int copyRegularFileDirect(int srcDir, const char* srcName, int destDir, const char* name, qint64 blockSize,
-                          const BlockProgress& progress);
-// Copies a symbolic link as a link (its target text unchanged).
-int copySymlink(int srcDir, const char* srcName, int destDir, const QByteArray& name, bool replace);
-
 // Makes a folder with `mode`; sets the mode (without set-id bits) and the
 // times of a copied folder.
 int makeFolderAt(int dir, const char* name, mode_t mode);
 void setFolderMetadataAt(int dir, const char* name, const struct stat& source);
 
-// Removes an object and, for a folder, everything below it. Links are
-// removed, never followed. Stops at the first failure; `failedPath` gets
-// the path that could not be removed.
-int removeTree(const QByteArray& path, QByteArray* failedPath = nullptr);
-int removeTreeAt(int dir, const char* name, const QByteArray& shownPath, QByteArray* failedPath = nullptr);
-// Removes an empty folder.
-int removeEmptyFolder(const QByteArray& path);
-
 // Renames without replacing (EEXIST when `to` exists).
 int renameNoReplace(int fromDir, const char* from, int toDir, const char* to);
 int renameNoReplace(const QByteArray& from, const QByteArray& to);
-// Puts `from` in place of an existing `to` of any type: a direct rename
-// when both are non-folders, otherwise `to` is first renamed aside and
-// removed once `from` is in place (it comes back if that fails).
-int renameReplacing(int fromDir, const char* from, int toDir, const char* to);
-int renameReplacing(const QByteArray& from, const QByteArray& to);
 
-// A hidden name that does not exist in `dir` at the time of the call.
+// A hidden name for something the engine is still writing (a file or a
+// folder being built), that does not exist in `dir` at the time of the
+// call: ".vantrel-<machine>-<pid>-<random>.part". The machine and process
+// in it let a later operation tell that its writer is gone (see
+// isStalePart). An invalid `dir` still gets a name: the call made with it
+// reports the error.
 QByteArray temporaryName(int dir);
 QByteArray temporaryName(const QByteArray& dir);
-// "name (2).ext", "name (3).ext", ... the first that does not exist in
-// `dir`. The extension is kept for files (not for folders or dot names).
-QByteArray keepBothName(int dir, const QByteArray& name, bool isFolder);
+// A hidden name for an object being replaced, set aside until its
+// replacement is in place: ".vantrel-<machine>-<pid>-<random>.old". It
+// holds the user's data, so nothing ever removes it as stale.
+QByteArray asideName(int dir);
+// True for a ".part" name of this machine whose process no longer runs.
+// Names of other machines (a shared network folder), of live or unknown
+// processes, and of older versions are never stale.
+bool isStalePart(const char* name);
+
+// The Keep Both name for `name` in `dir`: "name (2).ext", "name (3).ext",
+// ... the first that does not exist there (the extension is kept for
+// files, not for folders or dot names), shortened to fit NAME_MAX
+// (platform/base/UniqueName). 0 and the name in `chosen`, or the errno
+// that ended the search.
+int keepBothName(int dir, const QByteArray& name, bool isFolder, QByteArray& chosen);
 
 // True when `inner` is `outer` or lies below it, after resolving links in
 // both (the check that refuses copying a folder into itself).

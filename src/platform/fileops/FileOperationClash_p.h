@@ -1,0 +1,42 @@
+#pragma once
+
+#include "platform/fileops/FileOperationRunState_p.h"
+
+#include <QByteArray>
+
+#include <sys/stat.h>
+
+//
+//  W A R N I N G: not part of the API; used inside src/platform/fileops only.
+//
+// The one step that settles a name clash for copy, move and rename: the
+// conflict question (or renameOnCollision's Keep Both without asking) and
+// the free "name (2).ext" for Keep Both. On the operation's thread.
+namespace platform::fileops {
+
+enum class Clash { None, Replace, Merge, Skip, KeepBoth, Cancel, Failed };
+
+class ClashSettler {
+public:
+    explicit ClashSettler(RunState& run) : m_run(run) {}
+
+    // What to do with `node` where `existing` already is (at `target`):
+    // Replace (Merge when both are folders), Skip (recorded, the operation
+    // marked aborted), KeepBoth or Cancel.
+    Clash resolve(const Node& node, const QByteArray& target, const struct stat& existing);
+
+    // What to do about an object already named `name` in `dest` (None when
+    // there is none). A kept-both object gets a free name, in `name` and
+    // `target`; a skipped node is counted as done. Failed when no free name
+    // could be had (asked and recorded).
+    Clash settle(const Node& node, FolderRef& dest, QByteArray& name, QByteArray& target);
+
+    // The Keep Both name for `name` in `dir` (whose path is `dirPath`),
+    // asking on failure: Ok with the name in `chosen`, else the answer.
+    Status freeName(int dir, const QByteArray& dirPath, const QByteArray& name, bool isFolder, QByteArray& chosen);
+
+private:
+    RunState& m_run;
+};
+
+}  // namespace platform::fileops

@@ -1,0 +1,49 @@
+#include "platform/fileops/FileOperationDelete_p.h"
+
+#include "platform/fileops/Trash.h"
+
+namespace platform::fileops {
+
+void DeleteStep::run(const QList<QByteArray>& sources)
+{
+    const bool toTrash = m_run.request().flags.toTrash;
+    ConfirmQuestion question;
+    question.kind = FileOperationKind::Delete;
+    question.toTrash = toTrash;
+    for (const QByteArray& source : sources)
+        question.paths.append(RunState::shown(source));
+    if (sources.isEmpty())
+        return;
+    if (!m_run.confirm(question)) {
+        m_run.result().aborted = true;
+        m_run.result().resultCode = ECANCELED;
+        return;
+    }
+    m_run.progress().itemsTotal = int(sources.size());
+    for (const QByteArray& source : sources) {
+        if (m_run.cancelled())
+            return;
+        m_run.progress().current = RunState::shown(source);
+        if (QByteArray(source).replace("/", "").isEmpty()) {
+            // "/" itself: no file manager deletes the whole system.
+            m_run.askError(source, QStringLiteral("Cannot delete the root folder."), EPERM, false);
+            if (m_run.stopped())
+                return;
+            continue;
+        }
+        if (toTrash) {
+            QString message;
+            m_run.attempt(source, QStringLiteral("Cannot move \"%1\" to the trash: %2."), [&] {
+                const int error = moveToTrash(source, nullptr, &message);
+                return error;
+            });
+        } else {
+            m_removal.remove(source, RemoveMode::AsFound, [](const QString& path, const QString& error) {
+                return QStringLiteral("Cannot delete \"%1\": %2.").arg(path, error);
+            });
+        }
+        m_run.itemDone(source);
+    }
+}
+
+}  // namespace platform::fileops
