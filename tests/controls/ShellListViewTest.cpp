@@ -195,7 +195,10 @@ TEST_F(ShellListTest, OnlyDrawnItemsAskForIcons)
 TEST_F(ShellListTest, ThumbnailsShowPlaceholdersThenPictures)
 {
     work::CreateWorkerPool();
-    list->WorkSink = nullptr;  // the real pool: results come through the hand-off
+    // The real pool delivers through the hand-off; the items are held back
+    // until the placeholder has been seen, so a fast worker cannot hide it.
+    std::vector<work::WorkItemPtr> held;
+    list->WorkSink = [&held](work::WorkItemPtr item) { held.push_back(std::move(item)); };
     QImage picture(200, 100, QImage::Format_RGB32);
     picture.fill(Qt::blue);
     ASSERT_TRUE(picture.save(tree("photo.png")));
@@ -206,6 +209,10 @@ TEST_F(ShellListTest, ThumbnailsShowPlaceholdersThenPictures)
     const int cell = l.item(0)->imageIndex();
     const QImage placeholder = l.ThumbnailImages()->pixmap(cell).toImage();
     EXPECT_NE(placeholder.pixelColor(48, 70), QColor(Qt::blue));
+    ASSERT_FALSE(held.empty());
+    for (work::WorkItemPtr& item : held)
+        work::WorkerPool()->AddWorkItem(std::move(item));
+    held.clear();
     QTRY_VERIFY_WITH_TIMEOUT(l.ThumbnailImages()->pixmap(cell).toImage().pixelColor(48, 70) == QColor(Qt::blue),
                              kTimeoutMs);
     const QImage done = l.ThumbnailImages()->pixmap(cell).toImage();
