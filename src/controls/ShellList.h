@@ -219,6 +219,7 @@ protected:
 private:
     friend class TZavShellListItem;
     // Commands.
+    void BindShownFolder();
     void PrepareSelection();
     void SetRenameHook();
     bool OpenSelected(TZavShellListItem& item, const QString& verb);

@@ -112,6 +112,14 @@ void TZavShellList::RemoveSelectedItems()
 
 // ---- Verbs -------------------------------------------------------------------------------
 
+void TZavShellList::BindShownFolder()
+{
+    // Opening an item or preparing one selected item may have left the
+    // browser on another folder; names are relative to the shown one.
+    if (m_folderIdList)
+        Browser()->SetFolderIDList(m_folderIdList);
+}
+
 void TZavShellList::PrepareSelection()
 {
     const int selected = selectedCount();
@@ -124,7 +132,7 @@ void TZavShellList::PrepareSelection()
     }
     // The browser may have been moved to an item's own folder: the names
     // are relative to the shown folder.
-    Browser()->SetFolderIDList(m_folderIdList);
+    BindShownFolder();
     Browser()->MultiObjects() = SelectedFiles();
 }
 
@@ -197,7 +205,7 @@ bool TZavShellList::InvokeCommandOnSelected(const QString& verb)
         if (sameVerb(verb, "default") || sameVerb(verb, "open")) {
             result = OpenSelected(*first, verb);
         } else {
-            Browser()->SetFolderIDList(m_folderIdList);
+            BindShownFolder();
             PositionBrowser(*first);
             result = Browser()->InvokeVerb(verb);
         }
@@ -288,7 +296,7 @@ bool TZavShellList::MayEditItem(framework::ListItem& item)
     auto& it = static_cast<TZavShellListItem&>(item);
     if (ReadOnly() || it.IsParentFolderItem())
         return false;
-    Browser()->SetFolderIDList(m_folderIdList);
+    BindShownFolder();
     PositionBrowser(it);
     return Browser()->CanRename();
 }
@@ -300,7 +308,7 @@ bool TZavShellList::CaptionEdited(framework::ListItem& item, QString& text)
         return false;
     const QString oldPath = it.ItemPath();
     TShellBrowser* browser = Browser();
-    browser->SetFolderIDList(m_folderIdList);
+    BindShownFolder();
     PositionBrowser(it);
     const bool showing = browser->ShowErrorMessages();
     browser->SetShowErrorMessages(true);
@@ -343,7 +351,7 @@ void TZavShellList::ShowItemContextMenu(const QPoint& screenPoint, QString& verb
     const QStringList pasted = clipboardFileNames();
     TZavShellListItem* first = SelectedItem();
     const QString pasteInto = first ? Path() + first->caption() : Path();
-    Browser()->SetFolderIDList(m_folderIdList);
+    BindShownFolder();
     PrepareSelection();
     if (selectedCount() == 1 && first && !first->IsParentFolderItem())
         PositionBrowser(*first);

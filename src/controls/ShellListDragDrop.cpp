@@ -134,7 +134,7 @@ std::unique_ptr<QMimeData> TZavShellList::DragData()
     TZavShellListItem* first = SelectedItem();
     if (selectedCount() == 1 && first && first->IsParentFolderItem())
         return nullptr;
-    Browser()->SetFolderIDList(m_folderIdList);
+    BindShownFolder();
     if (selectedCount() == 1 && first)
         PositionBrowser(*first);
     else

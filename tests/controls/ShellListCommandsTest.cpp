@@ -14,7 +14,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTest>
+#include <QTimer>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -365,4 +367,36 @@ TEST_F(ShellListCommandsTest, TypeAheadAnswersEachKeyQuicklyAtOneHundredThousand
     EXPECT_EQ(selectedCaptions(), QStringList{"delta 1234.txt"});
     EXPECT_LT(slowest, kBoundNs);
     std::printf("type-ahead at %d items: slowest key %.3f ms\n", kItems, double(slowest) / 1e6);
+}
+
+TEST_F(ShellListCommandsTest, ItemMenuDeleteRemovesOnlyWhatWent)
+{
+    for (const char* name : {"a.txt", "b.txt"})
+        tree.createFile(name);
+    list->SetAutomaticRefresh(false);
+    TZavShellList& l = show(tree.path());
+    recordOperations();
+    runner->keep << tree("b.txt");
+    select({"a.txt", "b.txt"});
+
+    QStringList offered;
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        for (QAction* action : menu->actions()) {
+            offered << action->objectName();
+            if (action->objectName() == "delete")
+                action->trigger();
+        }
+        menu->close();
+    });
+    QString verb;
+    l.ShowItemContextMenu(l.mapToGlobal(QPoint(10, 10)), verb);
+
+    EXPECT_TRUE(offered.contains("delete"));
+    EXPECT_EQ(verb, "delete");
+    EXPECT_EQ(captionSet(), QSet<QString>{"b.txt"});
+    ASSERT_EQ(operations.size(), 1u);
+    EXPECT_EQ(operations[0].files, QStringList{tree("a.txt")});
 }

@@ -10,6 +10,7 @@
 #include "platform/uiobjects/ShellTransferFormats.h"
 
 #include <QDir>
+#include <QAbstractItemView>
 #include <QMimeData>
 #include <QTest>
 
@@ -224,4 +225,26 @@ TEST_F(ShellListDragDropTest, DroppedNamesNeverLeaveTheDestination)
     EXPECT_EQ(readRaw(tree("outside.txt")), "outside");
     ASSERT_EQ(operations.size(), 1u);
     EXPECT_EQ(operations[0].files, QStringList{tree("src/good.txt")});
+}
+
+TEST_F(ShellListDragDropTest, CopyInOneListAndPasteInAnotherReportsThePaste)
+{
+    tree.createDir("src");
+    createRaw(tree("src/a.txt"), "a");
+    tree.createDir("dest");
+    TZavShellList& source = show(tree("src"));
+    source.selectAll();
+    QTest::keyClick(source.currentView(), Qt::Key_C, Qt::ControlModifier);
+
+    TZavShellList& paste = showTarget(tree("dest"));
+    paste.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&paste));
+    QTest::keyClick(paste.currentView(), Qt::Key_V, Qt::ControlModifier);
+
+    EXPECT_EQ(readRaw(tree("dest/a.txt")), "a");
+    EXPECT_EQ(readRaw(tree("src/a.txt")), "a");
+    ASSERT_EQ(operations.size(), 1u);
+    EXPECT_EQ(operations[0].operations, OperationBit(sopCopy) | OperationBit(sopPaste) | OperationBit(sopAdd));
+    EXPECT_EQ(operations[0].files, QStringList{tree("src/a.txt")});
+    EXPECT_EQ(QDir::cleanPath(operations[0].destination), QDir::cleanPath(tree("dest")));
 }
