@@ -30,6 +30,16 @@ bool TZavShellList::CommandEvent(QObject* watched, QEvent* event)
     if (auto* view = qobject_cast<QAbstractItemView*>(watched)) {
         if (event->type() == QEvent::KeyPress)
             return KeyPressed(static_cast<QKeyEvent*>(event));
+        if (event->type() == QEvent::KeyRelease) {
+            // Check boxes follow the key's release, so a held Space does not
+            // flip them back and forth.
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() != Qt::Key_Space || key->isAutoRepeat() || isEditing() || !ShellLink() || !Checkboxes())
+                return false;
+            for (framework::ListItem* selected : selectedItems())
+                ToggleCheck(*static_cast<TZavCheckableListItem*>(selected));
+            return true;
+        }
         if (event->type() == QEvent::ContextMenu) {
             ContextMenuAsked(view, static_cast<QContextMenuEvent*>(event));
             return true;

@@ -400,3 +400,30 @@ TEST_F(ShellListCommandsTest, ItemMenuDeleteRemovesOnlyWhatWent)
     ASSERT_EQ(operations.size(), 1u);
     EXPECT_EQ(operations[0].files, QStringList{tree("a.txt")});
 }
+
+TEST_F(ShellListCommandsTest, DoubleClickOpensTheSelectedItemUnlessTheApplicationHandlesIt)
+{
+    tree.createDir("Sub");
+    tree.createFile("doc.txt");
+    TZavShellList& l = show(tree.path());
+    auto doubleClick = [&](const QString& caption) {
+        select({caption});
+        const QRect rect = l.itemRect(itemNamed(caption));
+        ASSERT_FALSE(rect.isEmpty());
+        QWidget* viewport = l.currentView()->viewport();
+        QTest::mouseDClick(viewport, Qt::LeftButton, {}, viewport->mapFrom(&l, rect.center()));
+    };
+
+    doubleClick("doc.txt");
+    EXPECT_EQ(launcher->opened, QList<QByteArray>{platform::encodeFileName(tree("doc.txt"))});
+
+    int handled = 0;
+    l.OnDblClick = [&](TZavShellList*) { ++handled; };
+    doubleClick("Sub");
+    EXPECT_EQ(handled, 1);
+    EXPECT_EQ(QDir::cleanPath(l.Path()), QDir::cleanPath(tree.path()));
+
+    l.OnDblClick = nullptr;
+    doubleClick("Sub");
+    EXPECT_EQ(QDir::cleanPath(l.Path()), QDir::cleanPath(tree("Sub")));
+}
