@@ -333,10 +333,19 @@ bool TZavShellList::CaptionEdited(framework::ListItem& item, QString& text)
     RequestItemImage(it);
     m_selectedFiles.clear();
     OperationDone(OperationBit(sopRename), QStringList{oldPath}, it.ItemPath());
-    if (viewStyle() == framework::ViewStyle::Icon)
-        FullRefresh();
-    else
-        SortItems();
+    // The framework still holds the item until this handler returns: the
+    // refill or sort that may move or free it runs afterwards.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            framework::guarded([&] {
+                if (viewStyle() == framework::ViewStyle::Icon)
+                    FullRefresh();
+                else
+                    SortItems();
+            });
+        },
+        Qt::QueuedConnection);
     return true;
 }
 

@@ -188,8 +188,7 @@ Qt::DropAction TZavShellList::DropMimeData(const QMimeData& data, TZavShellListI
     const QString destination = DropDestination(target);
     if (ReadOnly() || destination.isEmpty())
         return Qt::IgnoreAction;
-    const Qt::DropAction action =
-        chooseAction(CopyModeEffects(m_copyMode), proposed, QGuiApplication::keyboardModifiers());
+    const Qt::DropAction action = chooseAction(CopyModeEffects(m_copyMode), proposed, Qt::NoModifier);
     const platform::TransferredFiles transferred = platform::readTransferredFiles(data);
     QList<QByteArray> sources;
     QStringList names;
@@ -274,8 +273,11 @@ void TZavShellList::Drop(QDropEvent* event)
 {
     TZavShellListItem* target = DropTargetAt(currentView(), event->position().toPoint());
     SetDropHighlight(nullptr);
+    const Qt::DropAction wanted = chooseAction(CopyModeEffects(m_copyMode) & event->possibleActions(),
+                                               event->proposedAction(), event->modifiers());
     const Qt::DropAction action =
-        event->mimeData() ? DropMimeData(*event->mimeData(), target, event->proposedAction()) : Qt::IgnoreAction;
+        event->mimeData() && wanted != Qt::IgnoreAction ? DropMimeData(*event->mimeData(), target, wanted)
+                                                        : Qt::IgnoreAction;
     event->setDropAction(action);
     event->accept();
 }
