@@ -435,3 +435,26 @@ TEST_F(ShellListCommandsTest, DoubleClickOpensTheSelectedItemUnlessTheApplicatio
     doubleClick("Sub");
     EXPECT_EQ(QDir::cleanPath(l.Path()), QDir::cleanPath(tree("Sub")));
 }
+
+TEST_F(ShellListCommandsTest, ChangesHeardDuringARenameWaitForTheEdit)
+{
+    tree.createFile("old.txt");
+    TZavShellList& l = show(tree.path());
+    l.SetViewStyle(framework::ViewStyle::Icon);
+    select({"old.txt"});
+    press(Qt::Key_F2);
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_TRUE(editor && l.isEditing());
+    editor->setText("new.txt");
+
+    // Another program adds a file meanwhile: merging it now would close the
+    // editor and lose the new name.
+    tree.createFile("other.txt");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return l.UpdatePending(); }, kTimeoutMs));
+    EXPECT_FALSE(QTest::qWaitFor([&] { return itemNamed("other.txt") != nullptr; }, 3 * TZavShellList::kUpdateDelayMs));
+    ASSERT_TRUE(l.isEditing());
+
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return itemNamed("new.txt") && itemNamed("other.txt"); }, kTimeoutMs));
+    EXPECT_TRUE(exists(tree("new.txt")));
+}
