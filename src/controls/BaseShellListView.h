@@ -153,6 +153,9 @@ public:
     virtual void ThumbnailReady(QImage bitmap, int imageIndex, const void* tag);
 
     // ---- Shell operations and drag and drop ------------------------------------------
+    // The bookkeeping after a shell operation. sopDelete removes the
+    // selected items whose full paths are among `files` (exactly those: a
+    // target the operation skipped stays listed).
     void OperationDone(TZavShellOperations operations, const QStringList& files, const QString& destination);
     int DragButtonMask() const { return m_dragButtonMask; }
     void SetDragButton(Qt::MouseButton button);

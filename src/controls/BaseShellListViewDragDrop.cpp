@@ -5,10 +5,22 @@
 #include "controls/SelectionList.h"
 
 #include <QDragEnterEvent>
+#include <QSet>
 
 namespace controls {
 
 using namespace shell;
+
+namespace {
+
+QString withoutTrailingSlash(QString path)
+{
+    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    return path;
+}
+
+}  // namespace
 
 void TZavBaseShellListView::DragEnter(QDragEnterEvent* event)
 {
@@ -68,9 +80,17 @@ void TZavBaseShellListView::OperationDone(TZavShellOperations operations, const 
                                           const QString& destination)
 {
     if (operations & OperationBit(sopDelete)) {
+        // Only the items whose objects are named leave the view: a delete
+        // that skipped some of the selection (refused, cancelled half way)
+        // keeps those listed. The deleted objects were selected, so only the
+        // selection is looked at.
+        QSet<QString> gone;
+        for (const QString& path : files)
+            gone.insert(withoutTrailingSlash(path));
         beginUpdate();
         for (framework::ListItem* selected : selectedItems())
-            deleteItem(selected);
+            if (gone.contains(withoutTrailingSlash(static_cast<TZavCheckableListItem*>(selected)->ItemPath())))
+                deleteItem(selected);
         endUpdate();
     }
     if (operations & OperationBit(sopDrag))

@@ -70,6 +70,11 @@ TZavShellList::TZavShellList(QWidget* parent) : TZavBaseShellListView(parent)
     };
     watchEditor();
     connect(this, &framework::ListView::viewStyleChanged, this, watchEditor);
+
+    setEditingHandler([this](framework::ListItem& item) { return MayEditItem(item); });
+    setEditedHandler([this](framework::ListItem& item, QString& text) { return CaptionEdited(item, text); });
+    HookCommandView(currentView());
+    connect(this, &framework::ListView::viewStyleChanged, this, [this] { HookCommandView(currentView()); });
 }
 
 TZavShellList::~TZavShellList()
@@ -256,7 +261,14 @@ bool TZavShellList::GoUp()
     TZavShellLink* hub = ShellLink();
     if ((hub && !hub->ParentFolderAllowed()) || !m_folderIdList || IDListCount(m_folderIdList) == 0)
         return false;
+    // The folder just left is selected in its parent, as file managers do.
+    QString left = Path();
+    while (left.size() > 1 && left.endsWith(QLatin1Char('/')))
+        left.chop(1);
+    left = left.mid(left.lastIndexOf(QLatin1Char('/')) + 1);
     ShowFolder(IDListCloneFirst(m_folderIdList, IDListCount(m_folderIdList) - 1));
+    if (!left.isEmpty())
+        SetSelectedFiles({left});
     return true;
 }
 

@@ -21,17 +21,31 @@
 #include "shell/ShellFolders.h"
 
 #include <QImage>
+#include <QPointer>
 #include <QStringList>
 #include <QTimer>
 
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
+
+class QAbstractItemView;
+class QContextMenuEvent;
+class QKeyEvent;
+class QMenu;
+class QMimeData;
+class QMouseEvent;
 
 namespace controls {
 
 enum TZavBackgroundImageStyle { bisLeftTop, bisRightBottom, bisTiled };
+
+// Which drop effects a drag from the list offers and a drop onto it takes.
+enum TZavCopyMode { cmDefault, cmCopy, cmMove, cmLink };
+// The effects of a copy mode as a Qt drop-action set (copy, move, link).
+Qt::DropActions CopyModeEffects(TZavCopyMode mode);
 
 class TZavShellList : public TZavBaseShellListView, public work::IIconViewer, public work::IThumbnailViewer {
     Q_OBJECT
@@ -129,7 +143,62 @@ public:
     }
     void RequestItemImage(TZavCheckableListItem& item) override;
 
+    // ---- Commands (ShellListCommands.cpp) -------------------------------------------
+    // Full paths of the selected items, parent-folder item excluded.
+    QStringList SelectedPaths();
+    // Sum of the selected objects' sizes: a folder counts 0, an object that
+    // cannot be found -1 (the browser's FileSize).
+    qint64 SelectedSize();
+    // Runs a shell verb ("default", "open", "delete", "cut", "copy",
+    // "paste", "properties", "rename", ...) on the selection; false when
+    // nothing is selected or the verb did not run.
+    bool InvokeCommandOnSelected(const QString& verb);
+    // Runs a shell verb on the shown folder itself (its "paste" pastes
+    // into it).
+    bool InvokeCommandOnFolder(const QString& verb);
+    // Makes a folder in the shown one. An empty name takes the first free
+    // "New Folder", "New Folder (1)", ...; a given name is used as it is.
+    // With edit the new item's caption opens for editing. False (and the
+    // message shown only with ShowErrorMessages) when it could not be made.
+    bool CreateNewFolder(const QString& name, bool edit);
+    void SelectAllItems() override;
+    // Takes the selected items out of the view only: the files stay.
+    void RemoveSelectedItems();
+    // The shell's menu for the selection at a screen point, merged with
+    // PopupMenu; `verb` receives the verb that ran.
+    void ShowItemContextMenu(const QPoint& screenPoint, QString& verb);
+    bool ShellContextMenu() const { return m_shellContextMenu; }
+    void SetShellContextMenu(bool on) { m_shellContextMenu = on; }
+    TZavCopyMode CopyMode() const { return m_copyMode; }
+    void SetCopyMode(TZavCopyMode mode) { m_copyMode = mode; }
+    bool ReadOnly() const { return readOnly(); }
+    void SetReadOnly(bool on) { setReadOnly(on); }
+    // The application's items menu, merged into the shell's.
+    QPointer<QMenu> PopupMenu;
+    // Shown on empty space; the built-in background menu is not offered yet.
+    QPointer<QMenu> BackgroundPopupMenu;
+
+    // ---- Drag and drop (ShellListDragDrop.cpp) ---------------------------------------
+    // What a drag of the selection carries (the platform's transfer
+    // formats); none when nothing draggable is selected.
+    std::unique_ptr<QMimeData> DragData();
+    // The effects a drag of the selection may offer: CopyMode's, as far as
+    // every selected object allows them.
+    Qt::DropActions DragEffects();
+    // Carries out a drop of `data` onto `target` (an item, or none for the
+    // shown folder) and returns the effect done. The action is taken from
+    // `proposed` within CopyMode's effects; names the platform's reader
+    // refuses are left out.
+    Qt::DropAction DropMimeData(const QMimeData& data, TZavShellListItem* target, Qt::DropAction proposed);
+    // Names of the last drop, until the list selects them as they appear.
+    QStringList DroppedFiles;
+
     // ---- Events ---------------------------------------------------------------------
+    std::function<void(TZavShellList* sender, TZavShellListItem* target, const QStringList& files,
+                       bool& execute, Qt::KeyboardModifiers modifiers)>
+        OnBeforeShellDrop;
+    // Replaces opening the item on a double click.
+    std::function<void(TZavShellList* sender)> OnDblClick;
     std::function<void(TZavShellList* sender, TZavShellListItem& item, bool& canAdd)> OnAddItem;
     std::function<void(TZavShellList* sender)> OnPopulated;
     std::function<void(TZavShellList* sender)> OnPathChanged;
@@ -139,12 +208,37 @@ public:
     std::function<void(TZavShellList* sender)> OnFolderLost;
 
 protected:
+    void DragEnter(QDragEnterEvent* event) override;
+    void DragOver(QDragMoveEvent* event) override;
+    void DragLeave(QDragLeaveEvent* event) override;
+    void Drop(QDropEvent* event) override;
     void RebuildColumns() override { RebuildDetails(); }
     void FillItemDetails(TZavCheckableListItem& item) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     friend class TZavShellListItem;
+    // Commands.
+    void BindShownFolder();
+    void PrepareSelection();
+    void SetRenameHook();
+    bool OpenSelected(TZavShellListItem& item, const QString& verb);
+    void ReportPaste(const QStringList& names, const QString& destination);
+    void ShowSelectedAsCut();
+    bool MayEditItem(framework::ListItem& item);
+    bool CaptionEdited(framework::ListItem& item, QString& text);
+    // The command part of eventFilter: keys, double clicks, context menus
+    // and drag starts; true when the event was used.
+    bool CommandEvent(QObject* watched, QEvent* event);
+    bool KeyPressed(QKeyEvent* event);
+    void ContextMenuAsked(QAbstractItemView* view, QContextMenuEvent* event);
+    void HookCommandView(QAbstractItemView* view);
+    void SelectDroppedFiles();
+    // Drag and drop.
+    bool MaybeStartDrag(QMouseEvent* event);
+    TZavShellListItem* DropTargetAt(QAbstractItemView* view, const QPoint& viewportPos);
+    QString DropDestination(TZavShellListItem* target);
+
     void ChangeHeard(TNotificationEvent event, shell::PCItemIDList first, shell::PCItemIDList second);
     void UpdateTimerFired();
     // A change report kept for the next update: the object's name in the
@@ -197,6 +291,10 @@ private:
     bool m_refreshAfterEdit = false;
     bool m_folderCheckOnly = false;
     bool m_everFilled = false;
+    bool m_shellContextMenu = true;
+    TZavCopyMode m_copyMode = cmDefault;
+    QPoint m_pressPos;
+    bool m_pressed = false;
 };
 
 }  // namespace controls

@@ -57,6 +57,9 @@ void TZavShellList::PaintBackground(QWidget* viewport)
 bool TZavShellList::eventFilter(QObject* watched, QEvent* event)
 {
     bool handled = false;
+    framework::guarded([&] { handled = CommandEvent(watched, event); });
+    if (handled)
+        return true;
     framework::guarded([&] {
         auto* viewport = qobject_cast<QWidget*>(watched);
         if (!viewport || !qobject_cast<QAbstractItemView*>(viewport->parentWidget()))

@@ -163,6 +163,12 @@ void TZavShellList::UpdateTimerFired()
             FullRefresh();
         return;
     }
+    if (isEditing()) {
+        // Merging rebuilds rows, which closes the caption editor and loses
+        // what the user typed: the changes wait until the edit ends.
+        m_updateTimer.start();
+        return;
+    }
     const bool merge = std::exchange(m_pendingMerge, false);
     if (merge) {
         m_pending.clear();

@@ -120,6 +120,9 @@ void TZavShellList::IconReady(int imageIndex, int kind, const void* tag)
         auto* item = static_cast<TZavShellListItem*>(const_cast<void*>(tag));
         if (!item || item->View() != this || m_destroying)
             return;
+        // Dropped objects have been listed by the time icons arrive for them.
+        if (!DroppedFiles.isEmpty())
+            SelectDroppedFiles();
         if (kind == work::IIconViewer::kNormalIcon) {
             if (imageIndex >= 0 && imageIndex != item->imageIndex() && !ThumbnailView())
                 item->setImageIndex(imageIndex);

@@ -1,0 +1,307 @@
+// Drag and drop of TZavShellList. A drag carries the folder's data object
+// (the platform's transfer formats); a drop goes to the shown folder, a
+// folder item or the parent-folder item and runs through the file-operation
+// runner with literal names. Dropped names are read only by the platform's
+// transfer-format reader, which refuses names that could leave the
+// destination (a '/', "..", NUL, a control character, a remote URI).
+#include "controls/ShellList.h"
+
+#include "platform/base/UniqueName.h"
+#include "platform/fileops/FileOperationRunner.h"
+#include "platform/namespace/ShellConstants.h"
+#include "platform/posix/FileNameCodec.h"
+#include "platform/uiobjects/ShellTransferFormats.h"
+#include "platform/uiobjects/ShellUIObjects.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace controls {
+
+using namespace shell;
+
+Qt::DropActions CopyModeEffects(TZavCopyMode mode)
+{
+    switch (mode) {
+    case cmCopy: return Qt::CopyAction;
+    case cmMove: return Qt::MoveAction;
+    case cmLink: return Qt::LinkAction;
+    case cmDefault: break;
+    }
+    return Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+}
+
+namespace {
+
+// The action of a drop: the modifiers as file managers read them (Ctrl
+// copies, Shift moves, both or Alt link), else what the source proposed,
+// else the first allowed effect.
+Qt::DropAction chooseAction(Qt::DropActions allowed, Qt::DropAction proposed, Qt::KeyboardModifiers modifiers)
+{
+    Qt::DropAction wanted = proposed;
+    if ((modifiers & Qt::ControlModifier) && (modifiers & Qt::ShiftModifier))
+        wanted = Qt::LinkAction;
+    else if (modifiers & Qt::AltModifier)
+        wanted = Qt::LinkAction;
+    else if (modifiers & Qt::ControlModifier)
+        wanted = Qt::CopyAction;
+    else if (modifiers & Qt::ShiftModifier)
+        wanted = Qt::MoveAction;
+    if (allowed & wanted)
+        return wanted;
+    for (const Qt::DropAction action : {Qt::CopyAction, Qt::MoveAction, Qt::LinkAction})
+        if (allowed & action)
+            return action;
+    return Qt::IgnoreAction;
+}
+
+QString parentOf(const QString& path)
+{
+    QString folder = path;
+    while (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))
+        folder.chop(1);
+    const qsizetype slash = folder.lastIndexOf(QLatin1Char('/'));
+    return slash <= 0 ? QStringLiteral("/") : folder.left(slash);
+}
+
+QString withoutSlash(QString path)
+{
+    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    return path;
+}
+
+// Symbolic links to each source inside `destination`, under the source's
+// name (or the first free "name (2)", ...). True when one was made.
+bool makeLinks(const QList<QByteArray>& sources, const QString& destination)
+{
+    const QByteArray folder = platform::encodeFileName(withoutSlash(destination)) + '/';
+    bool made = false;
+    for (const QByteArray& source : sources) {
+        const QByteArray name = source.mid(source.lastIndexOf('/') + 1);
+        QByteArray chosen;
+        const int error = platform::makeUnderFreeName(
+            name,
+            [&](const QByteArray& candidate) {
+                return ::symlink(source.constData(), (folder + candidate).constData()) == 0 ? 0 : errno;
+            },
+            chosen);
+        made = made || error == 0;
+    }
+    return made;
+}
+
+}  // namespace
+
+// ---- Drag source --------------------------------------------------------------------
+
+Qt::DropActions TZavShellList::DragEffects()
+{
+    std::uint32_t abilities = platform::SFGAO_CANCOPY | platform::SFGAO_CANMOVE | platform::SFGAO_CANLINK;
+    bool any = false;
+    for (framework::ListItem* selected : selectedItems()) {
+        auto* it = static_cast<TZavShellListItem*>(selected);
+        if (it->IsParentFolderItem())
+            continue;
+        PositionBrowser(*it);
+        abilities &= Browser()->Attributes(abilities);
+        any = true;
+    }
+    if (!any)
+        return Qt::IgnoreAction;
+    Qt::DropActions effects;
+    if (abilities & platform::SFGAO_CANCOPY)
+        effects |= Qt::CopyAction;
+    if (abilities & platform::SFGAO_CANMOVE)
+        effects |= Qt::MoveAction;
+    if (abilities & platform::SFGAO_CANLINK)
+        effects |= Qt::LinkAction;
+    return effects & CopyModeEffects(m_copyMode);
+}
+
+std::unique_ptr<QMimeData> TZavShellList::DragData()
+{
+    if (selectedCount() == 0)
+        return nullptr;
+    TZavShellListItem* first = SelectedItem();
+    if (selectedCount() == 1 && first && first->IsParentFolderItem())
+        return nullptr;
+    BindShownFolder();
+    if (selectedCount() == 1 && first)
+        PositionBrowser(*first);
+    else
+        Browser()->MultiObjects() = SelectedFiles();
+    const auto data = platform::queryInterface<platform::DataObject>(Browser()->UIObjectOf(platform::IID_IDataObject));
+    Browser()->MultiObjects().clear();
+    return data ? data->mimeData(false) : nullptr;
+}
+
+bool TZavShellList::MaybeStartDrag(QMouseEvent* event)
+{
+    const Qt::MouseButtons dragging = event->buttons() & (Qt::LeftButton | Qt::RightButton);
+    if (!m_pressed || !dragging || !OleDragDrop() || isEditing())
+        return false;
+    if ((event->position().toPoint() - m_pressPos).manhattanLength() < QApplication::startDragDistance())
+        return false;
+    m_pressed = false;
+    const Qt::DropActions effects = DragEffects();
+    std::unique_ptr<QMimeData> data = effects ? DragData() : nullptr;
+    if (!data)
+        return false;
+    SetDragButton(dragging & Qt::LeftButton ? Qt::LeftButton : Qt::RightButton);
+    auto* drag = new QDrag(this);
+    drag->setMimeData(data.release());
+    drag->exec(effects, effects & Qt::MoveAction ? Qt::MoveAction : Qt::CopyAction);
+    SetDragButton(Qt::NoButton);
+    return true;
+}
+
+// ---- Drop target ---------------------------------------------------------------------
+
+TZavShellListItem* TZavShellList::DropTargetAt(QAbstractItemView* view, const QPoint& viewportPos)
+{
+    const QModelIndex index = view ? view->indexAt(viewportPos) : QModelIndex();
+    TZavShellListItem* it = index.isValid() ? ShellItem(index.row()) : nullptr;
+    // Only folders take drops; a drop on a document goes to the folder shown.
+    return it && (it->IsParentFolderItem() || it->IsFolder()) ? it : nullptr;
+}
+
+QString TZavShellList::DropDestination(TZavShellListItem* target)
+{
+    if (!target)
+        return Path();
+    if (target->IsParentFolderItem())
+        return Path().isEmpty() ? QString() : parentOf(Path());
+    return target->ItemPath();
+}
+
+Qt::DropAction TZavShellList::DropMimeData(const QMimeData& data, TZavShellListItem* target, Qt::DropAction proposed)
+{
+    const QString destination = DropDestination(target);
+    if (ReadOnly() || destination.isEmpty())
+        return Qt::IgnoreAction;
+    const Qt::DropAction action = chooseAction(CopyModeEffects(m_copyMode), proposed, Qt::NoModifier);
+    const platform::TransferredFiles transferred = platform::readTransferredFiles(data);
+    QList<QByteArray> sources;
+    QStringList names;
+    const QString into = withoutSlash(destination);
+    for (const QByteArray& path : transferred.paths) {
+        const QString name = platform::decodeFileName(path);
+        // Moving an object onto its own folder, or a folder into itself,
+        // does nothing.
+        if (action == Qt::MoveAction && parentOf(name) == into)
+            continue;
+        if (name == into)
+            continue;
+        sources.append(path);
+        names.append(name);
+    }
+    if (names.isEmpty() || action == Qt::IgnoreAction)
+        return Qt::IgnoreAction;
+
+    bool execute = true;
+    if (OnBeforeShellDrop)
+        OnBeforeShellDrop(this, target, names, execute, QGuiApplication::keyboardModifiers());
+    DroppedFiles = names;
+    if (!execute)
+        return Qt::IgnoreAction;
+
+    bool done = false;
+    if (action == Qt::LinkAction) {
+        done = makeLinks(sources, destination);
+    } else {
+        platform::FileOperationRequest request;
+        request.kind = action == Qt::MoveAction ? platform::FileOperationKind::Move : platform::FileOperationKind::Copy;
+        request.sources = names;
+        request.destination = into;
+        request.flags.literalNames = true;
+        request.flags.renameOnCollision = true;
+        const platform::FileOperationResult result = platform::fileOperationRunner()->run(this, request);
+        done = result.resultCode == 0 || !result.created.isEmpty();
+    }
+    if (!done)
+        return Qt::IgnoreAction;
+    TZavShellOperations operations = OperationBit(sopDrop);
+    if (action == Qt::MoveAction)
+        operations |= OperationBit(sopMove);
+    else if (action == Qt::CopyAction)
+        operations |= OperationBit(sopCopy);
+    OperationDone(operations, names, destination);
+    return action;
+}
+
+void TZavShellList::DragEnter(QDragEnterEvent* event)
+{
+    if (ReadOnly() || !event->mimeData() || platform::readTransferredFiles(*event->mimeData()).paths.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(chooseAction(CopyModeEffects(m_copyMode) & event->possibleActions(),
+                                      event->proposedAction(), event->modifiers()));
+    event->accept();
+}
+
+void TZavShellList::DragOver(QDragMoveEvent* event)
+{
+    if (ReadOnly()) {
+        event->ignore();
+        return;
+    }
+    auto* view = currentView();
+    TZavShellListItem* target = DropTargetAt(view, event->position().toPoint());
+    SetDropHighlight(target);
+    const Qt::DropAction action = chooseAction(CopyModeEffects(m_copyMode) & event->possibleActions(),
+                                               event->proposedAction(), event->modifiers());
+    event->setDropAction(action);
+    if (action == Qt::IgnoreAction)
+        event->ignore();
+    else
+        event->accept();
+}
+
+void TZavShellList::DragLeave(QDragLeaveEvent* event) { TZavBaseShellListView::DragLeave(event); }
+
+void TZavShellList::Drop(QDropEvent* event)
+{
+    TZavShellListItem* target = DropTargetAt(currentView(), event->position().toPoint());
+    SetDropHighlight(nullptr);
+    const Qt::DropAction wanted = chooseAction(CopyModeEffects(m_copyMode) & event->possibleActions(),
+                                               event->proposedAction(), event->modifiers());
+    const Qt::DropAction action =
+        event->mimeData() && wanted != Qt::IgnoreAction ? DropMimeData(*event->mimeData(), target, wanted)
+                                                        : Qt::IgnoreAction;
+    event->setDropAction(action);
+    event->accept();
+}
+
+// ---- After a drop -------------------------------------------------------------------
+
+void TZavShellList::SelectDroppedFiles()
+{
+    QSet<QString> names;
+    for (const QString& path : std::as_const(DroppedFiles))
+        names.insert(path.mid(path.lastIndexOf(QLatin1Char('/')) + 1).toCaseFolded());
+    DroppedFiles.clear();
+    std::vector<framework::RowRange> rows;
+    for (int row = 0; row < count(); ++row) {
+        TZavShellListItem* it = ShellItem(row);
+        if (it->IsParentFolderItem() || !names.contains(it->caption().toCaseFolded()))
+            continue;
+        if (!rows.empty() && rows.back().last + 1 == row)
+            rows.back().last = row;
+        else
+            rows.push_back({row, row});
+    }
+    if (!rows.empty())
+        selectRanges(rows);
+}
+
+}  // namespace controls

@@ -1,0 +1,460 @@
+// The shell list's commands: selection queries, deletes that remove only
+// what went, opening by key, going up, new folders, rename in place, and
+// type-ahead at 100,000 items. Documents go to a recording launcher and file
+// work to a recording runner, so nothing is started or trashed for real.
+#include "ShellListFixture.h"
+
+#include "platform/fileops/FileOperationRunner.h"
+#include "platform/posix/FileNameCodec.h"
+#include "platform/uiobjects/DocumentLauncher.h"
+#include "shell/ShellState.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTest>
+#include <QTimer>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+using namespace controls;
+using namespace shell;
+
+namespace {
+
+class RecordingLauncher : public platform::DocumentLauncher {
+public:
+    QList<QByteArray> opened;
+    int open(const QByteArray& rawPath) override
+    {
+        opened.append(rawPath);
+        return 0;
+    }
+};
+
+// Deletes what it is asked to, except the paths in `keep` (as a user who
+// skips some of them would).
+class DeletingRunner : public platform::FileOperationRunner {
+public:
+    QStringList keep;
+    platform::FileOperationResult run(QWidget*, const platform::FileOperationRequest& request) override
+    {
+        platform::FileOperationResult result;
+        for (const QString& source : request.sources)
+            if (!keep.contains(source))
+                std::remove(platform::encodeFileName(source).constData());
+        return result;
+    }
+};
+
+struct Operation {
+    TZavShellOperations operations = 0;
+    QStringList files;
+    QString destination;
+};
+
+bool exists(const QString& path)
+{
+    struct stat facts {};
+    return ::lstat(platform::encodeFileName(path).constData(), &facts) == 0;
+}
+
+// TempTree writes through QFile, whose names lose bytes that are no UTF-8.
+void createRaw(const QString& path, const QByteArray& data = {})
+{
+    const int fd = ::open(platform::encodeFileName(path).constData(), O_CREAT | O_WRONLY | O_TRUNC | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(::write(fd, data.constData(), size_t(data.size())), data.size());
+    ::close(fd);
+}
+
+}  // namespace
+
+class ShellListCommandsTest : public ShellListTest {
+protected:
+    void SetUp() override
+    {
+        ShellListTest::SetUp();
+        m_previousLauncher = platform::setDocumentLauncher(launcher);
+        m_previousRunner = platform::setFileOperationRunner(runner);
+    }
+    void TearDown() override
+    {
+        platform::setFileOperationRunner(m_previousRunner);
+        platform::setDocumentLauncher(m_previousLauncher);
+        ShellListTest::TearDown();
+    }
+    void recordOperations()
+    {
+        list->OnOperation = [this](TZavBaseShellListView*, TZavShellOperations ops, const QStringList& files,
+                                   const QString& destination) { operations.push_back({ops, files, destination}); };
+    }
+    void select(const QStringList& names)
+    {
+        list->clearSelection();
+        std::vector<framework::RowRange> rows;
+        for (const QString& name : names) {
+            TZavShellListItem* it = itemNamed(name);
+            EXPECT_TRUE(it) << name.toStdString();
+            if (it)
+                rows.push_back({it->index(), it->index()});
+        }
+        list->selectRanges(rows);
+    }
+    void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::keyClick(list->currentView(), Qt::Key(key), modifiers);
+    }
+
+    std::shared_ptr<RecordingLauncher> launcher = std::make_shared<RecordingLauncher>();
+    std::shared_ptr<DeletingRunner> runner = std::make_shared<DeletingRunner>();
+    std::vector<Operation> operations;
+
+private:
+    std::shared_ptr<platform::DocumentLauncher> m_previousLauncher;
+    std::shared_ptr<platform::FileOperationRunner> m_previousRunner;
+};
+
+TEST_F(ShellListCommandsTest, SelectionQueriesKeepNamesWholeAndSizesInSixtyFourBits)
+{
+    const QString odd = platform::decodeFileName(QByteArray("caf\xE9 ?.txt"));
+    createRaw(tree(odd), "abc");
+    tree.createFile("small.txt", "12345");
+    tree.createDir("Sub");
+    // A sparse file beyond 4 GiB: a 32-bit sum would wrap.
+    const QString big = tree.createFile("big.bin");
+    ASSERT_EQ(::truncate(platform::encodeFileName(big).constData(), 5LL << 30), 0);
+    list->SetShowParentFolder(true);
+    TZavShellList& l = show(tree.path());
+
+    select({" .. ", odd, "small.txt", "Sub", "big.bin"});
+    EXPECT_EQ(l.SelectedSize(), 3 + 5 + (5LL << 30));
+    const QStringList paths = l.SelectedPaths();
+    EXPECT_EQ(paths.size(), 4);  // the parent-folder item is no object
+    for (const QString& path : paths)
+        EXPECT_TRUE(exists(path)) << path.toStdString();
+    EXPECT_TRUE(paths.contains(tree(odd)));
+}
+
+TEST_F(ShellListCommandsTest, DeleteRemovesExactlyTheItemsWhoseObjectsWent)
+{
+    struct Case {
+        const char* what;
+        QStringList keep;  // names the delete leaves behind
+    };
+    const Case cases[] = {
+        {"all go", {}},
+        {"one skipped", {"b.txt"}},
+        {"cancelled: nothing went", {"a.txt", "b.txt", "c.txt"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* name : {"a.txt", "b.txt", "c.txt", "other.txt"})
+            tree.createFile(name);
+        list->SetAutomaticRefresh(false);  // only the command may change the view
+        show(tree.path());
+        list->FullRefresh();
+        recordOperations();
+        operations.clear();
+        runner->keep.clear();
+        for (const QString& name : c.keep)
+            runner->keep << tree(name);
+
+        select({"a.txt", "b.txt", "c.txt"});
+        press(Qt::Key_Delete);
+
+        QStringList gone;
+        for (const char* name : {"a.txt", "b.txt", "c.txt"})
+            if (!c.keep.contains(name))
+                gone << tree(name);
+        QSet<QString> expected{"other.txt"};
+        for (const QString& name : c.keep)
+            expected.insert(name);
+        EXPECT_EQ(captionSet(), expected);
+        if (gone.isEmpty()) {
+            EXPECT_TRUE(operations.empty());
+        } else {
+            ASSERT_EQ(operations.size(), 1u);
+            EXPECT_EQ(operations[0].operations, OperationBit(sopDelete) | OperationBit(sopRemove));
+            EXPECT_EQ(QSet<QString>(operations[0].files.begin(), operations[0].files.end()),
+                      QSet<QString>(gone.begin(), gone.end()));
+        }
+    }
+}
+
+TEST_F(ShellListCommandsTest, ReadOnlyListIgnoresDeleteCutAndPaste)
+{
+    tree.createFile("a.txt");
+    TZavShellList& l = show(tree.path());
+    l.SetReadOnly(true);
+    recordOperations();
+    select({"a.txt"});
+    press(Qt::Key_Delete);
+    press(Qt::Key_Delete, Qt::ShiftModifier);
+    press(Qt::Key_X, Qt::ControlModifier);
+    EXPECT_TRUE(exists(tree("a.txt")));
+    EXPECT_FALSE(itemNamed("a.txt")->isCut());
+    EXPECT_TRUE(operations.empty());
+}
+
+TEST_F(ShellListCommandsTest, EnterOpensFoldersAndLinksToFoldersAndHandsDocumentsToTheLauncher)
+{
+    tree.createDir("Sub");
+    tree.createFile("Sub/inner.txt");
+    tree.createDir("Elsewhere/Target");
+    tree.createFile("Elsewhere/Target/t.txt");
+    ASSERT_EQ(::symlink(platform::encodeFileName(tree("Elsewhere/Target")).constData(),
+                        platform::encodeFileName(tree("to target")).constData()),
+              0);
+    const QString script = tree.createFile("run.sh", "#!/bin/sh\ntouch SHOULD-NOT-EXIST\n");
+    ::chmod(platform::encodeFileName(script).constData(), 0755);
+    tree.createFile("doc.txt");
+    TZavShellList& l = show(tree.path());
+
+    struct Case {
+        QString name;
+        QString enters;  // folder shown afterwards, or empty when the launcher opens it
+    };
+    const Case cases[] = {
+        {"Sub", tree("Sub")},
+        {"to target", tree("to target")},
+        {"doc.txt", {}},
+        {"run.sh", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        l.SetPath(tree.path());
+        launcher->opened.clear();
+        select({c.name});
+        press(Qt::Key_Return);
+        if (c.enters.isEmpty()) {
+            EXPECT_EQ(launcher->opened, QList<QByteArray>{platform::encodeFileName(tree(c.name))});
+            EXPECT_EQ(QDir::cleanPath(l.Path()), QDir::cleanPath(tree.path()));
+        } else {
+            EXPECT_TRUE(launcher->opened.isEmpty());
+            EXPECT_EQ(QDir::cleanPath(l.Path()), QDir::cleanPath(c.enters));
+        }
+    }
+    EXPECT_FALSE(exists(tree("SHOULD-NOT-EXIST")));
+}
+
+TEST_F(ShellListCommandsTest, BackspaceAndTheParentItemGoUpAndSelectTheFolderLeft)
+{
+    tree.createDir("Alpha/Inner");
+    tree.createDir("Beta");
+    list->SetShowParentFolder(true);
+    TZavShellList& l = show(tree("Alpha"));
+
+    press(Qt::Key_Backspace);
+    EXPECT_EQ(QDir::cleanPath(l.Path()), QDir::cleanPath(tree.path()));
+    EXPECT_EQ(selectedCaptions(), QStringList{"Alpha"});
+
+    l.SetPath(tree("Alpha"));
+    select({" .. "});
+    press(Qt::Key_Return);
+    EXPECT_EQ(QDir::cleanPath(l.Path()), QDir::cleanPath(tree.path()));
+    EXPECT_EQ(selectedCaptions(), QStringList{"Alpha"});
+}
+
+TEST_F(ShellListCommandsTest, NewFolderTakesTheFirstFreeNameAndOpensItForEditing)
+{
+    tree.createDir(NewFolderText);
+    tree.createDir(NewFolderText + " (1)");
+    TZavShellList& l = show(tree.path());
+    ASSERT_TRUE(l.CreateNewFolder(QString(), true));
+    const QString made = NewFolderText + " (2)";
+    EXPECT_TRUE(QFileInfo(tree(made)).isDir());
+    EXPECT_TRUE(l.isEditing());
+    EXPECT_EQ(selectedCaptions(), QStringList{made});
+
+    // A given name is used as it is, without the search.
+    EXPECT_TRUE(l.CreateNewFolder("Given", false));
+    EXPECT_TRUE(QFileInfo(tree("Given")).isDir());
+    // Outside the file system there is nowhere to make it.
+    l.SetSpecialFolder(SF_DRIVES);
+    EXPECT_FALSE(l.CreateNewFolder("x", false));
+}
+
+TEST_F(ShellListCommandsTest, RenameInPlaceGoesThroughTheBrowserAndRefusalsKeepTheOldCaption)
+{
+    tree.createFile("old.txt", "data");
+    tree.createFile("taken.txt");
+    TZavShellList& l = show(tree.path());
+    recordOperations();
+
+    auto editTo = [&](const QString& caption, const QString& text) {
+        select({caption});
+        press(Qt::Key_F2);
+        QLineEdit* editor = l.currentView()->findChild<QLineEdit*>();
+        EXPECT_TRUE(editor && l.isEditing());
+        if (!editor)
+            return;
+        editor->setText(text);
+        QTest::keyClick(editor, Qt::Key_Return);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !l.isEditing(); }, kTimeoutMs));
+    };
+
+    // A name in use is refused: the caption and the file stay.
+    editTo("old.txt", "taken.txt");
+    EXPECT_TRUE(itemNamed("old.txt"));
+    EXPECT_TRUE(exists(tree("old.txt")));
+    EXPECT_TRUE(operations.empty());
+
+    const QString odd = platform::decodeFileName(QByteArray("n\xFF\xFE w?.txt"));
+    editTo("old.txt", odd);
+    EXPECT_TRUE(itemNamed(odd));
+    EXPECT_FALSE(itemNamed("old.txt"));
+    EXPECT_TRUE(exists(tree(odd)));
+    EXPECT_FALSE(exists(tree("old.txt")));
+    ASSERT_EQ(operations.size(), 1u);
+    EXPECT_EQ(operations[0].operations, OperationBit(sopRename));
+    EXPECT_EQ(operations[0].files, QStringList{tree("old.txt")});
+    EXPECT_EQ(operations[0].destination, tree(odd));
+}
+
+TEST_F(ShellListCommandsTest, TypingALetterAgainStepsThroughItsItems)
+{
+    for (const char* name : {"gamma 2", "Gamma 1", "beta", "gamma 10"})
+        tree.createFile(name);
+    tree.createDir("Gnome folder");
+    show(tree.path());
+    list->currentView()->setFocus();
+    // Folders come first on screen; then the files in natural order.
+    const QStringList expected{"Gnome folder", "Gamma 1", "gamma 2", "gamma 10", "Gnome folder"};
+    for (const QString& caption : expected) {
+        QTest::keyClicks(list->currentView(), "g");
+        EXPECT_EQ(selectedCaptions(), QStringList{caption});
+    }
+}
+
+TEST_F(ShellListCommandsTest, TypeAheadAnswersEachKeyQuicklyAtOneHundredThousandItems)
+{
+    constexpr int kItems = 100000;
+    const QByteArray folder = platform::encodeFileName(tree.path()) + '/';
+    const char* words[] = {"alpha", "beta", "gamma", "delta", "epsilon"};
+    for (int i = 0; i < kItems; ++i) {
+        const QByteArray name = folder + words[i % 5] + ' ' + QByteArray::number(i / 5) + ".txt";
+        const int fd = ::open(name.constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+        ASSERT_GE(fd, 0);
+        ::close(fd);
+    }
+    TZavShellList& l = show(tree.path());
+    ASSERT_EQ(l.count(), kItems);
+    l.currentView()->setFocus();
+    // The caption index is built while the loop is idle, before anyone types.
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    constexpr qint64 kBoundNs = 100'000'000;
+#else
+    constexpr qint64 kBoundNs = 5'000'000;
+#endif
+    std::vector<qint64> perKey;
+    for (const char key : QByteArray("delta 1234")) {
+        QElapsedTimer clock;
+        clock.start();
+        QTest::keyClick(l.currentView(), key);
+        perKey.push_back(clock.nsecsElapsed());
+    }
+    EXPECT_EQ(selectedCaptions(), QStringList{"delta 1234.txt"});
+    std::sort(perKey.begin(), perKey.end());
+    const qint64 median = perKey[perKey.size() / 2];
+    // The typical key holds the bound; a single key may lose its core to
+    // another process on a shared machine, so the slowest gets some room.
+    EXPECT_LT(median, kBoundNs);
+    EXPECT_LT(perKey.back(), 4 * kBoundNs);
+    std::printf("type-ahead at %d items: median key %.3f ms, slowest %.3f ms\n", kItems, double(median) / 1e6,
+                double(perKey.back()) / 1e6);
+}
+
+TEST_F(ShellListCommandsTest, ItemMenuDeleteRemovesOnlyWhatWent)
+{
+    for (const char* name : {"a.txt", "b.txt"})
+        tree.createFile(name);
+    list->SetAutomaticRefresh(false);
+    TZavShellList& l = show(tree.path());
+    recordOperations();
+    runner->keep << tree("b.txt");
+    select({"a.txt", "b.txt"});
+
+    QStringList offered;
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        for (QAction* action : menu->actions()) {
+            offered << action->objectName();
+            if (action->objectName() == "delete")
+                action->trigger();
+        }
+        menu->close();
+    });
+    QString verb;
+    l.ShowItemContextMenu(l.mapToGlobal(QPoint(10, 10)), verb);
+
+    EXPECT_TRUE(offered.contains("delete"));
+    EXPECT_EQ(verb, "delete");
+    EXPECT_EQ(captionSet(), QSet<QString>{"b.txt"});
+    ASSERT_EQ(operations.size(), 1u);
+    EXPECT_EQ(operations[0].files, QStringList{tree("a.txt")});
+}
+
+TEST_F(ShellListCommandsTest, DoubleClickOpensTheSelectedItemUnlessTheApplicationHandlesIt)
+{
+    tree.createDir("Sub");
+    tree.createFile("doc.txt");
+    TZavShellList& l = show(tree.path());
+    auto doubleClick = [&](const QString& caption) {
+        select({caption});
+        const QRect rect = l.itemRect(itemNamed(caption));
+        ASSERT_FALSE(rect.isEmpty());
+        QWidget* viewport = l.currentView()->viewport();
+        QTest::mouseDClick(viewport, Qt::LeftButton, {}, viewport->mapFrom(&l, rect.center()));
+    };
+
+    doubleClick("doc.txt");
+    EXPECT_EQ(launcher->opened, QList<QByteArray>{platform::encodeFileName(tree("doc.txt"))});
+
+    int handled = 0;
+    l.OnDblClick = [&](TZavShellList*) { ++handled; };
+    doubleClick("Sub");
+    EXPECT_EQ(handled, 1);
+    EXPECT_EQ(QDir::cleanPath(l.Path()), QDir::cleanPath(tree.path()));
+
+    l.OnDblClick = nullptr;
+    doubleClick("Sub");
+    EXPECT_EQ(QDir::cleanPath(l.Path()), QDir::cleanPath(tree("Sub")));
+}
+
+TEST_F(ShellListCommandsTest, ChangesHeardDuringARenameWaitForTheEdit)
+{
+    tree.createFile("old.txt");
+    TZavShellList& l = show(tree.path());
+    l.SetViewStyle(framework::ViewStyle::Icon);
+    select({"old.txt"});
+    press(Qt::Key_F2);
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_TRUE(editor && l.isEditing());
+    editor->setText("new.txt");
+
+    // Another program adds a file meanwhile: merging it now would close the
+    // editor and lose the new name.
+    tree.createFile("other.txt");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return l.UpdatePending(); }, kTimeoutMs));
+    EXPECT_FALSE(QTest::qWaitFor([&] { return itemNamed("other.txt") != nullptr; }, 3 * TZavShellList::kUpdateDelayMs));
+    ASSERT_TRUE(l.isEditing());
+
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return itemNamed("new.txt") && itemNamed("other.txt"); }, kTimeoutMs));
+    EXPECT_TRUE(exists(tree("new.txt")));
+}
