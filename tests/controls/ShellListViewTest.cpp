@@ -195,10 +195,11 @@ TEST_F(ShellListTest, OnlyDrawnItemsAskForIcons)
 TEST_F(ShellListTest, ThumbnailsShowPlaceholdersThenPictures)
 {
     work::CreateWorkerPool();
-    // The real pool delivers through the hand-off; the items are held back
-    // until the placeholder has been seen, so a fast worker cannot hide it.
-    std::vector<work::WorkItemPtr> held;
-    list->WorkSink = [&held](work::WorkItemPtr item) { held.push_back(std::move(item)); };
+    // The real pool delivers through the hand-off. It stays paused until the
+    // placeholder has been seen, so a fast worker cannot hide it; its queue
+    // still cancels the items of rows that a refill drops.
+    list->WorkSink = nullptr;
+    work::WorkerPool()->SetPaused(true);
     QImage picture(200, 100, QImage::Format_RGB32);
     picture.fill(Qt::blue);
     ASSERT_TRUE(picture.save(tree("photo.png")));
@@ -209,10 +210,7 @@ TEST_F(ShellListTest, ThumbnailsShowPlaceholdersThenPictures)
     const int cell = l.item(0)->imageIndex();
     const QImage placeholder = l.ThumbnailImages()->pixmap(cell).toImage();
     EXPECT_NE(placeholder.pixelColor(48, 70), QColor(Qt::blue));
-    ASSERT_FALSE(held.empty());
-    for (work::WorkItemPtr& item : held)
-        work::WorkerPool()->AddWorkItem(std::move(item));
-    held.clear();
+    work::WorkerPool()->SetPaused(false);
     QTRY_VERIFY_WITH_TIMEOUT(l.ThumbnailImages()->pixmap(cell).toImage().pixelColor(48, 70) == QColor(Qt::blue),
                              kTimeoutMs);
     const QImage done = l.ThumbnailImages()->pixmap(cell).toImage();
