@@ -18,6 +18,7 @@
 
 #include <cstdio>
 #include <malloc.h>
+#include <time.h>
 
 using namespace controls;
 using namespace shell;
@@ -31,6 +32,13 @@ void paint(QAbstractItemView* view)
     view->doItemsLayout();
     QCoreApplication::processEvents();
     view->viewport()->repaint();
+}
+
+double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
 double ms(const QElapsedTimer& timer) { return double(timer.nsecsElapsed()) / 1e6; }
@@ -84,53 +92,82 @@ int main(int argc, char** argv)
         std::vector<framework::RowRange> ranges;
         for (int row = 0; row < items; row += 10)
             ranges.push_back({row, row});
-        list.selectRanges(ranges);
+        if (!qEnvironmentVariableIsSet("PROF")) list.selectRanges(ranges);
         timer.restart();
-        list.SortByColumn(0);
+        if (!qEnvironmentVariableIsSet("PROF")) list.SortByColumn(0);
         paint(list.currentView());
         const double sort = ms(timer);
         timer.restart();
-        list.SortByColumn(0);
+        if (!qEnvironmentVariableIsSet("PROF")) list.SortByColumn(0);
         paint(list.currentView());
         const double sortBack = ms(timer);
         const bool kept = list.selectedCount() == int(ranges.size());
 
-        double switching = 0;
-        const framework::ViewStyle styles[] = {framework::ViewStyle::Icon, framework::ViewStyle::List,
-                                               framework::ViewStyle::Report};
-        for (const auto style : styles) {
-            timer.restart();
-            list.SetViewStyle(style);
-            paint(list.currentView());
-            switching = qMax(switching, ms(timer));
-        }
+        // The worst switch over the three presentations (the first round
+        // includes making each view), as wall time and as this thread's CPU
+        // time, which stays meaningful on a loaded machine.
+        const auto switchAll = [&list](double* cpuWorst) {
+            double worst = 0;
+            *cpuWorst = 0;
+            const framework::ViewStyle styles[] = {framework::ViewStyle::Icon, framework::ViewStyle::List,
+                                                   framework::ViewStyle::Report};
+            for (const auto style : styles) {
+                QElapsedTimer timer;
+                timer.start();
+                const double cpu = threadCpuMs();
+                list.SetViewStyle(style);
+                paint(list.currentView());
+                worst = qMax(worst, ms(timer));
+                *cpuWorst = qMax(*cpuWorst, threadCpuMs() - cpu);
+            }
+            return worst;
+        };
+        const auto createdToVisible = [&list, &folder](const QString& name, bool* seen) {
+            const QString created = folder + QLatin1Char('/') + name;
+            QFile file(created);
+            QElapsedTimer timer;
+            timer.start();
+            file.open(QIODevice::WriteOnly);
+            file.close();
+            *seen = false;
+            while (!*seen && timer.elapsed() < 10000) {
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+                for (int row = list.count() - 1; row >= 0 && !*seen; --row)
+                    *seen = list.item(row)->caption() == name;
+            }
+            const double took = ms(timer);
+            QFile::remove(created);
+            return took;
+        };
 
-        const QString created = folder + QStringLiteral("/zz-created-from-outside.txt");
-        QFile file(created);
-        timer.restart();
-        file.open(QIODevice::WriteOnly);
-        file.close();
-        bool seen = false;
-        while (!seen && timer.elapsed() < 10000) {
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-            for (int row = list.count() - 1; row >= 0 && !seen; --row)
-                seen = list.item(row)->caption() == QLatin1String("zz-created-from-outside.txt");
-        }
-        const double createdMs = ms(timer);
-        QFile::remove(created);
+        // Qt's selection model tests every selected range for each painted
+        // cell, so the scattered selection above is the hard case; the same
+        // figures follow with nothing selected.
+        double switchingCpu = 0, plainSwitchingCpu = 0;
+        bool seen = false, plainSeen = false;
+        double switching = 0; for (int i = 0; i < (qEnvironmentVariableIsSet("PROF") ? 15 : 1); ++i) switching = switchAll(&switchingCpu);
+        const double createdMs = createdToVisible(QStringLiteral("zz-created-from-outside.txt"), &seen);
+        list.clearSelection();
+        const double plainSwitching = switchAll(&plainSwitchingCpu);
+        const double plainCreatedMs = createdToVisible(QStringLiteral("zz-created-again.txt"), &plainSeen);
 
-        const double qt = qtFirstPaint(folder);
+        const double qt = qEnvironmentVariableIsSet("PROF") ? 1 : qtFirstPaint(folder);
         std::printf("items                                %8d\n", items);
         std::printf("re-sort by name, selection kept      %8.1f ms (and back %.1f ms; kept: %s)\n", sort, sortBack,
                     kept ? "yes" : "NO");
-        std::printf("switching presentation (worst)      %8.1f ms\n", switching);
-        std::printf("external file to visible item        %8.1f ms (%s; timer %d ms)\n", createdMs,
-                    seen ? "seen" : "NOT SEEN", controls::TZavShellList::kUpdateDelayMs);
+        std::printf("switching presentation (worst)      %8.1f ms (%.1f ms CPU; 1 in 10 selected)\n", switching,
+                    switchingCpu);
+        std::printf("switching presentation (worst)      %8.1f ms (%.1f ms CPU; nothing selected)\n", plainSwitching,
+                    plainSwitchingCpu);
+        std::printf("external file to visible item        %8.1f ms (%s; 1 in 10 selected; timer %d ms)\n",
+                    createdMs, seen ? "seen" : "NOT SEEN", controls::TZavShellList::kUpdateDelayMs);
+        std::printf("external file to visible item        %8.1f ms (%s; nothing selected)\n", plainCreatedMs,
+                    plainSeen ? "seen" : "NOT SEEN");
         std::printf("memory per item                      %8.0f bytes\n", perItem);
         std::printf("details first paint, ours            %8.1f ms\n", oursFill);
         std::printf("details first paint, QFileSystemModel%8.1f ms\n", qt);
         std::printf("ratio ours/Qt: %.3f\n", oursFill / qMax(1.0, qt));
-        status = kept && seen ? 0 : 1;
+        status = kept && seen && plainSeen ? 0 : 1;
     }
     DoneShellEngine();
     work::DestroyWorkerPool();

@@ -36,6 +36,42 @@ void ListModel::dropCaptionIndex()
         m_indexAhead.start();
 }
 
+// One item coming or going from outside must not cost a rebuild of the
+// whole index (a sort at 100,000 items): the index follows the row, in
+// linear time. Inside an update bracket or before the index exists the
+// rows are left to the rebuild, or filling would be quadratic.
+bool ListModel::captionIndexFollows() const { return m_updateDepth == 0 && !m_captionIndex.empty(); }
+
+void ListModel::captionIndexInserted(int row)
+{
+    if (!captionIndexFollows() || m_captionIndex.size() + 1 != m_items.size()) {
+        dropCaptionIndex();
+        return;
+    }
+    for (int& at : m_captionIndex)
+        if (at >= row)
+            ++at;
+    const QByteArray& key = m_items[size_t(row)]->captionKey();
+    // Equal keys stay in row order, as the stable sort of a rebuild has them.
+    const auto place = std::lower_bound(m_captionIndex.begin(), m_captionIndex.end(), row, [&](int at, int added) {
+        const int order = compareSortKeys(m_items[size_t(at)]->captionKey(), key);
+        return order < 0 || (order == 0 && at < added);
+    });
+    m_captionIndex.insert(place, row);
+}
+
+void ListModel::captionIndexRemoved(int row)
+{
+    if (!captionIndexFollows() || m_captionIndex.size() != m_items.size() + 1) {
+        dropCaptionIndex();
+        return;
+    }
+    m_captionIndex.erase(std::remove(m_captionIndex.begin(), m_captionIndex.end(), row), m_captionIndex.end());
+    for (int& at : m_captionIndex)
+        if (at > row)
+            --at;
+}
+
 ListModel::~ListModel()
 {
     m_pictures.discard();
@@ -64,7 +100,8 @@ ListItem* ListModel::insert(int row, const QString& caption)
     m_items.insert(m_items.begin() + row, std::move(made));
     for (int r = row; r < count(); ++r)
         m_items[size_t(r)]->m_row = r;
-    invalidateOrder();
+    m_order = Order::Unsorted;
+    captionIndexInserted(row);
     if (report)
         endInsertRows();
     return m_items[size_t(row)].get();
@@ -83,7 +120,7 @@ void ListModel::remove(int row)
         m_items[size_t(r)]->m_row = r;
     gone->m_owner = nullptr;
     gone->m_row = -1;
-    dropCaptionIndex();
+    captionIndexRemoved(row);
     if (report)
         endRemoveRows();
     // Destroyed after the views let go of the row: an item's destructor may

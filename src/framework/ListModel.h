@@ -116,6 +116,9 @@ private:
     std::vector<int> sortedOrder(const std::function<int(int, int)>& compare, bool descending) const;
     void invalidateOrder();
     void dropCaptionIndex();
+    bool captionIndexFollows() const;
+    void captionIndexInserted(int row);
+    void captionIndexRemoved(int row);
     static constexpr int kIndexAheadFrom = 2000;
 
     std::vector<std::unique_ptr<ListItem>> m_items;

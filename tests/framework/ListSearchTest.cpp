@@ -123,6 +123,18 @@ TEST(ListCaptionSearch, AgreesWithAPlainPassInEveryOrder)
         [&] { model.sortByCaption(true); },
         [&] { model.sortByKey([](const framework::ListItem& it) { return naturalSortKey(it.subItems().value(0)); }); },
         [&] { model.item(3)->setCaption(QStringLiteral("a10")); },  // no longer sorted
+        // Rows coming and going one by one while the index exists, some
+        // with a caption the list already has.
+        [&] {
+            for (int i = 0; i < 30; ++i) {
+                const int row = int(random() % unsigned(model.count() + 1));
+                model.insert(row, i % 3 ? text(6) : model.item(int(random() % 400))->caption());
+            }
+        },
+        [&] {
+            for (int i = 0; i < 30; ++i)
+                model.remove(int(random() % unsigned(model.count())));
+        },
     };
     for (const auto& order : orders) {
         order();
