@@ -50,8 +50,10 @@ int main(int argc, char** argv)
             std::make_shared<work::TThumbnailWorkItem>(list, false, &counter, nullptr, 0, &counter, size, size));
         IDListFree(list);
     }
+    // The overload with a time limit drops WaitForMoreEvents and would spin
+    // a core here that the workers need; each delivery wakes this loop.
     while (counter.delivered < names.size())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     DoneShellEngine();
     work::DestroyWorkerPool();
     UnloadShellFunctions();

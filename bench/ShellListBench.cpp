@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileSystemModel>
 #include <QTest>
+#include <QTimer>
 #include <QTreeView>
 
 #include <cstdio>
@@ -55,8 +56,10 @@ double qtFirstPaint(const QString& folder)
     view.setModel(&model);
     view.setRootIndex(model.setRootPath(folder));
     view.show();
+    // Blocking, not polling: the overload with a time limit drops
+    // WaitForMoreEvents and would spin a core the model's loader thread needs.
     while (!loaded)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     paint(&view);
     return ms(timer);
 }
@@ -130,8 +133,10 @@ int main(int argc, char** argv)
             file.open(QIODevice::WriteOnly);
             file.close();
             *seen = false;
+            QTimer giveUp;
+            giveUp.start(10000);
             while (!*seen && timer.elapsed() < 10000) {
-                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
                 for (int row = list.count() - 1; row >= 0 && !*seen; --row)
                     *seen = list.item(row)->caption() == name;
             }
