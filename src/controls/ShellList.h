@@ -137,6 +137,7 @@ public:
 
     // ---- Results of work items ------------------------------------------------------
     void IconReady(int imageIndex, int kind, const void* tag) override;
+    void StorageFlagsReady(std::uint32_t attributes, const void* tag) override;
     void ThumbnailReady(QImage bitmap, int imageIndex, const void* tag) override
     {
         TZavBaseShellListView::ThumbnailReady(std::move(bitmap), imageIndex, tag);

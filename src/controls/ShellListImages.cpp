@@ -69,16 +69,12 @@ void TZavShellList::GiveImage(TZavShellListItem& item)
         // Overlays index the icon store; the thumbnail cells are another list.
         if (!ThumbnailView())
             iconKinds |= work::TIconWorkItem::kOverlay;
-        const std::uint32_t wanted = platform::SFGAO_HIDDEN |
-                                     (Option(kColorCompressed) ? std::uint32_t(platform::SFGAO_COMPRESSED) : 0u) |
-                                     (Option(kColorEncrypted) ? std::uint32_t(platform::SFGAO_ENCRYPTED) : 0u);
-        const std::uint32_t attributes = browser->Attributes(wanted);
-        if (attributes & platform::SFGAO_HIDDEN)
+        // Hidden comes from the listing; the colours need the file itself,
+        // which may sit on a slow volume: they come from the worker.
+        if (browser->Attributes(platform::SFGAO_HIDDEN) & platform::SFGAO_HIDDEN)
             item.setCut(true);
-        item.SetItemFlag(TZavShellListItem::kCompressed,
-                         Option(kColorCompressed) && (attributes & platform::SFGAO_COMPRESSED));
-        item.SetItemFlag(TZavShellListItem::kEncrypted,
-                         Option(kColorEncrypted) && (attributes & platform::SFGAO_ENCRYPTED));
+        if (Option(kColorCompressed) || Option(kColorEncrypted))
+            iconKinds |= work::TIconWorkItem::kStorageFlags;
     }
     if (iconKinds) {
         auto work = std::make_shared<work::TIconWorkItem>(IDListClone(item.AbsoluteIdList()), this, &item,
@@ -132,6 +128,17 @@ void TZavShellList::IconReady(int imageIndex, int kind, const void* tag)
     } catch (...) {
         // A late icon is not worth an error box.
     }
+}
+
+void TZavShellList::StorageFlagsReady(std::uint32_t attributes, const void* tag)
+{
+    auto* item = static_cast<TZavShellListItem*>(const_cast<void*>(tag));
+    if (!item || item->View() != this || m_destroying)
+        return;
+    item->SetColourFlag(TZavShellListItem::kCompressed,
+                        Option(kColorCompressed) && (attributes & platform::SFGAO_COMPRESSED));
+    item->SetColourFlag(TZavShellListItem::kEncrypted,
+                        Option(kColorEncrypted) && (attributes & platform::SFGAO_ENCRYPTED));
 }
 
 QColor TZavShellList::ItemColour(const framework::ListItem& base) const

@@ -31,6 +31,14 @@ public:
     {
         m_itemFlags = on ? std::uint8_t(m_itemFlags | flag) : std::uint8_t(m_itemFlags & ~flag);
     }
+    // The colour flags arrive from a worker after the item was drawn.
+    void SetColourFlag(std::uint8_t flag, bool on)
+    {
+        if (bool(m_itemFlags & flag) == on)
+            return;
+        SetItemFlag(flag, on);
+        changedLook();
+    }
     bool Present() const { return m_present; }
     void SetPresent(bool present) { m_present = present; }
     // Whether the picture has been given (icon work queued or placeholder

@@ -71,6 +71,11 @@ public:
     // The key of the last sort by key function (empty before one).
     const QByteArray& sortKey() const { return m_sortKey; }
 
+protected:
+    // For state a derived item draws itself (a colour, say): repaints the
+    // item in the next batch, as a new picture would.
+    void changedLook() { changedPicture(); }
+
 private:
     friend class ListModel;
     friend class ListItemRef;

@@ -55,6 +55,12 @@ protected:
     {
         icons.push_back({imageIndex, kind, tag});
     }
+    // Recorded among the icons, as a kind of its own.
+    static constexpr int kStorageFlagsKind = 3;
+    void StorageFlagsReady(std::uint32_t attributes, const void* tag) override
+    {
+        icons.push_back({int(attributes), kStorageFlagsKind, tag});
+    }
     void CheckStateReady(TCheckBoxWorkItem& item) override
     {
         checks.push_back({item.State(), item.Covered(), item.Tag(), std::this_thread::get_id()});
@@ -172,6 +178,8 @@ TEST_F(ShellWorkItemsTest, IconKindsArriveInOrder)
         {folder.list, TIconWorkItem::kNormal | TIconWorkItem::kOverlay | TIconWorkItem::kOpen, {0, 2, 1}},
         {link.list, TIconWorkItem::kOverlay, {1}},
         {plain.list, TIconWorkItem::kOverlay, {1}},
+        // Plain files on a test volume are neither compressed nor encrypted.
+        {plain.list, TIconWorkItem::kOverlay | TIconWorkItem::kStorageFlags, {1, kStorageFlagsKind}},
         {gone.list, TIconWorkItem::kNormal | TIconWorkItem::kOverlay, {0, 1}},
     };
     for (std::size_t row = 0; row < std::size(cases); ++row) {
@@ -185,6 +193,11 @@ TEST_F(ShellWorkItemsTest, IconKindsArriveInOrder)
             EXPECT_EQ(icon.tag, &tagA);
         }
         EXPECT_EQ(kinds, c.expectedKinds) << "row " << row;
+        for (const Icon& icon : icons) {
+            if (icon.kind == kStorageFlagsKind) {
+                EXPECT_EQ(icon.index, 0) << "row " << row;
+            }
+        }
     }
     // The last row, a file that is gone: the shell cannot describe it, so
     // there is no overlay (its icon may still come from its name).

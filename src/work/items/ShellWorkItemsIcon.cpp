@@ -40,13 +40,18 @@ void TIconWorkItem::Run()
         m_openIndex = TZavSystemImageList::IconIndexOfIDList(m_list, false, true);
     if (m_kinds & kNormal)
         m_normalIndex = TZavSystemImageList::IconIndexOfIDList(m_list, false, false);
-    if (m_kinds & kOverlay) {
+    if (m_kinds & (kOverlay | kStorageFlags)) {
         try {
             TShellBrowser browser;
             browser.SetAbsoluteIDList(m_list);
-            m_overlayIndex = browser.OverlayIndex();
+            if (m_kinds & kOverlay)
+                m_overlayIndex = browser.OverlayIndex();
+            if (m_kinds & kStorageFlags)
+                m_storageFlags = browser.Attributes(platform::SFGAO_COMPRESSED | platform::SFGAO_ENCRYPTED) &
+                                 (platform::SFGAO_COMPRESSED | platform::SFGAO_ENCRYPTED);
         } catch (const std::exception&) {
             m_overlayIndex = -1;
+            m_storageFlags = 0;
         }
     }
 }
@@ -68,6 +73,8 @@ void TIconWorkItem::Deliver()
         receiver->IconReady(m_openIndex, IIconViewer::kOpenIcon, Tag());
     if ((m_kinds & kOverlay) && m_receiver.Get())
         receiver->IconReady(m_overlayIndex, IIconViewer::kOverlay, Tag());
+    if ((m_kinds & kStorageFlags) && m_receiver.Get())
+        receiver->StorageFlagsReady(m_storageFlags, Tag());
 }
 
 }  // namespace work

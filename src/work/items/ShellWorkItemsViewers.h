@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 // The one-method interfaces through which the shell work items' results reach
 // the controls, and what a check-state item asks of its selection list. Every
 // receiver method is called on the user-interface thread; a cancelled item
@@ -32,6 +34,13 @@ public:
     static constexpr int kOverlay = 1;
     static constexpr int kOpenIcon = 2;
     virtual void IconReady(int imageIndex, int kind, const void* tag) = 0;
+    // The object's compressed and encrypted attribute bits, read on the
+    // worker because they need the file itself (an open and an ioctl).
+    virtual void StorageFlagsReady(std::uint32_t attributes, const void* tag)
+    {
+        (void)attributes;
+        (void)tag;
+    }
 
 protected:
     ~IIconViewer() = default;
