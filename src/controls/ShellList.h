@@ -17,6 +17,7 @@
 #include "controls/BaseShellListView.h"
 #include "controls/ShellListItem.h"
 #include "controls/ShowOptions.h"
+#include "framework/DragAutoScroll.h"
 #include "shell/PidlHistory.h"
 #include "shell/ShellFolders.h"
 
@@ -294,6 +295,7 @@ private:
     bool m_everFilled = false;
     bool m_shellContextMenu = true;
     TZavCopyMode m_copyMode = cmDefault;
+    framework::DragAutoScroll m_dragScroll;
     QPoint m_pressPos;
     bool m_pressed = false;
 };

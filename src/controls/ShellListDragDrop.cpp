@@ -247,6 +247,7 @@ void TZavShellList::DragEnter(QDragEnterEvent* event)
     event->setDropAction(chooseAction(CopyModeEffects(m_copyMode) & event->possibleActions(),
                                       event->proposedAction(), event->modifiers()));
     event->accept();
+    m_dragScroll.restart();
 }
 
 void TZavShellList::DragOver(QDragMoveEvent* event)
@@ -258,6 +259,7 @@ void TZavShellList::DragOver(QDragMoveEvent* event)
     auto* view = currentView();
     TZavShellListItem* target = DropTargetAt(view, event->position().toPoint());
     SetDropHighlight(target);
+    m_dragScroll.step(view, event->position().toPoint());
     const Qt::DropAction action = chooseAction(CopyModeEffects(m_copyMode) & event->possibleActions(),
                                                event->proposedAction(), event->modifiers());
     event->setDropAction(action);
