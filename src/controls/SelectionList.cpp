@@ -1,5 +1,6 @@
 #include "controls/SelectionList.h"
 
+#include "platform/posix/DirectoryReader.h"
 #include "platform/posix/FileNameCodec.h"
 #include "shell/FileFacts.h"
 #include "shell/PathShape.h"
@@ -9,7 +10,6 @@
 
 #include <QMetaObject>
 
-#include <dirent.h>
 #include <sys/stat.h>
 
 #include <memory>
@@ -75,16 +75,11 @@ int kindOf(const QString& path)
 // The names in a folder, "." and ".." left out; false when it cannot be read.
 bool listFolder(const QString& folder, QList<QByteArray>& names)
 {
-    DIR* dir = ::opendir(platform::encodeFileName(folder).constData());
-    if (!dir)
+    platform::DirectoryReader dir(platform::encodeFileName(folder));
+    if (!dir.isOpen())
         return false;
-    while (const dirent* entry = ::readdir(dir)) {
-        const char* name = entry->d_name;
-        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
-            continue;
-        names.append(QByteArray(name));
-    }
-    ::closedir(dir);
+    while (const platform::DirectoryEntry* entry = dir.next())
+        names.append(entry->nameBytes());
     return true;
 }
 

@@ -1,7 +1,7 @@
 // Details columns of the bound folder and their texts for the current object.
 #include "shell/ShellBrowser.h"
 
-#include "platform/namespace/DetailsColumns.h"
+#include "platform/text/DateText.h"
 #include "shell/PathHelpers.h"
 
 #include <QDateTime>

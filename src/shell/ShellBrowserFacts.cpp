@@ -3,8 +3,8 @@
 #include "shell/ShellBrowser.h"
 
 #include "platform/filetypes/IconStore.h"
-#include "platform/namespace/DetailsColumns.h"
 #include "platform/posix/MountTable.h"
+#include "platform/text/DateText.h"
 #include "platform/text/TextServices.h"
 #include "platform/uiobjects/ShellUIObjects.h"
 #include "shell/PathHelpers.h"

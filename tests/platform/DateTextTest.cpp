@@ -1,6 +1,6 @@
 // Date texts of listing cells are built from remembered parts (day, time of
 // day); they must read exactly as the locale's whole short format does.
-#include "platform/namespace/DetailsColumns.h"
+#include "platform/text/DateText.h"
 #include "platform/text/LocalTime.h"
 
 #include <gtest/gtest.h>
@@ -74,7 +74,7 @@ TEST(DateText, ReadsAsTheLocalesShortFormatAcrossLocalesAndZones)
 TEST(DateText, InvalidTimeGivesNoText)
 {
     EXPECT_TRUE(platform::dateText(QDateTime()).isEmpty());
-    EXPECT_TRUE(platform::dateTextOfMSecs(platform::FindData::kNoTime).isEmpty());
+    EXPECT_TRUE(platform::dateTextOfMSecs(platform::kNoDateMSecs).isEmpty());
 }
 
 TEST(DateText, FractionsOfASecondRoundDownOnBothSidesOf1970)

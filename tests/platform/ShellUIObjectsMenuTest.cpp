@@ -2,7 +2,7 @@
 
 #include "platform/fileops/FileOperationRunner.h"
 #include "platform/fileops/Trash.h"
-#include "platform/namespace/DetailsColumns.h"
+#include "platform/text/DateText.h"
 #include "platform/uiobjects/ShellInfoTip.h"
 #include "platform/uiobjects/ShellTransferFormats.h"
 

@@ -4,6 +4,7 @@
 #include "platform/filetypes/FileTypes.h"
 #include "platform/filetypes/IconStore.h"
 #include "platform/namespace/DetailsColumns.h"
+#include "platform/text/DateText.h"
 #include "platform/uiobjects/ShellUIObjects.h"
 #include "shell/PathText.h"
 

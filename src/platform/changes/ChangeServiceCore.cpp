@@ -3,13 +3,13 @@
 // its registration's thread.
 #include "platform/changes/ChangeServiceCore_p.h"
 
+#include "platform/posix/DirectoryReader.h"
 #include "platform/posix/FileNameCodec.h"
 #include "platform/posix/PosixPath.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
-#include <dirent.h>
+#include <fcntl.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -86,25 +86,19 @@ bool ChangeServiceCore::addWatchesLocked(Registration& reg, const QByteArray& di
             folderWatchedHook(decodeFileName(folder));
         if (!recursive)
             continue;
-        posix::Fd fd = posix::openDirectory(folder);
-        DIR* handle = fd ? ::fdopendir(fd.release()) : nullptr;
-        if (!handle)
-            continue;
-        while (dirent* entry = ::readdir(handle)) {
-            if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
-                continue;
-            bool isDir = entry->d_type == DT_DIR;
-            const QByteArray child = posix::joinPath(folder, QByteArray(entry->d_name));
-            if (entry->d_type == DT_UNKNOWN) {
+        DirectoryReader dir(folder);
+        while (const DirectoryEntry* entry = dir.next()) {
+            bool isDir = entry->type == DT_DIR;
+            const QByteArray child = posix::joinPath(folder, entry->nameBytes());
+            if (entry->type == DT_UNKNOWN) {
                 struct stat st;
-                isDir = ::lstat(child.constData(), &st) == 0 && S_ISDIR(st.st_mode);
+                isDir = ::fstatat(dir.fd(), entry->name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
             }
             if (isDir)
                 pending.push_back(child);
             if (found)
                 found->push_back({isDir ? shcne::MKDIR : shcne::CREATE, child, {}, isDir});
         }
-        ::closedir(handle);
     }
     return true;
 }

@@ -103,11 +103,6 @@ Fd openFolder(const QByteArray& path, bool noFollow)
     return Fd(::openat(at.dir(), at.name(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | (noFollow ? O_NOFOLLOW : 0)));
 }
 
-Fd openFolderAt(int dir, const char* name)
-{
-    return Fd(::openat(dir, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-}
-
 int makeFolderAt(int dir, const char* name, mode_t mode)
 {
     return ::mkdirat(dir, name, mode) == 0 ? 0 : errno;

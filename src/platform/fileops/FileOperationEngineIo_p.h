@@ -50,7 +50,6 @@ int statPath(const QByteArray& path, struct stat& st);
 // Opens a folder (never through a link as its last component when
 // `noFollow`), also beyond PATH_MAX. An invalid Fd and errno on failure.
 posix::Fd openFolder(const QByteArray& path, bool noFollow = false);
-posix::Fd openFolderAt(int dir, const char* name);
 
 // Makes a folder with `mode`; sets the mode (without set-id bits) and the
 // times of a copied folder.

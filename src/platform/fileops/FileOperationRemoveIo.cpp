@@ -1,8 +1,8 @@
 #include "platform/fileops/FileOperationRemoveIo_p.h"
 
+#include "platform/posix/DirectoryReader.h"
+
 #include <cerrno>
-#include <cstring>
-#include <dirent.h>
 #include <unistd.h>
 
 namespace platform::fileops {
@@ -31,18 +31,12 @@ struct Removal {
 };
 
 // The names in a folder, without "." and "..".
-int listNames(Fd folder, std::vector<QByteArray>& names)
+int listNames(DirectoryReader folder, std::vector<QByteArray>& names)
 {
-    DIR* dir = ::fdopendir(folder.get());
-    if (!dir)
-        return errno;
-    folder.release();
-    while (dirent* entry = ::readdir(dir)) {
-        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
-            continue;
-        names.emplace_back(entry->d_name);
-    }
-    ::closedir(dir);
+    if (!folder.isOpen())
+        return folder.error();
+    while (const DirectoryEntry* entry = folder.next())
+        names.push_back(entry->nameBytes());
     return 0;
 }
 
@@ -100,7 +94,7 @@ int removeDeep(const QByteArray& path, Removal& removal)
         Fd folder = openToEmpty(at.dir(), at.name(), removal.mode, errno, error);
         if (!folder)
             return removal.fail(path, error);
-        if (const int listed = listNames(std::move(folder), names))
+        if (const int listed = listNames(DirectoryReader(std::move(folder)), names))
             return removal.fail(path, listed);
     }
     int childError = 0;
@@ -126,7 +120,7 @@ int removeAt(int dirFd, const char* name, const QByteArray& path, int level, Rem
     if (!sub)
         return removal.fail(path, error);
     std::vector<QByteArray> names;
-    if (const int listed = listNames(Fd(::dup(sub.get())), names))
+    if (const int listed = listNames(DirectoryReader(Fd(::dup(sub.get()))), names))
         return removal.fail(path, listed);
     int childError = 0;
     for (const QByteArray& child : names) {
@@ -173,7 +167,7 @@ int removeEmptyFolder(const QByteArray& path)
 void removeStaleParts(int dir)
 {
     std::vector<QByteArray> names;
-    if (listNames(Fd(::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)), names) != 0)
+    if (listNames(DirectoryReader(dir, "."), names) != 0)
         return;
     const uid_t me = ::geteuid();
     for (const QByteArray& name : names) {

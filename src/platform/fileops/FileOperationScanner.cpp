@@ -6,8 +6,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstring>
-#include <dirent.h>
 
 namespace platform::fileops {
 
@@ -17,16 +15,6 @@ namespace {
 constexpr std::size_t kParallelMinimumEntries = 64;
 
 bool isMask(const QString& name) { return name.contains(QLatin1Char('*')) || name.contains(QLatin1Char('?')); }
-
-// Closes a directory stream when it goes out of scope.
-struct DirCloser {
-    DIR* handle;
-    ~DirCloser()
-    {
-        if (handle)
-            ::closedir(handle);
-    }
-};
 
 }  // namespace
 
@@ -57,25 +45,21 @@ void FileScanner::expandMask(const QByteArray& dir, const QString& mask, QList<Q
 {
     const QRegularExpression pattern(QRegularExpression::wildcardToRegularExpression(mask),
                                      QRegularExpression::CaseInsensitiveOption);
-    posix::Fd fd = posix::openDirectory(dir);
-    DirCloser handle{fd ? ::fdopendir(fd.get()) : nullptr};
-    if (!handle.handle) {
-        const int error = errno;
+    DirectoryReader reader(dir);
+    if (!reader.isOpen()) {
+        const int error = reader.error();
         m_run.askError(dir, QStringLiteral("Cannot read the folder \"%1\": %2.").arg(RunState::shown(dir), errorText(error)),
                        error, false);
         return;
     }
-    fd.release();  // owned by the stream now
     QList<QByteArray> found;
-    while (dirent* entry = ::readdir(handle.handle)) {
-        const QByteArray name(entry->d_name);
-        if (name == "." || name == "..")
-            continue;
+    while (const DirectoryEntry* entry = reader.next()) {
+        const QByteArray name = entry->nameBytes();
         if (!pattern.match(decodeFileName(name)).hasMatch())
             continue;
         struct stat st;
         if (m_run.request().flags.filesOnly
-            && ::fstatat(::dirfd(handle.handle), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode))
+            && ::fstatat(reader.fd(), entry->name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode))
             continue;
         found.append(posix::joinPath(dir, name));
     }
@@ -95,7 +79,7 @@ bool FileScanner::scan(QByteArray path, Node& node)
     }
     count(node);
     if (node.isDir())
-        listFolder(openFolder(path, true), node, 1);
+        listFolder(DirectoryReader(openFolder(path, true)), node, 1);
     return true;
 }
 
@@ -107,26 +91,18 @@ void FileScanner::count(const Node& node)
         progress.bytesTotal += node.st.st_size;
 }
 
-// Lists `node`'s folder through `fd` (errno tells why it is invalid) and
-// stats every entry relative to it: no path walk per entry.
-void FileScanner::listFolder(posix::Fd fd, Node& node, int depth)
+// Lists `node`'s folder through `dir` and stats every entry relative to
+// it: no path walk per entry.
+void FileScanner::listFolder(DirectoryReader dir, Node& node, int depth)
 {
-    if (!fd) {
-        node.listError = errno;
+    if (!dir.isOpen()) {
+        node.listError = dir.error();
         return;
     }
-    DirCloser dir{::fdopendir(fd.get())};
-    if (!dir.handle) {
-        node.listError = errno;
-        return;
-    }
-    const int dirFd = fd.release();  // owned by the stream now
+    const int dirFd = dir.fd();
     std::vector<QByteArray> names;
-    while (dirent* entry = ::readdir(dir.handle)) {
-        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
-            continue;
-        names.emplace_back(entry->d_name);
-    }
+    while (const DirectoryEntry* entry = dir.next())
+        names.push_back(entry->nameBytes());
     std::vector<struct stat> stats(names.size());
     std::vector<char> found(names.size(), 0);
     auto statFrom = [&](std::atomic<std::size_t>& next) {
@@ -154,15 +130,15 @@ void FileScanner::listFolder(posix::Fd fd, Node& node, int depth)
         node.children.push_back(std::move(child));
     }
     const bool keep = depth < kHeldDepth;
-    if (!keep) {
-        ::closedir(dir.handle);
-        dir.handle = nullptr;
-    }
+    if (!keep)
+        dir.close();
     for (Node& child : node.children) {
         if (m_run.cancelRequested())
             return;
         if (child.isDir())
-            listFolder(keep ? openFolderAt(dirFd, child.cname()) : openFolder(child.path, true), child, depth + 1);
+            listFolder(keep ? DirectoryReader(dirFd, child.cname(), DirectoryReader::Links::Refuse)
+                            : DirectoryReader(openFolder(child.path, true)),
+                       child, depth + 1);
     }
 }
 

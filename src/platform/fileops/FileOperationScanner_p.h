@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/fileops/FileOperationRunState_p.h"
+#include "platform/posix/DirectoryReader.h"
 
 #include <QByteArray>
 #include <QList>
@@ -33,7 +34,7 @@ public:
 private:
     void expandMask(const QByteArray& dir, const QString& mask, QList<QByteArray>& out);
     void count(const Node& node);
-    void listFolder(posix::Fd fd, Node& node, int depth);
+    void listFolder(DirectoryReader dir, Node& node, int depth);
 
     RunState& m_run;
 };

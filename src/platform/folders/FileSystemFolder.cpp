@@ -4,9 +4,11 @@
 #include "platform/filetypes/ListingTypeNames.h"
 #include "platform/namespace/DetailsColumns.h"
 #include "platform/namespace/FileItems.h"
+#include "platform/posix/DirectoryReader.h"
 #include "platform/posix/FileNameCodec.h"
 #include "platform/posix/ListingReadAhead.h"
 #include "platform/posix/PosixPath.h"
+#include "platform/text/DateText.h"
 #include "platform/text/TextServices.h"
 
 #include <QSet>
@@ -14,7 +16,6 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <pwd.h>
@@ -33,16 +34,18 @@ constexpr const char* kLinkOverlay = "emblem-symbolic-link";
 // so that a stat on another thread never meets a descriptor closed (or
 // reused) under it.
 struct FileSystemFolder::ListingDir {
-    explicit ListingDir(DIR* stream) : dir(stream), readAhead(std::make_unique<ListingReadAhead>(::dirfd(stream))) {}
+    explicit ListingDir(DirectoryReader opened)
+        : reader(std::move(opened)), readAhead(std::make_unique<ListingReadAhead>(reader.fd()))
+    {
+    }
     ~ListingDir()
     {
         readAhead.reset();  // its thread stats in the directory: gone first
-        ::closedir(dir);
     }
     ListingDir(const ListingDir&) = delete;
     ListingDir& operator=(const ListingDir&) = delete;
-    int fd() const { return ::dirfd(dir); }
-    DIR* const dir;
+    int fd() const { return reader.fd(); }
+    DirectoryReader reader;
     std::unique_ptr<ListingReadAhead> readAhead;
 };
 
@@ -53,10 +56,10 @@ namespace {
 class FileSystemEnumerator final : public IdListEnumerator {
 public:
     FileSystemEnumerator(std::shared_ptr<FileSystemFolder::ListingDir> listing, std::uint32_t flags)
-        : m_listing(std::move(listing)), m_dir(m_listing ? m_listing->dir : nullptr), m_flags(flags)
+        : m_listing(std::move(listing)), m_dir(m_listing ? &m_listing->reader : nullptr), m_flags(flags)
     {
         if (m_dir)
-            m_hidden = posix::readHiddenNames(::dirfd(m_dir));
+            m_hidden = posix::readHiddenNames(m_dir->fd());
     }
 
     IdListPtr next() override
@@ -78,11 +81,6 @@ public:
 private:
     static constexpr std::size_t kBatchSize = 256;
 
-    static bool isDotOrDotDot(const char* name)
-    {
-        return name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0));
-    }
-
     // The next directory entry other than "." and "..". Once someone asks
     // for facts during the listing, entries come from batches read ahead,
     // which the read-ahead stats meanwhile.
@@ -94,14 +92,12 @@ private:
             m_next = readBatch();
         }
         if (!m_batched) {
-            while (const dirent* entry = ::readdir(m_dir)) {
-                if (isDotOrDotDot(entry->d_name))
-                    continue;
-                name = entry->d_name;
-                dtype = entry->d_type;
-                return true;
-            }
-            return false;
+            const DirectoryEntry* entry = m_dir->next();
+            if (!entry)
+                return false;
+            name = entry->name;
+            dtype = entry->type;
+            return true;
         }
         while (m_batch && m_index >= m_batch->count) {
             m_batch = std::move(m_next);
@@ -123,14 +119,12 @@ private:
         auto batch = std::make_shared<ListingReadAhead::Batch>(kBatchSize);
         std::size_t& count = batch->count;
         while (count < kBatchSize) {
-            const dirent* entry = ::readdir(m_dir);
+            const DirectoryEntry* entry = m_dir->next();
             if (!entry)
                 break;
-            if (isDotOrDotDot(entry->d_name))
-                continue;
             ListingReadAhead::Entry& slot = batch->entries[count++];
-            slot.name = entry->d_name;
-            slot.dtype = entry->d_type;
+            slot.name.assign(entry->name, std::size_t(entry->nameSize));
+            slot.dtype = entry->type;
         }
         if (count == 0)
             return nullptr;
@@ -145,7 +139,7 @@ private:
         FileFacts facts;
         bool haveFacts = false;
         struct stat st;
-        if (dtype == DT_UNKNOWN && ::fstatat(::dirfd(m_dir), name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (dtype == DT_UNKNOWN && ::fstatat(m_dir->fd(), name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
             dtype = IFTODT(st.st_mode);
             if (!S_ISLNK(st.st_mode)) {
                 facts = fileFactsOf(st);
@@ -159,7 +153,7 @@ private:
             // other Linux file managers; the one stat tells us. A loop
             // or a dangling link is simply no folder.
             flags |= fileflag::Link;
-            if (::fstatat(::dirfd(m_dir), name, &st, 0) == 0 && S_ISDIR(st.st_mode))
+            if (::fstatat(m_dir->fd(), name, &st, 0) == 0 && S_ISDIR(st.st_mode))
                 flags |= fileflag::Folder;
         }
         if (name[0] == '.' || (!m_hidden.isEmpty() && m_hidden.contains(QByteArray::fromRawData(name, nameSize))))
@@ -176,7 +170,7 @@ private:
     }
 
     std::shared_ptr<FileSystemFolder::ListingDir> m_listing;
-    DIR* m_dir;
+    DirectoryReader* m_dir;  // the listing's
     std::uint32_t m_flags;
     QSet<QByteArray> m_hidden;
     bool m_batched = false;
@@ -229,30 +223,16 @@ FileSystemFolder::FileSystemFolder(QByteArray path, IdListPtr absolute)
 
 bool FileSystemFolder::hasSubfolder(const QByteArray& path)
 {
-    posix::Fd fd = posix::openDirectory(path);
-    if (!fd)
-        return false;
-    DIR* dir = ::fdopendir(fd.release());
-    if (!dir)
-        return false;
-    bool found = false;
-    while (const dirent* entry = ::readdir(dir)) {
-        const char* name = entry->d_name;
-        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
-            continue;
-        if (entry->d_type == DT_DIR) {
-            found = true;
-            break;
-        }
+    DirectoryReader dir(path);
+    while (const DirectoryEntry* entry = dir.next()) {
+        if (entry->type == DT_DIR)
+            return true;
         struct stat st;
-        if ((entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) && ::fstatat(::dirfd(dir), name, &st, 0) == 0
-            && S_ISDIR(st.st_mode)) {
-            found = true;
-            break;
-        }
+        if ((entry->type == DT_UNKNOWN || entry->type == DT_LNK) && ::fstatat(dir.fd(), entry->name, &st, 0) == 0
+            && S_ISDIR(st.st_mode))
+            return true;
     }
-    ::closedir(dir);
-    return found;
+    return false;
 }
 
 int FileSystemFolder::parseDisplayName(const QString& name, IdListPtr& result)
@@ -284,19 +264,11 @@ int FileSystemFolder::bindToObject(const ItemIdList* relative, RefPtr<ShellFolde
 int FileSystemFolder::enumObjects(std::uint32_t flags, RefPtr<IdListEnumerator>& result)
 {
     // An unreadable folder lists as empty; the error still says why.
-    posix::Fd fd = posix::openDirectory(m_path);
-    int error = fd ? 0 : errno;
-    DIR* dir = nullptr;
-    if (fd) {
-        dir = ::fdopendir(fd.get());
-        if (dir)
-            fd.release();
-        else
-            error = errno;
-    }
+    DirectoryReader dir(m_path);
+    const int error = dir.error();
     std::shared_ptr<ListingDir> listing;
-    if (dir) {
-        listing = std::make_shared<ListingDir>(dir);
+    if (dir.isOpen()) {
+        listing = std::make_shared<ListingDir>(std::move(dir));
         std::lock_guard lock(m_listingLock);
         m_listing = listing;
     }

@@ -4,12 +4,13 @@
 #include "platform/filetypes/FileTypes.h"
 #include "platform/namespace/DetailsColumns.h"
 #include "platform/namespace/ItemPayload.h"
+#include "platform/posix/DirectoryReader.h"
 #include "platform/posix/FileNameCodec.h"
 #include "platform/posix/PosixPath.h"
+#include "platform/text/DateText.h"
 #include "platform/text/TextServices.h"
 #include "platform/uiobjects/UIObjectFactory.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 
 namespace platform {
@@ -61,19 +62,11 @@ int TrashFolder::enumObjects(std::uint32_t flags, RefPtr<IdListEnumerator>& resu
     if (flags & SHCONTF_NONFOLDERS) {
         for (const TrashFolderLocation& location : trashLocations()) {
             const QByteArray files = location.trashDir + "/files";
-            posix::Fd fd = posix::openDirectory(files);
-            DIR* dir = fd ? ::fdopendir(fd.get()) : nullptr;
-            if (!dir)
-                continue;
-            fd.release();
-            while (const dirent* entry = ::readdir(dir)) {
-                const QByteArray name(entry->d_name);
-                if (name == "." || name == "..")
-                    continue;
-                if (IdListPtr item = makePathItem(ItemKind::TrashEntry, files + "/" + name))
+            DirectoryReader dir(files);
+            while (const DirectoryEntry* entry = dir.next()) {
+                if (IdListPtr item = makePathItem(ItemKind::TrashEntry, files + "/" + entry->nameBytes()))
                     items.push_back(std::move(item));
             }
-            ::closedir(dir);
         }
     }
     result = RefPtr<IdListEnumerator>(new ListEnumerator(std::move(items)));

@@ -37,10 +37,7 @@ int columnState(const QList<ColumnDef>& columns, int column, std::uint32_t& stat
 int columnToId(const QList<ColumnDef>& columns, int column, ColumnId& result);
 int columnOfId(const QList<ColumnDef>& columns, const ColumnId& id);
 
-// Cell texts shared by the folders.
-QString dateText(const QDateTime& time);
-// The same for milliseconds since the epoch; FindData::kNoTime gives none.
-QString dateTextOfMSecs(qint64 msecs);
+// Cell text of the permissions column ("drwxr-xr-x").
 QString permissionsText(std::uint32_t mode);
 
 // Text of the location column's header; the engine sets its InFolderText.

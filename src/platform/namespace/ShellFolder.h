@@ -3,6 +3,7 @@
 #include "platform/base/RefCounted.h"
 #include "platform/namespace/ItemIdList.h"
 #include "platform/namespace/ShellConstants.h"
+#include "platform/text/DateText.h"
 
 #include <QDateTime>
 #include <QString>
@@ -109,7 +110,7 @@ public:
 struct FindData {
     // Times are kept as milliseconds since the epoch: a details listing
     // fills one record per row and shows one time of it.
-    static constexpr qint64 kNoTime = std::numeric_limits<qint64>::min();
+    static constexpr qint64 kNoTime = kNoDateMSecs;
 
     QString name;            // display form of the name
     QByteArray rawName;      // the kernel's bytes

@@ -1,15 +1,15 @@
 #include "platform/uiobjects/ShellInfoTip.h"
 
-#include "platform/namespace/DetailsColumns.h"
+#include "platform/posix/DirectoryReader.h"
 #include "platform/posix/FileNameCodec.h"
 #include "platform/posix/PosixPath.h"
+#include "platform/text/DateText.h"
 #include "platform/text/TextServices.h"
 
 #include <QStringList>
 
 #include <cerrno>
 #include <climits>
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -42,20 +42,14 @@ ShellInfoTip::ShellInfoTip(QByteArray path, QString typeName)
 
 qint64 ShellInfoTip::countItems(const QByteArray& folder, qint64 limit)
 {
-    posix::Fd fd = posix::openDirectory(folder);
-    DIR* dir = fd ? ::fdopendir(fd.get()) : nullptr;
-    if (!dir)
+    DirectoryReader dir(folder);
+    if (!dir.isOpen())
         return -1;
-    fd.release();
     qint64 count = 0;
-    while (const dirent* entry = ::readdir(dir)) {
-        const char* name = entry->d_name;
-        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
-            continue;
+    while (dir.next()) {
         if (++count > limit)
             break;
     }
-    ::closedir(dir);
     return count;
 }
 

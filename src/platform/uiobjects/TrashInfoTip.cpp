@@ -1,9 +1,9 @@
 #include "platform/uiobjects/TrashInfoTip.h"
 
 #include "platform/fileops/Trash.h"
-#include "platform/namespace/DetailsColumns.h"
 #include "platform/posix/FileNameCodec.h"
 #include "platform/posix/PosixPath.h"
+#include "platform/text/DateText.h"
 #include "platform/text/TextServices.h"
 
 #include <QStringList>

@@ -1,5 +1,6 @@
 #include "work/items/ShellWorkItemsFolderSize.h"
 
+#include "platform/posix/DirectoryReader.h"
 #include "platform/posix/FileNameCodec.h"
 #include "shell/PathShape.h"
 
@@ -11,7 +12,6 @@
 #include <utility>
 #include <vector>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -202,21 +202,16 @@ private:
 
     void ReadFolder(Level& level)
     {
-        const int dupFd = ::fcntl(level.fd, F_DUPFD_CLOEXEC, 0);
-        if (dupFd < 0)
+        // A reader of its own on a duplicate: the level keeps its descriptor
+        // for the *at calls and for the way back up.
+        platform::DirectoryReader dir(platform::posix::Fd(::fcntl(level.fd, F_DUPFD_CLOEXEC, 0)));
+        if (!dir.isOpen())
             return;
-        DIR* dir = ::fdopendir(dupFd);
-        if (!dir) {
-            ::close(dupFd);
-            return;
-        }
         const bool followLinks = m_item.m_followReparsePoints || level.enteredByLink;
-        while (const dirent* entry = ::readdir(dir)) {
+        while (const platform::DirectoryEntry* entry = dir.next()) {
             if (m_item.Cancelled())
                 break;
-            const char* name = entry->d_name;
-            if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
-                continue;
+            const char* name = entry->name;
             struct stat st {};
             if (::fstatat(level.fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
                 continue;  // vanished meanwhile
@@ -236,14 +231,13 @@ private:
                 if (m_ancestors.count({st.st_dev, st.st_ino}))
                     continue;
                 ++m_item.m_folderCount;
-                level.children.push_back({QByteArray(name), isLink});
+                level.children.push_back({entry->nameBytes(), isLink});
             } else {
                 if (S_ISREG(st.st_mode))
                     m_item.m_size += st.st_size;
                 ++m_item.m_fileCount;
             }
         }
-        ::closedir(dir);
     }
 
     TZavFolderSizeWorkItem& m_item;
