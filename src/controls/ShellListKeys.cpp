@@ -193,8 +193,7 @@ void TZavShellList::ContextMenuAsked(QAbstractItemView* view, QContextMenuEvent*
             PopupMenu->exec(global);
         return;
     }
-    if (BackgroundPopupMenu)
-        BackgroundPopupMenu->exec(global);
+    ShowBackgroundMenu(global);
 }
 
 }  // namespace controls
