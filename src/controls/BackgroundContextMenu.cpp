@@ -151,6 +151,8 @@ void TZavBackgroundContextMenu::AddNewFileItems()
 
 void TZavBackgroundContextMenu::RebuildSortEntries()
 {
+    // The entries are made anew for every popup: the old group goes too.
+    qDeleteAll(m_arrange->findChildren<QActionGroup*>(QString(), Qt::FindDirectChildrenOnly));
     m_arrange->clear();
     if (!m_list)
         return;

@@ -10,6 +10,7 @@
 #include "shell/ShellState.h"
 #include "shell/SystemImageList.h"
 
+#include <QAbstractItemView>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDir>

@@ -113,8 +113,9 @@ protected:
     // Every request answered or dropped, and its hand-off run.
     void waitIdle()
     {
-        if (work::WorkerPool())
+        if (work::WorkerPool()) {
             EXPECT_TRUE(QTest::qWaitFor([] { return work::WorkerPool()->PendingItems() == 0; }, kTimeoutMs));
+        }
         QCoreApplication::processEvents();
     }
 
