@@ -85,7 +85,7 @@ protected:
     void endEdit()
     {
         if (auto* editor = list->currentView()->findChild<QLineEdit*>())
-            QTest::keyClick(editor, Qt::Key_Escape);
+            QTest::keyClick(editor, Qt::Key_Return);
         EXPECT_TRUE(QTest::qWaitFor([&] { return !list->isEditing(); }, kTimeoutMs));
     }
 
@@ -312,6 +312,10 @@ TEST_F(BackgroundContextMenuTest, RightClickBesideTheItemsPopsUpTheBuiltInMenu)
     QContextMenuEvent event(QContextMenuEvent::Mouse, empty, viewport->mapToGlobal(empty));
     QCoreApplication::sendEvent(viewport, &event);
     EXPECT_EQ(shown, 1);
+    // The menu key with nothing selected asks for the same menu.
+    l.clearSelection();
+    QTest::keyClick(l.currentView(), Qt::Key_Menu);
+    EXPECT_EQ(shown, 2);
 
     // The application's own background menu takes its place.
     QMenu own;
@@ -324,5 +328,5 @@ TEST_F(BackgroundContextMenuTest, RightClickBesideTheItemsPopsUpTheBuiltInMenu)
     QContextMenuEvent again(QContextMenuEvent::Mouse, empty, viewport->mapToGlobal(empty));
     QCoreApplication::sendEvent(viewport, &again);
     EXPECT_EQ(ownShown, 1);
-    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(shown, 2);
 }
