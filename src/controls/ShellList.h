@@ -41,6 +41,8 @@ class QMouseEvent;
 
 namespace controls {
 
+class TZavBackgroundContextMenu;
+
 enum TZavBackgroundImageStyle { bisLeftTop, bisRightBottom, bisTiled };
 
 // Which drop effects a drag from the list offers and a drop onto it takes.
@@ -177,8 +179,13 @@ public:
     void SetReadOnly(bool on) { setReadOnly(on); }
     // The application's items menu, merged into the shell's.
     QPointer<QMenu> PopupMenu;
-    // Shown on empty space; the built-in background menu is not offered yet.
+    // Shown on empty space in place of the built-in background menu.
     QPointer<QMenu> BackgroundPopupMenu;
+    // BackgroundPopupMenu when there is one, else the built-in menu with
+    // the states of this moment, at a screen point.
+    void ShowBackgroundMenu(const QPoint& screenPoint);
+    // The built-in background menu, made on first use, its states updated.
+    TZavBackgroundContextMenu* BackgroundMenu();
 
     // ---- Drag and drop (ShellListDragDrop.cpp) ---------------------------------------
     // What a drag of the selection carries (the platform's transfer
@@ -298,6 +305,7 @@ private:
     framework::DragAutoScroll m_dragScroll;
     QPoint m_pressPos;
     bool m_pressed = false;
+    TZavBackgroundContextMenu* m_backgroundMenu = nullptr;  // a child, made on first use
 };
 
 }  // namespace controls

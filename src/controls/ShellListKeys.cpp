@@ -161,6 +161,8 @@ bool TZavShellList::KeyPressed(QKeyEvent* event)
             QString verb;
             const QRect rect = itemRect(SelectedItem());
             ShowItemContextMenu(mapToGlobal(rect.isEmpty() ? QPoint(1, 1) : rect.bottomRight()), verb);
+        } else if (!SelectedItem()) {
+            ShowBackgroundMenu(mapToGlobal(QPoint(1, 1)));
         }
         return true;
     default:
@@ -193,8 +195,7 @@ void TZavShellList::ContextMenuAsked(QAbstractItemView* view, QContextMenuEvent*
             PopupMenu->exec(global);
         return;
     }
-    if (BackgroundPopupMenu)
-        BackgroundPopupMenu->exec(global);
+    ShowBackgroundMenu(global);
 }
 
 }  // namespace controls

@@ -7,6 +7,7 @@
 #include "platform/posix/PosixPath.h"
 #include "platform/uiobjects/ClipboardTransfer.h"
 #include "platform/uiobjects/DocumentLauncher.h"
+#include "platform/uiobjects/NewFileTemplates.h"
 #include "platform/uiobjects/ShellDataObject.h"
 
 #include <cerrno>
@@ -49,6 +50,33 @@ int createLinkBeside(const QByteArray& path, QByteArray* linkPath)
     if (error)
         return error;
     const QByteArray made = posix::joinPath(dir, linkName);
+    if (linkPath)
+        *linkPath = made;
+    announceChange(shcne::CREATE, decodeFileName(made));
+    return 0;
+}
+
+int createLinkIn(const QByteArray& folder, const QByteArray& target, QByteArray* linkPath)
+{
+    const QByteArray name = posix::lastComponent(target);
+    if (!target.startsWith('/') || name.isEmpty() || name == "/")
+        return EINVAL;
+    posix::Fd fd = posix::openDirectory(folder);
+    if (!fd)
+        return errno;
+    QByteArray stem, extension;
+    splitFileName(name, stem, extension);
+    QByteArray linkName;
+    const int error = firstFreeName(stem, extension, 1,
+                                    [&](const QByteArray& candidate) {
+                                        return ::symlinkat(target.constData(), fd.get(), candidate.constData()) == 0
+                                                   ? 0
+                                                   : errno;
+                                    },
+                                    linkName);
+    if (error)
+        return error;
+    const QByteArray made = posix::joinPath(folder, linkName);
     if (linkPath)
         *linkPath = made;
     announceChange(shcne::CREATE, decodeFileName(made));

@@ -31,4 +31,9 @@ private:
 // working when the folder moves. 0 or an errno; `linkPath` gets the link.
 int createLinkBeside(const QByteArray& path, QByteArray* linkPath = nullptr);
 
+// Makes a symbolic link in `folder` to `target` (an absolute raw path),
+// named like the target (then "stem (2).ext", ...), never over an existing
+// object, and announces it. 0 or an errno; `linkPath` gets the link.
+int createLinkIn(const QByteArray& folder, const QByteArray& target, QByteArray* linkPath = nullptr);
+
 }  // namespace platform
