@@ -37,13 +37,13 @@ void TZavShellTreeNode::SetIdLists(PItemIDList relative, PItemIDList absolute)
 }
 
 TZavShellTree::TZavShellTree(QWidget* parent)
-    : framework::TreeView(parent), m_browser(new TShellBrowser(this)), m_images(new TZavSystemImageList(this)),
+    : framework::TreeView(parent), m_browser(new TShellBrowser(this)), m_nodeImages(new TZavSystemImageList(this)),
       m_notifier(new TZavShellChangeNotifier(this)), m_rootWatcher(new TZavShellChangeNotifier(this))
 {
     m_browser->SetShowErrorMessages(false);
     m_browser->SetFileSystemOnly(false);
     setNodeFactory([] { return std::make_unique<TZavShellTreeNode>(); });
-    setImages(m_images);
+    setImages(m_nodeImages);
     setChangeDelay(kDefaultChangeDelayMs);
     resize(200, 300);
     view()->setAccessibleName(QStringLiteral("Folders"));

@@ -258,7 +258,7 @@ private:
     bool CheckBoxClicked(QMouseEvent* event);
 
     shell::TShellBrowser* m_browser;
-    TZavSystemImageList* m_images;
+    shell::TZavSystemImageList* m_nodeImages;
     TZavShellChangeNotifier* m_notifier;
     // Watches the root's parent for the root's own rename or removal.
     TZavShellChangeNotifier* m_rootWatcher;

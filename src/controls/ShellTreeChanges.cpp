@@ -7,6 +7,7 @@
 #include "controls/ShellTree.h"
 
 #include "controls/ShellTree_p.h"
+#include "framework/ErrorBox.h"
 #include "shell/ShellBrowserError.h"
 
 namespace controls {

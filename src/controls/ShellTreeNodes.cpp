@@ -10,6 +10,7 @@
 #include "controls/ShellTree_p.h"
 #include "platform/namespace/ShellConstants.h"
 #include "platform/posix/FileNameCodec.h"
+#include "shell/PathShape.h"
 #include "shell/ShellBrowserError.h"
 
 #include <QApplication>

@@ -13,7 +13,7 @@ namespace framework {
 
 TreeView::TreeView(QWidget* parent)
     : QWidget(parent), m_top(std::make_unique<TreeNode>()), m_model(new TreeModel(this)),
-      m_delegate(new TreeNodeDelegate(this, m_model)), m_view(new QTreeView(this))
+      m_delegate(new TreeNodeDelegate(this, m_model)), m_view(new TreeQtView(this))
 {
     m_top->m_owner = this;
     m_factory = [] { return std::make_unique<TreeNode>(); };
@@ -174,7 +174,7 @@ void TreeView::deleteNode(TreeNode* node)
     const bool selectionInside = m_selected && (m_selected == node || node->isAncestorOf(m_selected));
     if (m_editing && (m_editing == node || node->isAncestorOf(m_editing))) {
         m_editing = nullptr;
-        m_view->setState(QAbstractItemView::NoState);
+        static_cast<TreeQtView*>(m_view)->cancelEdit();
     }
     TreeNode* successor = node->m_parent ? node->m_parent : node->nextSibling();
     if (!successor && !node->m_parent)
@@ -187,11 +187,13 @@ void TreeView::deleteNode(TreeNode* node)
     forget(node);
     std::unique_ptr<TreeNode> gone;
     if (row < holder->m_reported && m_view) {
+        m_syncing = true;
         m_model->beginRemoveRows(indexOf(holder), row, row);
         gone = std::move(holder->m_children[std::size_t(row)]);
         holder->m_children.erase(holder->m_children.begin() + row);
         --holder->m_reported;
         m_model->endRemoveRows();
+        m_syncing = false;
     } else {
         gone = std::move(holder->m_children[std::size_t(row)]);
         holder->m_children.erase(holder->m_children.begin() + row);
@@ -215,7 +217,7 @@ void TreeView::deleteChildren(TreeNode* node)
     const bool selectionInside = node->isAncestorOf(m_selected);
     if (m_editing && node->isAncestorOf(m_editing)) {
         m_editing = nullptr;
-        m_view->setState(QAbstractItemView::NoState);
+        static_cast<TreeQtView*>(m_view)->cancelEdit();
     }
     if (selectionInside) {
         m_selected = nullptr;
@@ -226,11 +228,13 @@ void TreeView::deleteChildren(TreeNode* node)
     std::vector<std::unique_ptr<TreeNode>> gone;
     const QModelIndex index = indexOf(node);
     if (node->m_reported > 0 && index.isValid()) {
+        m_syncing = true;
         m_model->beginRemoveRows(index, 0, node->m_reported - 1);
         gone = std::move(node->m_children);
         node->m_children.clear();
         node->m_reported = 0;
         m_model->endRemoveRows();
+        m_syncing = false;
     } else {
         gone = std::move(node->m_children);
         node->m_children.clear();
@@ -247,11 +251,13 @@ void TreeView::clear()
     m_changeTimer.stop();
     m_selected = nullptr;
     m_editing = nullptr;
+    m_syncing = true;
     m_model->beginResetModel();
     m_top->m_children.clear();
     m_top->m_reported = 0;
     m_alive.clear();
     m_model->endResetModel();
+    m_syncing = false;
 }
 
 // ---- Expansion ------------------------------------------------------------------------
@@ -461,14 +467,14 @@ bool TreeView::editText(TreeNode* node)
     m_view->scrollTo(index);
     m_editing = node;
     m_view->edit(index);
-    if (m_view->state() != QAbstractItemView::EditingState) {
+    if (!static_cast<TreeQtView*>(m_view)->editing()) {
         m_editing = nullptr;
         return false;
     }
     return true;
 }
 
-bool TreeView::isEditing() const { return m_view && m_view->state() == QAbstractItemView::EditingState; }
+bool TreeView::isEditing() const { return m_view && static_cast<TreeQtView*>(m_view)->editing(); }
 
 void TreeView::commitEdit(TreeNode& node, const QString& text)
 {

@@ -3,7 +3,9 @@
 #include "framework/TreeView.h"
 
 #include <QAbstractItemModel>
+#include <QLineEdit>
 #include <QStyledItemDelegate>
+#include <QTreeView>
 
 // The Qt side of TreeView: a model that reads the nodes and a delegate that
 // draws them. data() answers the text only, from the node; pictures are
@@ -40,6 +42,20 @@ public:
 
 private:
     TreeView* m_owner;
+};
+
+// The Qt view, with the editing state its owner needs to see.
+class TreeQtView : public QTreeView {
+    Q_OBJECT
+public:
+    using QTreeView::QTreeView;
+    bool editing() const { return state() == EditingState; }
+    // Closes an open editor without taking its text.
+    void cancelEdit()
+    {
+        for (QLineEdit* editor : viewport()->findChildren<QLineEdit*>())
+            closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+    }
 };
 
 class TreeNodeDelegate : public QStyledItemDelegate {
