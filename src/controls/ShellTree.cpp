@@ -245,6 +245,9 @@ void TZavShellTree::Reroot()
             watched = IDListClone(root->AbsoluteIdList());
     }
     m_notifier->WatchFolder(nullptr);
+    m_notifier->Directories()->Clear();
+    m_flatWatch = m_rootedAt == SF_FILESYSTEMFOLDER && IsDriveRoot(m_rootedAtPath);
+    m_notifier->SetRecursive(!m_flatWatch);
     m_notifier->WatchFolder(watched);
     IDListFree(watched);
     WatchRoot();

@@ -274,6 +274,9 @@ private:
     bool m_destroying = false;
     bool m_rootGone = false;
     bool m_rooting = false;
+    // A volume root is watched flat, with each opened folder added: a
+    // recursive watch of a whole volume costs a watch per folder on it.
+    bool m_flatWatch = false;
     bool m_checkboxes = false;
     bool m_oleDragDrop = true;
     QPointer<TZavSelectionStateImageList> m_ownStateImages;

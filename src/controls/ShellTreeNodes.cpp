@@ -98,7 +98,7 @@ void TZavShellTree::FillNode(TZavShellTreeNode& node)
     }
     SortChildNodes(&node);
     node.setHasChildren(node.count() > 0);
-    if (node.level() > 0 && IsNetworkPath(NodePath(&node)))
+    if (node.level() > 0 && (m_flatWatch || IsNetworkPath(NodePath(&node))))
         m_notifier->Directories()->Add(NodePath(&node));
     bracket.close();
     if (timer)
@@ -362,6 +362,9 @@ void TZavShellTree::RefreshNode(TZavShellTreeNode* node, bool recursive, bool fu
             SortChildNodes(node);
     } else if (node->hasChildren() && node->count() > 0) {
         deleteChildren(node);
+        node->setHasChildren(true);
+    } else if (node->IsFolderNode() && node->count() == 0) {
+        // Whether it has subfolders now is learnt when it is opened.
         node->setHasChildren(true);
     }
 }

@@ -139,9 +139,14 @@ TEST_F(ShellTreeTest, RootingAtAFolderListsItsSubfoldersAndRefusesFilesAndMissin
         EXPECT_EQ(shellTree->RootedAtFileSystemFolder(), root);
         EXPECT_EQ(shellTree->RootNode()->text(), "Order 1234");
     }
-    // A volume root is always a place to root at.
+    // A volume root is always a place to root at, and is watched flat
+    // (a recursive watch of a whole volume would take a watch per folder).
+    QElapsedTimer clock;
+    clock.start();
     shellTree->SetRootedAtFileSystemFolder("/");
     EXPECT_EQ(pathOf(*shellTree, shellTree->RootNode()), "/");
+    EXPECT_FALSE(shellTree->ChangeNotifier()->Recursive());
+    EXPECT_LT(clock.elapsed(), 5000);
 }
 
 TEST_F(ShellTreeTest, EachRerootingRaisesOneChangeAndRecordsTheRootOnce)
@@ -243,11 +248,18 @@ TEST_F(ShellTreeTest, ChangesBelowTheRootMadeByOthersReachTheTree)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !childNamed(root, "made"); }, kTimeoutMs));
     EXPECT_EQ(childTexts(root), (QStringList{"keep", "renamed"}));
 
-    // Deeper down, inside a folder that was opened.
+    // Deeper down: an empty folder that was opened gets its button back
+    // when something appears in it, and lists it when opened again.
     TZavShellTreeNode* keep = childNamed(root, "keep");
-    shellTree->expand(keep);
+    EXPECT_FALSE(shellTree->expand(keep));
+    EXPECT_FALSE(keep->hasChildren());
     ASSERT_TRUE(makeDir(tree("r/keep/inner")));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return childNamed(keep, "inner"); }, kTimeoutMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return keep->hasChildren(); }, kTimeoutMs));
+    EXPECT_TRUE(shellTree->expand(keep));
+    EXPECT_TRUE(childNamed(keep, "inner"));
+    // Inside an open folder a new one appears by itself.
+    ASSERT_TRUE(makeDir(tree("r/keep/second")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return childNamed(keep, "second"); }, kTimeoutMs));
 }
 
 TEST_F(ShellTreeTest, TheRecordFolderGoneKeepsThePanelAndComesBackWithIt)
