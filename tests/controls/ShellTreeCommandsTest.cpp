@@ -15,6 +15,7 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QTest>
 #include <QTreeView>
 
@@ -297,4 +298,44 @@ TEST_F(ShellTreeCommandsTest, DraggingANodeReportsTheEffectAndTheRootIsNeverDrag
     EXPECT_EQ(operations[0].operations, OperationBit(sopMove) | OperationBit(sopDrag) | OperationBit(sopRemove));
     // The former parent was refreshed at once.
     EXPECT_FALSE(childNamed(shellTree->RootNode(), "moved"));
+}
+
+TEST_F(ShellTreeCommandsTest, HoveringADragScrollsNearTheEdgeAndOpensTheNodeItRestsOn)
+{
+    for (int i = 0; i < 60; ++i)
+        tree.createDir(QStringLiteral("r/f%1/inside").arg(i, 2, 10, QChar('0')));
+    createRaw(tree("dragged.txt"), "d");
+    show(tree("r"));
+    QMimeData data;
+    data.setData(platform::kUriListMime, TShellBrowser::GetDropFiles({tree("dragged.txt")}));
+    QWidget* viewport = shellTree->view()->viewport();
+    auto hover = [&](const QPoint& at) {
+        QDragMoveEvent move(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(viewport, &move);
+        return move.isAccepted();
+    };
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QScrollBar* bar = shellTree->view()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    const int top = bar->value();
+    hover(QPoint(viewport->width() / 2, viewport->height() - 5));
+    QTest::qWait(TZavShellTree::kAutoScrollMs + 30);
+    hover(QPoint(viewport->width() / 2, viewport->height() - 5));
+    EXPECT_GT(bar->value(), top);
+
+    // Resting on a closed folder for two seconds opens it.
+    const QPoint middle(viewport->width() / 2, viewport->height() / 2);
+    auto* node = static_cast<TZavShellTreeNode*>(shellTree->nodeAt(viewport->mapTo(shellTree.get(), middle)));
+    ASSERT_TRUE(node);
+    EXPECT_TRUE(hover(middle));
+    EXPECT_TRUE(node->isDropHighlighted());
+    EXPECT_FALSE(node->isExpanded());
+    QTest::qWait(TZavShellTree::kAutoExpandMs + 100);
+    hover(middle);
+    EXPECT_TRUE(node->isExpanded());
+    QDragLeaveEvent leave;
+    QCoreApplication::sendEvent(viewport, &leave);
+    EXPECT_FALSE(node->isDropHighlighted());
 }
