@@ -1,0 +1,296 @@
+// Drag and drop of TZavShellTree. A drag carries one node's data object (the
+// platform's transfer formats); the root, the record folder itself, is never
+// dragged. A drop goes into the folder of the node under the mouse and runs
+// through the file-operation runner with literal names; the names come only
+// from the platform's transfer-format reader, which refuses names that could
+// leave the destination. While a drag hovers, the tree scrolls near its
+// edges and opens a node the mouse rests on.
+#include "controls/ShellTree.h"
+
+#include "controls/ShellTree_p.h"
+#include "platform/base/UniqueName.h"
+#include "platform/fileops/FileOperationRunner.h"
+#include "platform/posix/FileNameCodec.h"
+#include "platform/uiobjects/ShellTransferFormats.h"
+#include "platform/uiobjects/ShellUIObjects.h"
+
+#include <QApplication>
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QTreeView>
+
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace controls {
+
+using namespace shell;
+
+namespace {
+
+// The action of a drop: the modifiers as file managers read them (Ctrl
+// copies, Shift moves, both or Alt link), else what the source proposed,
+// else the first allowed effect.
+Qt::DropAction chooseAction(Qt::DropActions allowed, Qt::DropAction proposed, Qt::KeyboardModifiers modifiers)
+{
+    Qt::DropAction wanted = proposed;
+    if ((modifiers & Qt::ControlModifier) && (modifiers & Qt::ShiftModifier))
+        wanted = Qt::LinkAction;
+    else if (modifiers & Qt::AltModifier)
+        wanted = Qt::LinkAction;
+    else if (modifiers & Qt::ControlModifier)
+        wanted = Qt::CopyAction;
+    else if (modifiers & Qt::ShiftModifier)
+        wanted = Qt::MoveAction;
+    if (allowed & wanted)
+        return wanted;
+    for (const Qt::DropAction action : {Qt::CopyAction, Qt::MoveAction, Qt::LinkAction})
+        if (allowed & action)
+            return action;
+    return Qt::IgnoreAction;
+}
+
+bool makeLinks(const QList<QByteArray>& sources, const QString& destination)
+{
+    const QByteArray folder = platform::encodeFileName(tree::withoutSlash(destination)) + '/';
+    bool made = false;
+    for (const QByteArray& source : sources) {
+        const QByteArray name = source.mid(source.lastIndexOf('/') + 1);
+        QByteArray chosen;
+        const int error = platform::makeUnderFreeName(
+            name,
+            [&](const QByteArray& candidate) {
+                return ::symlink(source.constData(), (folder + candidate).constData()) == 0 ? 0 : errno;
+            },
+            chosen);
+        made = made || error == 0;
+    }
+    return made;
+}
+
+TZavShellOperations dropOperations(Qt::DropAction action, TZavShellOperation kind)
+{
+    TZavShellOperations operations = OperationBit(kind);
+    if (action == Qt::MoveAction)
+        operations |= OperationBit(sopMove);
+    else if (action == Qt::CopyAction)
+        operations |= OperationBit(sopCopy);
+    return operations;
+}
+
+}  // namespace
+
+// ---- Drag source ---------------------------------------------------------------------------
+
+std::unique_ptr<QMimeData> TZavShellTree::DragData(TZavShellTreeNode* node)
+{
+    if (!IsNodeValid(node) || !node->ParentNode())
+        return nullptr;
+    m_browser->SetAbsoluteIDList(node->AbsoluteIdList());
+    const auto data = platform::queryInterface<platform::DataObject>(m_browser->UIObjectOf(platform::IID_IDataObject));
+    return data ? data->mimeData(false) : nullptr;
+}
+
+Qt::DropAction TZavShellTree::StartOleDrag(TZavShellTreeNode* node, bool rightButton)
+{
+    // The record folder itself cannot be dragged out of its panel.
+    if (!IsNodeValid(node) || !node->ParentNode())
+        return Qt::IgnoreAction;
+    TZavShellTreeNode* parent = node->ParentNode();
+    const Qt::DropActions effects = CopyModeEffects(CopyMode);
+    std::unique_ptr<QMimeData> data = DragData(node);
+    QStringList names;
+    if (data)
+        for (const QByteArray& path : platform::readTransferredFiles(*data).paths)
+            names.append(platform::decodeFileName(path));
+    Qt::DropAction done = Qt::IgnoreAction;
+    if (data) {
+        m_pressButton = rightButton ? Qt::RightButton : Qt::LeftButton;
+        if (DragLoop) {
+            done = DragLoop(std::move(data), effects);
+        } else {
+            auto* drag = new QDrag(this);
+            drag->setMimeData(data.release());
+            done = drag->exec(effects, effects & Qt::MoveAction ? Qt::MoveAction : Qt::CopyAction);
+        }
+        m_pressButton = Qt::NoButton;
+    }
+    QCoreApplication::processEvents();
+    if (contains(parent))
+        RefreshNode(parent, true, true);
+    if (done == Qt::IgnoreAction || names.isEmpty())
+        return done;
+    TZavShellOperations operations = OperationBit(sopDrag);
+    if (done == Qt::MoveAction)
+        operations |= OperationBit(sopMove) | OperationBit(sopRemove);
+    else if (done == Qt::CopyAction)
+        operations |= OperationBit(sopCopy);
+    OperationDone(operations, names, QString());
+    return done;
+}
+
+bool TZavShellTree::MaybeStartDrag(QMouseEvent* event)
+{
+    const Qt::MouseButtons dragging = event->buttons() & (Qt::LeftButton | Qt::RightButton);
+    if (!m_pressed || !dragging || !m_oleDragDrop || isEditing())
+        return false;
+    if ((event->position().toPoint() - m_pressPos).manhattanLength() < QApplication::startDragDistance())
+        return false;
+    m_pressed = false;
+    auto* node = static_cast<TZavShellTreeNode*>(nodeAt(view()->viewport()->mapTo(this, m_pressPos)));
+    if (!node || !node->ParentNode())
+        return true;  // nothing to drag, and no rubber band either
+    StartOleDrag(node, !(dragging & Qt::LeftButton));
+    return true;
+}
+
+void TZavShellTree::SetOleDragDrop(bool on)
+{
+    m_oleDragDrop = on;
+    view()->viewport()->setAcceptDrops(on);
+}
+
+// ---- Drop target ---------------------------------------------------------------------------
+
+Qt::DropAction TZavShellTree::DropMimeData(const QMimeData& data, TZavShellTreeNode* target, Qt::DropAction proposed)
+{
+    const QString destination = NodePath(target);
+    if (ReadOnly() || destination.isEmpty() || !target->IsFolderNode() || (m_rootGone && target->level() == 0))
+        return Qt::IgnoreAction;
+    const Qt::DropAction action = chooseAction(CopyModeEffects(CopyMode), proposed, Qt::NoModifier);
+    const platform::TransferredFiles transferred = platform::readTransferredFiles(data);
+    const QString into = tree::withoutSlash(destination);
+    QList<QByteArray> sources;
+    QStringList names;
+    for (const QByteArray& path : transferred.paths) {
+        const QString name = platform::decodeFileName(path);
+        // Onto its own folder, or a folder into itself or below itself:
+        // nothing to do.
+        if ((action == Qt::MoveAction && tree::parentOf(name) == into) || name == into ||
+            into.startsWith(name + QLatin1Char('/')))
+            continue;
+        sources.append(path);
+        names.append(name);
+    }
+    if (names.isEmpty() || action == Qt::IgnoreAction)
+        return Qt::IgnoreAction;
+    bool execute = true;
+    if (OnBeforeShellDrop)
+        OnBeforeShellDrop(this, target, names, execute, QGuiApplication::keyboardModifiers());
+    if (!execute)
+        return Qt::IgnoreAction;
+
+    Qt::DropAction done = Qt::IgnoreAction;
+    if (action == Qt::LinkAction) {
+        done = makeLinks(sources, destination) ? Qt::LinkAction : Qt::IgnoreAction;
+    } else {
+        platform::FileOperationRequest request;
+        request.kind = action == Qt::MoveAction ? platform::FileOperationKind::Move : platform::FileOperationKind::Copy;
+        request.sources = names;
+        request.destination = into;
+        request.flags.literalNames = true;
+        request.flags.renameOnCollision = true;
+        const platform::FileOperationResult result = platform::fileOperationRunner()->run(this, request);
+        if (result.resultCode == 0 || !result.created.isEmpty())
+            done = action;
+    }
+    // A drop that did nothing is reported as nothing.
+    if (done == Qt::IgnoreAction)
+        return done;
+    OperationDone(dropOperations(done, sopDrop), names, destination);
+    if (contains(target) && target->count() > 0)
+        RefreshNode(target, true, true);
+    return done;
+}
+
+void TZavShellTree::SetDropNode(TZavShellTreeNode* node)
+{
+    if (node == m_dropNode)
+        return;
+    if (m_dropNode && contains(m_dropNode))
+        m_dropNode->setDropHighlighted(false);
+    m_dropNode = node;
+    if (node)
+        node->setDropHighlighted(true);
+    m_restSince.restart();
+}
+
+void TZavShellTree::DragEnter(QDragEnterEvent* event)
+{
+    if (ReadOnly() || !event->mimeData() || platform::readTransferredFiles(*event->mimeData()).paths.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    m_lastScroll.restart();
+    event->setDropAction(chooseAction(CopyModeEffects(CopyMode) & event->possibleActions(), event->proposedAction(),
+                                      event->modifiers()));
+    event->accept();
+}
+
+void TZavShellTree::AutoScroll(const QPoint& pos)
+{
+    if (m_lastScroll.isValid() && m_lastScroll.elapsed() <= kAutoScrollMs)
+        return;
+    m_lastScroll.restart();
+    const QRect area = view()->viewport()->rect();
+    QScrollBar* vertical = view()->verticalScrollBar();
+    QScrollBar* horizontal = view()->horizontalScrollBar();
+    if (pos.y() < area.top() + 20 && vertical->value() > vertical->minimum())
+        vertical->triggerAction(QAbstractSlider::SliderSingleStepSub);
+    else if (pos.y() > area.bottom() - 20 && vertical->value() < vertical->maximum())
+        vertical->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    if (pos.x() < area.left() + 25 && horizontal->value() > horizontal->minimum())
+        horizontal->triggerAction(QAbstractSlider::SliderSingleStepSub);
+    else if (pos.x() > area.right() - 25 && horizontal->value() < horizontal->maximum())
+        horizontal->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+}
+
+void TZavShellTree::DragMove(QDragMoveEvent* event)
+{
+    if (ReadOnly()) {
+        event->ignore();
+        return;
+    }
+    const QPoint pos = event->position().toPoint();
+    auto* node = static_cast<TZavShellTreeNode*>(nodeAt(view()->viewport()->mapTo(this, pos)));
+    if (node && (!node->IsFolderNode() || (m_rootGone && node->level() == 0)))
+        node = nullptr;
+    SetDropNode(node);
+    AutoScroll(pos);
+    if (m_dropNode && !m_dropNode->isExpanded() && m_restSince.elapsed() > kAutoExpandMs) {
+        expand(m_dropNode);
+        m_restSince.restart();
+    }
+    const Qt::DropAction action =
+        m_dropNode ? chooseAction(CopyModeEffects(CopyMode) & event->possibleActions(), event->proposedAction(),
+                                  event->modifiers())
+                   : Qt::IgnoreAction;
+    event->setDropAction(action);
+    if (action == Qt::IgnoreAction)
+        event->ignore();
+    else
+        event->accept();
+}
+
+void TZavShellTree::DragLeft() { SetDropNode(nullptr); }
+
+void TZavShellTree::Dropped(QDropEvent* event)
+{
+    TZavShellTreeNode* target = m_dropNode;
+    if (!target)
+        target = static_cast<TZavShellTreeNode*>(nodeAt(view()->viewport()->mapTo(this, event->position().toPoint())));
+    SetDropNode(nullptr);
+    const Qt::DropAction wanted = chooseAction(CopyModeEffects(CopyMode) & event->possibleActions(),
+                                               event->proposedAction(), event->modifiers());
+    const Qt::DropAction action = event->mimeData() && target && wanted != Qt::IgnoreAction
+                                      ? DropMimeData(*event->mimeData(), target, wanted)
+                                      : Qt::IgnoreAction;
+    event->setDropAction(action);
+    event->accept();
+}
+
+}  // namespace controls
