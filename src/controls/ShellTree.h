@@ -25,6 +25,7 @@
 #include "controls/ShellList.h"
 #include "controls/ShellTreeNode.h"
 #include "controls/ShowOptions.h"
+#include "framework/DragAutoScroll.h"
 #include "framework/TreeView.h"
 #include "shell/PidlHistory.h"
 #include "shell/ShellBrowser.h"
@@ -66,10 +67,8 @@ public:
     // Change reports are applied this long after the last one arrived.
     static constexpr int kChangePauseMs = 200;
     static constexpr std::uint16_t kDefaultTreeOptions = kShowNethood | kShowRecycleBin;
-    // Resting on a node this long during a drag opens it; near an edge the
-    // tree scrolls a line at most this often.
+    // Resting on a node this long during a drag opens it.
     static constexpr int kAutoExpandMs = 2000;
-    static constexpr int kAutoScrollMs = 100;
 
     explicit TZavShellTree(QWidget* parent = nullptr);
     ~TZavShellTree() override;
@@ -250,7 +249,6 @@ private:
     void DragMove(QDragMoveEvent* event);
     void DragLeft();
     void Dropped(QDropEvent* event);
-    void AutoScroll(const QPoint& viewportPos);
     void SetDropNode(TZavShellTreeNode* node);
     // Check boxes.
     void QueueCheck(TZavShellTreeNode& node);
@@ -287,7 +285,7 @@ private:
     bool m_pressed = false;
     Qt::MouseButton m_pressButton = Qt::NoButton;
     TZavShellTreeNode* m_dropNode = nullptr;
-    QElapsedTimer m_lastScroll;
+    framework::DragAutoScroll m_dragScroll;
     QElapsedTimer m_restSince;
 };
 

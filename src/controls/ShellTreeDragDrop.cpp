@@ -19,7 +19,6 @@
 #include <QDragEnterEvent>
 #include <QMimeData>
 #include <QMouseEvent>
-#include <QScrollBar>
 #include <QTreeView>
 
 #include <unistd.h>
@@ -225,28 +224,10 @@ void TZavShellTree::DragEnter(QDragEnterEvent* event)
         event->ignore();
         return;
     }
-    m_lastScroll.restart();
+    m_dragScroll.restart();
     event->setDropAction(chooseAction(CopyModeEffects(CopyMode) & event->possibleActions(), event->proposedAction(),
                                       event->modifiers()));
     event->accept();
-}
-
-void TZavShellTree::AutoScroll(const QPoint& pos)
-{
-    if (m_lastScroll.isValid() && m_lastScroll.elapsed() <= kAutoScrollMs)
-        return;
-    m_lastScroll.restart();
-    const QRect area = view()->viewport()->rect();
-    QScrollBar* vertical = view()->verticalScrollBar();
-    QScrollBar* horizontal = view()->horizontalScrollBar();
-    if (pos.y() < area.top() + 20 && vertical->value() > vertical->minimum())
-        vertical->triggerAction(QAbstractSlider::SliderSingleStepSub);
-    else if (pos.y() > area.bottom() - 20 && vertical->value() < vertical->maximum())
-        vertical->triggerAction(QAbstractSlider::SliderSingleStepAdd);
-    if (pos.x() < area.left() + 25 && horizontal->value() > horizontal->minimum())
-        horizontal->triggerAction(QAbstractSlider::SliderSingleStepSub);
-    else if (pos.x() > area.right() - 25 && horizontal->value() < horizontal->maximum())
-        horizontal->triggerAction(QAbstractSlider::SliderSingleStepAdd);
 }
 
 void TZavShellTree::DragMove(QDragMoveEvent* event)
@@ -260,7 +241,7 @@ void TZavShellTree::DragMove(QDragMoveEvent* event)
     if (node && (!node->IsFolderNode() || (m_rootGone && node->level() == 0)))
         node = nullptr;
     SetDropNode(node);
-    AutoScroll(pos);
+    m_dragScroll.step(view(), pos);
     if (m_dropNode && !m_dropNode->isExpanded() && m_restSince.elapsed() > kAutoExpandMs) {
         expand(m_dropNode);
         m_restSince.restart();

@@ -4,6 +4,7 @@
 // trash).
 #include "controls/ShellList.h"
 #include "controls/ShellTree.h"
+#include "framework/DragAutoScroll.h"
 #include "framework/ErrorBox.h"
 #include "platform/fileops/FileOperationRunner.h"
 #include "platform/posix/FileNameCodec.h"
@@ -321,7 +322,7 @@ TEST_F(ShellTreeCommandsTest, HoveringADragScrollsNearTheEdgeAndOpensTheNodeItRe
     ASSERT_GT(bar->maximum(), 0);
     const int top = bar->value();
     hover(QPoint(viewport->width() / 2, viewport->height() - 5));
-    QTest::qWait(TZavShellTree::kAutoScrollMs + 30);
+    QTest::qWait(framework::DragAutoScroll::kIntervalMs + 30);
     hover(QPoint(viewport->width() / 2, viewport->height() - 5));
     EXPECT_GT(bar->value(), top);
 
