@@ -49,6 +49,14 @@ enum TZavBackgroundImageStyle { bisLeftTop, bisRightBottom, bisTiled };
 enum TZavCopyMode { cmDefault, cmCopy, cmMove, cmLink };
 // The effects of a copy mode as a Qt drop-action set (copy, move, link).
 Qt::DropActions CopyModeEffects(TZavCopyMode mode);
+// The action of a drop: the modifiers as file managers read them (Ctrl
+// copies, Shift moves, both or Alt link), else what the source proposed,
+// else the first allowed effect.
+Qt::DropAction chooseDropAction(Qt::DropActions allowed, Qt::DropAction proposed, Qt::KeyboardModifiers modifiers);
+// Symbolic links to each dropped source inside `destination`, under the
+// source's name or the first free "stem (2).ext"; never over an existing
+// object. True when one was made.
+bool MakeDroppedLinks(const QList<QByteArray>& sources, const QString& destination);
 
 class TZavShellList : public TZavBaseShellListView, public work::IIconViewer, public work::IThumbnailViewer {
     Q_OBJECT

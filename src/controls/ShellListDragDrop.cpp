@@ -6,10 +6,10 @@
 // destination (a '/', "..", NUL, a control character, a remote URI).
 #include "controls/ShellList.h"
 
-#include "platform/base/UniqueName.h"
 #include "platform/fileops/FileOperationRunner.h"
 #include "platform/namespace/ShellConstants.h"
 #include "platform/posix/FileNameCodec.h"
+#include "platform/uiobjects/ShellContextMenu.h"
 #include "platform/uiobjects/ShellTransferFormats.h"
 #include "platform/uiobjects/ShellUIObjects.h"
 
@@ -19,10 +19,6 @@
 #include <QDragEnterEvent>
 #include <QMimeData>
 #include <QMouseEvent>
-
-#include <unistd.h>
-
-#include <cerrno>
 
 namespace controls {
 
@@ -39,12 +35,7 @@ Qt::DropActions CopyModeEffects(TZavCopyMode mode)
     return Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
 }
 
-namespace {
-
-// The action of a drop: the modifiers as file managers read them (Ctrl
-// copies, Shift moves, both or Alt link), else what the source proposed,
-// else the first allowed effect.
-Qt::DropAction chooseAction(Qt::DropActions allowed, Qt::DropAction proposed, Qt::KeyboardModifiers modifiers)
+Qt::DropAction chooseDropAction(Qt::DropActions allowed, Qt::DropAction proposed, Qt::KeyboardModifiers modifiers)
 {
     Qt::DropAction wanted = proposed;
     if ((modifiers & Qt::ControlModifier) && (modifiers & Qt::ShiftModifier))
@@ -63,6 +54,17 @@ Qt::DropAction chooseAction(Qt::DropActions allowed, Qt::DropAction proposed, Qt
     return Qt::IgnoreAction;
 }
 
+bool MakeDroppedLinks(const QList<QByteArray>& sources, const QString& destination)
+{
+    const QByteArray folder = platform::encodeFileName(destination);
+    bool made = false;
+    for (const QByteArray& source : sources)
+        made = platform::createLinkIn(folder, source) == 0 || made;
+    return made;
+}
+
+namespace {
+
 QString parentOf(const QString& path)
 {
     QString folder = path;
@@ -77,26 +79,6 @@ QString withoutSlash(QString path)
     while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
         path.chop(1);
     return path;
-}
-
-// Symbolic links to each source inside `destination`, under the source's
-// name (or the first free "name (2)", ...). True when one was made.
-bool makeLinks(const QList<QByteArray>& sources, const QString& destination)
-{
-    const QByteArray folder = platform::encodeFileName(withoutSlash(destination)) + '/';
-    bool made = false;
-    for (const QByteArray& source : sources) {
-        const QByteArray name = source.mid(source.lastIndexOf('/') + 1);
-        QByteArray chosen;
-        const int error = platform::makeUnderFreeName(
-            name,
-            [&](const QByteArray& candidate) {
-                return ::symlink(source.constData(), (folder + candidate).constData()) == 0 ? 0 : errno;
-            },
-            chosen);
-        made = made || error == 0;
-    }
-    return made;
 }
 
 }  // namespace
@@ -188,7 +170,7 @@ Qt::DropAction TZavShellList::DropMimeData(const QMimeData& data, TZavShellListI
     const QString destination = DropDestination(target);
     if (ReadOnly() || destination.isEmpty())
         return Qt::IgnoreAction;
-    const Qt::DropAction action = chooseAction(CopyModeEffects(m_copyMode), proposed, Qt::NoModifier);
+    const Qt::DropAction action = chooseDropAction(CopyModeEffects(m_copyMode), proposed, Qt::NoModifier);
     const platform::TransferredFiles transferred = platform::readTransferredFiles(data);
     QList<QByteArray> sources;
     QStringList names;
@@ -216,7 +198,7 @@ Qt::DropAction TZavShellList::DropMimeData(const QMimeData& data, TZavShellListI
 
     bool done = false;
     if (action == Qt::LinkAction) {
-        done = makeLinks(sources, destination);
+        done = MakeDroppedLinks(sources, destination);
     } else {
         platform::FileOperationRequest request;
         request.kind = action == Qt::MoveAction ? platform::FileOperationKind::Move : platform::FileOperationKind::Copy;
@@ -244,7 +226,7 @@ void TZavShellList::DragEnter(QDragEnterEvent* event)
         event->ignore();
         return;
     }
-    event->setDropAction(chooseAction(CopyModeEffects(m_copyMode) & event->possibleActions(),
+    event->setDropAction(chooseDropAction(CopyModeEffects(m_copyMode) & event->possibleActions(),
                                       event->proposedAction(), event->modifiers()));
     event->accept();
     m_dragScroll.restart();
@@ -260,7 +242,7 @@ void TZavShellList::DragOver(QDragMoveEvent* event)
     TZavShellListItem* target = DropTargetAt(view, event->position().toPoint());
     SetDropHighlight(target);
     m_dragScroll.step(view, event->position().toPoint());
-    const Qt::DropAction action = chooseAction(CopyModeEffects(m_copyMode) & event->possibleActions(),
+    const Qt::DropAction action = chooseDropAction(CopyModeEffects(m_copyMode) & event->possibleActions(),
                                                event->proposedAction(), event->modifiers());
     event->setDropAction(action);
     if (action == Qt::IgnoreAction)
@@ -275,7 +257,7 @@ void TZavShellList::Drop(QDropEvent* event)
 {
     TZavShellListItem* target = DropTargetAt(currentView(), event->position().toPoint());
     SetDropHighlight(nullptr);
-    const Qt::DropAction wanted = chooseAction(CopyModeEffects(m_copyMode) & event->possibleActions(),
+    const Qt::DropAction wanted = chooseDropAction(CopyModeEffects(m_copyMode) & event->possibleActions(),
                                                event->proposedAction(), event->modifiers());
     const Qt::DropAction action =
         event->mimeData() && wanted != Qt::IgnoreAction ? DropMimeData(*event->mimeData(), target, wanted)

@@ -8,7 +8,6 @@
 #include "controls/ShellTree.h"
 
 #include "controls/ShellTree_p.h"
-#include "platform/base/UniqueName.h"
 #include "platform/fileops/FileOperationRunner.h"
 #include "platform/posix/FileNameCodec.h"
 #include "platform/uiobjects/ShellTransferFormats.h"
@@ -21,55 +20,11 @@
 #include <QMouseEvent>
 #include <QTreeView>
 
-#include <unistd.h>
-
-#include <cerrno>
-
 namespace controls {
 
 using namespace shell;
 
 namespace {
-
-// The action of a drop: the modifiers as file managers read them (Ctrl
-// copies, Shift moves, both or Alt link), else what the source proposed,
-// else the first allowed effect.
-Qt::DropAction chooseAction(Qt::DropActions allowed, Qt::DropAction proposed, Qt::KeyboardModifiers modifiers)
-{
-    Qt::DropAction wanted = proposed;
-    if ((modifiers & Qt::ControlModifier) && (modifiers & Qt::ShiftModifier))
-        wanted = Qt::LinkAction;
-    else if (modifiers & Qt::AltModifier)
-        wanted = Qt::LinkAction;
-    else if (modifiers & Qt::ControlModifier)
-        wanted = Qt::CopyAction;
-    else if (modifiers & Qt::ShiftModifier)
-        wanted = Qt::MoveAction;
-    if (allowed & wanted)
-        return wanted;
-    for (const Qt::DropAction action : {Qt::CopyAction, Qt::MoveAction, Qt::LinkAction})
-        if (allowed & action)
-            return action;
-    return Qt::IgnoreAction;
-}
-
-bool makeLinks(const QList<QByteArray>& sources, const QString& destination)
-{
-    const QByteArray folder = platform::encodeFileName(tree::withoutSlash(destination)) + '/';
-    bool made = false;
-    for (const QByteArray& source : sources) {
-        const QByteArray name = source.mid(source.lastIndexOf('/') + 1);
-        QByteArray chosen;
-        const int error = platform::makeUnderFreeName(
-            name,
-            [&](const QByteArray& candidate) {
-                return ::symlink(source.constData(), (folder + candidate).constData()) == 0 ? 0 : errno;
-            },
-            chosen);
-        made = made || error == 0;
-    }
-    return made;
-}
 
 TZavShellOperations dropOperations(Qt::DropAction action, TZavShellOperation kind)
 {
@@ -160,7 +115,7 @@ Qt::DropAction TZavShellTree::DropMimeData(const QMimeData& data, TZavShellTreeN
     const QString destination = NodePath(target);
     if (ReadOnly() || destination.isEmpty() || !target->IsFolderNode() || (m_rootGone && target->level() == 0))
         return Qt::IgnoreAction;
-    const Qt::DropAction action = chooseAction(CopyModeEffects(CopyMode), proposed, Qt::NoModifier);
+    const Qt::DropAction action = chooseDropAction(CopyModeEffects(CopyMode), proposed, Qt::NoModifier);
     const platform::TransferredFiles transferred = platform::readTransferredFiles(data);
     const QString into = tree::withoutSlash(destination);
     QList<QByteArray> sources;
@@ -185,7 +140,7 @@ Qt::DropAction TZavShellTree::DropMimeData(const QMimeData& data, TZavShellTreeN
 
     Qt::DropAction done = Qt::IgnoreAction;
     if (action == Qt::LinkAction) {
-        done = makeLinks(sources, destination) ? Qt::LinkAction : Qt::IgnoreAction;
+        done = MakeDroppedLinks(sources, destination) ? Qt::LinkAction : Qt::IgnoreAction;
     } else {
         platform::FileOperationRequest request;
         request.kind = action == Qt::MoveAction ? platform::FileOperationKind::Move : platform::FileOperationKind::Copy;
@@ -225,7 +180,7 @@ void TZavShellTree::DragEnter(QDragEnterEvent* event)
         return;
     }
     m_dragScroll.restart();
-    event->setDropAction(chooseAction(CopyModeEffects(CopyMode) & event->possibleActions(), event->proposedAction(),
+    event->setDropAction(chooseDropAction(CopyModeEffects(CopyMode) & event->possibleActions(), event->proposedAction(),
                                       event->modifiers()));
     event->accept();
 }
@@ -247,7 +202,7 @@ void TZavShellTree::DragMove(QDragMoveEvent* event)
         m_restSince.restart();
     }
     const Qt::DropAction action =
-        m_dropNode ? chooseAction(CopyModeEffects(CopyMode) & event->possibleActions(), event->proposedAction(),
+        m_dropNode ? chooseDropAction(CopyModeEffects(CopyMode) & event->possibleActions(), event->proposedAction(),
                                   event->modifiers())
                    : Qt::IgnoreAction;
     event->setDropAction(action);
@@ -265,7 +220,7 @@ void TZavShellTree::Dropped(QDropEvent* event)
     if (!target)
         target = static_cast<TZavShellTreeNode*>(nodeAt(view()->viewport()->mapTo(this, event->position().toPoint())));
     SetDropNode(nullptr);
-    const Qt::DropAction wanted = chooseAction(CopyModeEffects(CopyMode) & event->possibleActions(),
+    const Qt::DropAction wanted = chooseDropAction(CopyModeEffects(CopyMode) & event->possibleActions(),
                                                event->proposedAction(), event->modifiers());
     const Qt::DropAction action = event->mimeData() && target && wanted != Qt::IgnoreAction
                                       ? DropMimeData(*event->mimeData(), target, wanted)
