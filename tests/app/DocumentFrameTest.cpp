@@ -91,6 +91,24 @@ TEST_F(DocumentFrameTest, BrowsesBelowTheRecordFolderAndNeverAboveIt)
     EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
 }
 
+// A link inside the record to a folder elsewhere opens under the link's own
+// name: the panel still shows where in the record the user is.
+TEST_F(DocumentFrameTest, ALinkToAFolderOutsideTheRecordStaysInsideIt)
+{
+    tree.createFile("elsewhere/Secret.txt", "x");
+    ASSERT_TRUE(QFile::link(tree("elsewhere"), record("Order 1234/Shared")));
+    TFDFrame& frame = firstFrame();
+    enter(frame, "Shared");
+    EXPECT_EQ(frame.CurrentPath(), record("Order 1234/Shared"));
+    EXPECT_EQ(frame.ShellList->Path(), record("Order 1234/Shared") + "/");
+    EXPECT_TRUE(itemNamed(*frame.ShellList, "Secret.txt"));
+    EXPECT_EQ(pathBar(frame), (QStringList{"Documents in  ", "[Order 1234]", " / ", "*Shared"}));
+    frame.tbbGoUp->click();
+    settle(frame);
+    EXPECT_EQ(frame.CurrentPath(), record("Order 1234"));
+    EXPECT_FALSE(frame.tbbGoUp->isEnabled());
+}
+
 TEST_F(DocumentFrameTest, SelectionDrivesTheButtonsAndTheAnswers)
 {
     TFDFrame& frame = firstFrame();
