@@ -5,6 +5,7 @@
 // file-operation runner; nothing is executed here.
 #include "controls/ShellList.h"
 
+#include "controls/ClipboardPaste.h"
 #include "framework/ErrorBox.h"
 #include "framework/Exceptions.h"
 #include "platform/base/UniqueName.h"
@@ -37,17 +38,6 @@ bool sameVerb(const QString& verb, const char* name) { return verb.compare(QLati
 
 // The files a paste would bring, read with the platform's reader, which
 // leaves out names it does not trust.
-QStringList clipboardFileNames()
-{
-    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-    QStringList names;
-    if (!data)
-        return names;
-    for (const QByteArray& path : platform::readTransferredFiles(*data).paths)
-        names.append(platform::decodeFileName(path));
-    return names;
-}
-
 // Follows links: a link to a folder is entered as the folder.
 bool isDirectory(const QString& path)
 {
@@ -201,7 +191,8 @@ bool TZavShellList::InvokeCommandOnSelected(const QString& verb)
     }
     SetRenameHook();
     const bool deleting = sameVerb(verb, "delete") || sameVerb(verb, "deletepermanently");
-    const QStringList pasted = sameVerb(verb, "paste") ? clipboardFileNames() : QStringList();
+    const ClipboardPaste clipboard = sameVerb(verb, "paste") ? ReadClipboardPaste() : ClipboardPaste();
+    const QStringList& pasted = clipboard.names;
 
     bool result = false;
     if (selected == 1 && first) {
@@ -223,8 +214,10 @@ bool TZavShellList::InvokeCommandOnSelected(const QString& verb)
         reportDeleted(*this, Browser()->DeletedPaths());
         if (!AutomaticRefresh())
             ScheduleUpdate();
-    } else if (result && sameVerb(verb, "paste")) {
-        ReportPaste(pasted, Path());
+    } else if (sameVerb(verb, "paste")) {
+        ReportRefusedPaste(clipboard.refused);
+        if (result)
+            ReportPaste(pasted, Path());
     } else if (result && sameVerb(verb, "cut")) {
         ShowSelectedAsCut();
     }
@@ -234,7 +227,8 @@ bool TZavShellList::InvokeCommandOnSelected(const QString& verb)
 bool TZavShellList::InvokeCommandOnFolder(const QString& verb)
 {
     const bool pasting = sameVerb(verb, "paste");
-    const QStringList pasted = pasting ? clipboardFileNames() : QStringList();
+    const ClipboardPaste clipboard = pasting ? ReadClipboardPaste() : ClipboardPaste();
+    const QStringList& pasted = clipboard.names;
     bool result = false;
     if (m_folderIdList) {
         TShellBrowser folderBrowser(this);
@@ -242,6 +236,8 @@ bool TZavShellList::InvokeCommandOnFolder(const QString& verb)
         if (folderBrowser.SelectFolderAsObject())
             result = folderBrowser.InvokeVerb(verb);
     }
+    if (pasting)
+        ReportRefusedPaste(clipboard.refused);
     if (result && pasting && !pasted.isEmpty())
         ReportPaste(pasted, Path());
     ScheduleUpdate();
@@ -360,7 +356,7 @@ void TZavShellList::ShowItemContextMenu(const QPoint& screenPoint, QString& verb
     if (selectedCount() == 0)
         return;
     SetRenameHook();
-    const QStringList pasted = clipboardFileNames();
+    const ClipboardPaste clipboard = ReadClipboardPaste();
     TZavShellListItem* first = SelectedItem();
     const QString pasteInto = first ? Path() + first->caption() : Path();
     BindShownFolder();
@@ -378,8 +374,10 @@ void TZavShellList::ShowItemContextMenu(const QPoint& screenPoint, QString& verb
         reportDeleted(*this, Browser()->DeletedPaths());
     else if (sameVerb(verb, "undelete"))
         ScheduleUpdate();
-    else if (sameVerb(verb, "paste"))
-        ReportPaste(pasted, pasteInto);
+    else if (sameVerb(verb, "paste")) {
+        ReportRefusedPaste(clipboard.refused);
+        ReportPaste(clipboard.names, pasteInto);
+    }
     else if (sameVerb(verb, "cut"))
         ShowSelectedAsCut();
 }

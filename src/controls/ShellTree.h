@@ -240,7 +240,6 @@ private:
     bool MayEdit(framework::TreeNode& node);
     bool Edited(framework::TreeNode& node, QString& text);
     void DoubleClicked(QMouseEvent* event);
-    QStringList ClipboardNames() const;
     void ReportPaste(const QStringList& names, const QString& destination);
     void DeleteDone(const QStringList& files);
     // Drag and drop.

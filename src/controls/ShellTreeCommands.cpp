@@ -4,6 +4,7 @@
 // the replaceable file-operation runner; nothing is executed here.
 #include "controls/ShellTree.h"
 
+#include "controls/ClipboardPaste.h"
 #include "controls/SelectionList.h"
 #include "controls/ShellTree_p.h"
 #include "framework/ErrorBox.h"
@@ -37,18 +38,6 @@ TZavShellOperations pasteOperations(const QStringList& names)
 
 }  // namespace
 
-QStringList TZavShellTree::ClipboardNames() const
-{
-    // The platform's reader leaves out names it does not trust.
-    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-    QStringList names;
-    if (!data)
-        return names;
-    for (const QByteArray& path : platform::readTransferredFiles(*data).paths)
-        names.append(platform::decodeFileName(path));
-    return names;
-}
-
 void TZavShellTree::SetRenameHook()
 {
     if (ReadOnly()) {
@@ -81,9 +70,13 @@ bool TZavShellTree::InvokeCommandOnSelected(const QString& verb)
         return false;
     SetRenameHook();
     const QString folder = SelectedFolder();
-    const QStringList files = sameVerb(verb, "paste") ? ClipboardNames() : QStringList{folder};
+    const bool pasting = sameVerb(verb, "paste");
+    const ClipboardPaste clipboard = pasting ? ReadClipboardPaste() : ClipboardPaste();
+    const QStringList files = pasting ? clipboard.names : QStringList{folder};
     m_browser->SetAbsoluteIDList(node->AbsoluteIdList());
     const bool result = m_browser->InvokeVerb(verb);
+    if (pasting)
+        ReportRefusedPaste(clipboard.refused);
     if (!result)
         return false;
     if (sameVerb(verb, "delete")) {
@@ -105,7 +98,7 @@ void TZavShellTree::ShowItemContextMenu(const QPoint& screenPoint, QString& verb
         return;
     m_browser->SetAbsoluteIDList(node->AbsoluteIdList());
     SetRenameHook();
-    const QStringList pasted = ClipboardNames();
+    const ClipboardPaste clipboard = ReadClipboardPaste();
     const QString folder = SelectedFolder();
     m_browser->SetReadOnly(ReadOnly());
     m_browser->SetShowContextMenuOnTop(Option(kShowContextMenuOnTop));
@@ -126,9 +119,10 @@ void TZavShellTree::ShowItemContextMenu(const QPoint& screenPoint, QString& verb
         if (node)
             node->setCut(true);
     } else if (sameVerb(verb, "paste")) {
+        ReportRefusedPaste(clipboard.refused);
         QCoreApplication::processEvents();
         IncrementalRefresh();
-        ReportPaste(pasted, folder);
+        ReportPaste(clipboard.names, folder);
     }
 }
 
@@ -198,7 +192,7 @@ bool TZavShellTree::KeyPressed(QKeyEvent* event)
     case Qt::Key_V:
         if (ctrl) {
             if (!ReadOnly() && node) {
-                const QStringList names = ClipboardNames();
+                const QStringList names = ReadClipboardPaste().names;
                 const QString destination = NodePath(node);
                 // Reported only when the paste ran: a refused or empty
                 // paste did nothing.
