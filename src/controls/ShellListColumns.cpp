@@ -134,13 +134,15 @@ void TZavShellList::SortItems()
     const bool byName = columns == 0 || SortColumn() <= 0 || column(SortColumn()).tag == 0 ||
                         Browser()->SpecialFolder() == SF_BITBUCKET;
     if (byName) {
-        // The hot path: the folder's name order is folders first, then
-        // natural order, which the items' cached caption keys already give;
-        // compared in place, no key is copied per item.
-        sortItems([this, descending](const framework::ListItem& a, const framework::ListItem& b) {
-            return CompareNames(static_cast<const TZavShellListItem&>(a), static_cast<const TZavShellListItem&>(b),
-                                descending);
-        });
+        // The hot path: the folder's name order is the parent-folder entry,
+        // then folders, then natural order, which the items' cached caption
+        // keys already give; compared in place, no key is copied per item.
+        sortItems(
+            framework::ListModel::GroupFunction([](const framework::ListItem& item) {
+                const auto& it = static_cast<const TZavShellListItem&>(item);
+                return framework::ListModel::SortGroup{it.IsParentFolderItem() ? 0 : 1, it.IsFolder() ? 0 : 1};
+            }),
+            descending);
         return;
     }
     platform::RefPtr<platform::ShellFolder> folder = Browser()->ShellFolder();

@@ -290,6 +290,33 @@ void ListModel::sortByCompare(const CompareFunction& compare, bool descending)
     applyOrder(order, Order::Other);
 }
 
+void ListModel::sortByGroupAndCaption(const GroupFunction& group, bool descending)
+{
+    struct Entry {
+        int pinned;
+        int group;
+        const QByteArray* key;
+    };
+    std::vector<Entry> entries(m_items.size());
+    for (size_t i = 0; i < m_items.size(); ++i) {
+        const SortGroup g = group(*m_items[i]);
+        entries[i] = {g.pinned, g.group, &m_items[i]->captionKey()};
+    }
+    std::vector<int> order(m_items.size());
+    std::iota(order.begin(), order.end(), 0);
+    const int direction = descending ? -1 : 1;
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        const Entry& x = entries[size_t(a)];
+        const Entry& y = entries[size_t(b)];
+        if (x.pinned != y.pinned)
+            return x.pinned < y.pinned;
+        if (x.group != y.group)
+            return (x.group - y.group) * direction < 0;
+        return compareSortKeys(*x.key, *y.key) * direction < 0;
+    });
+    applyOrder(order, Order::Other);
+}
+
 void ListModel::applyOrder(const std::vector<int>& newOrder, Order order)
 {
     const bool report = !m_resetOpen;

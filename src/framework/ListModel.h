@@ -37,6 +37,14 @@ public:
     using ItemFactory = std::function<std::unique_ptr<ListItem>()>;
     using KeyFunction = std::function<QByteArray(const ListItem&)>;
     using CompareFunction = std::function<int(const ListItem&, const ListItem&)>;
+    // Where an item sorts before its caption counts: `pinned` ranks stay in
+    // ascending order whatever the direction (a parent-folder entry stays on
+    // top), `group` ranks turn with it (folders before files, or after).
+    struct SortGroup {
+        int pinned = 0;
+        int group = 0;
+    };
+    using GroupFunction = std::function<SortGroup(const ListItem&)>;
     enum class Order { Unsorted, CaptionAscending, CaptionDescending, Other };
 
     explicit ListModel(QObject* parent = nullptr);
@@ -70,6 +78,10 @@ public:
     void sortByCaption(bool descending = false);
     void sortByKey(const KeyFunction& key, bool descending = false);
     void sortByCompare(const CompareFunction& compare, bool descending = false);
+    // Groups, then cached caption keys; equal ones keep their order. The
+    // group of each item is asked once, so nothing but integers and keys is
+    // compared per pair.
+    void sortByGroupAndCaption(const GroupFunction& group, bool descending = false);
     Order order() const { return m_order; }
 
     // The items in caption order for type-ahead: the rows themselves when

@@ -335,6 +335,11 @@ void ListView::sortItems(const ListModel::CompareFunction& compare, bool descend
     m_model->sortByCompare(compare, descending);
 }
 
+void ListView::sortItems(const ListModel::GroupFunction& group, bool descending)
+{
+    m_model->sortByGroupAndCaption(group, descending);
+}
+
 void ListView::setSortIndicator(int column, bool descending)
 {
     m_sortColumn = column;

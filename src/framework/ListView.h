@@ -110,6 +110,7 @@ public:
     void sortByCaption(bool descending = false);
     void sortItems(const ListModel::KeyFunction& key, bool descending = false);
     void sortItems(const ListModel::CompareFunction& compare, bool descending = false);
+    void sortItems(const ListModel::GroupFunction& group, bool descending = false);
     // The arrow in the details header; column -1 shows none.
     void setSortIndicator(int column, bool descending);
     int sortColumn() const { return m_sortColumn; }

@@ -101,6 +101,21 @@ TEST_F(ShellListTest, NamesThatAreNotUtf8StayWhole)
     EXPECT_EQ(list->selectedCount(), 1);
 }
 
+// The name order: the parent-folder entry always on top, folders before
+// files (after them when descending), natural order within each.
+TEST_F(ShellListTest, NameOrderKeepsTheParentOnTopAndTurnsFoldersAndNames)
+{
+    for (const char* name : {"file10.txt", "file9.txt", "File2.txt"})
+        tree.createFile(name);
+    tree.createDir("Sub 2");
+    tree.createDir("sub 10");
+    TZavShellList& l = show(tree.path());
+    l.SetShowParentFolder(true);
+    EXPECT_EQ(captions(), (QStringList{" .. ", "Sub 2", "sub 10", "File2.txt", "file9.txt", "file10.txt"}));
+    l.SortByColumn(0);
+    EXPECT_EQ(captions(), (QStringList{" .. ", "file10.txt", "file9.txt", "File2.txt", "sub 10", "Sub 2"}));
+}
+
 TEST_F(ShellListTest, ParentFolderItemComesFirstUnlessTheHubForbidsIt)
 {
     tree.createFile("a.txt", QByteArray(10, 'x'));
