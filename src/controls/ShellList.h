@@ -15,6 +15,7 @@
 // caller except where noted (FolderChanged swallows, handlers run guarded).
 
 #include "controls/BaseShellListView.h"
+#include "controls/DropStep.h"
 #include "controls/ShellListItem.h"
 #include "controls/ShowOptions.h"
 #include "framework/DragAutoScroll.h"
@@ -44,19 +45,6 @@ namespace controls {
 class TZavBackgroundContextMenu;
 
 enum TZavBackgroundImageStyle { bisLeftTop, bisRightBottom, bisTiled };
-
-// Which drop effects a drag from the list offers and a drop onto it takes.
-enum TZavCopyMode { cmDefault, cmCopy, cmMove, cmLink };
-// The effects of a copy mode as a Qt drop-action set (copy, move, link).
-Qt::DropActions CopyModeEffects(TZavCopyMode mode);
-// The action of a drop: the modifiers as file managers read them (Ctrl
-// copies, Shift moves, both or Alt link), else what the source proposed,
-// else the first allowed effect.
-Qt::DropAction chooseDropAction(Qt::DropActions allowed, Qt::DropAction proposed, Qt::KeyboardModifiers modifiers);
-// Symbolic links to each dropped source inside `destination`, under the
-// source's name or the first free "stem (2).ext"; never over an existing
-// object. True when one was made.
-bool MakeDroppedLinks(const QList<QByteArray>& sources, const QString& destination);
 
 class TZavShellList : public TZavBaseShellListView, public work::IIconViewer, public work::IThumbnailViewer {
     Q_OBJECT
@@ -214,6 +202,9 @@ public:
     std::function<void(TZavShellList* sender, TZavShellListItem* target, const QStringList& files,
                        bool& execute, Qt::KeyboardModifiers modifiers)>
         OnBeforeShellDrop;
+    // Raised before the shell's item menu shows, with the point in client
+    // coordinates; setting `handled` shows nothing.
+    std::function<void(QObject* sender, const QPoint& clientPoint, bool& handled)> OnContextPopup;
     // Replaces opening the item on a double click.
     std::function<void(TZavShellList* sender)> OnDblClick;
     std::function<void(TZavShellList* sender, TZavShellListItem& item, bool& canAdd)> OnAddItem;

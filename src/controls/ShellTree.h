@@ -198,6 +198,12 @@ public:
     std::function<void(TZavShellTree* sender, TZavShellTreeNode& node)> OnEditCanceled;
     // Replaces opening a file node on a double click.
     std::function<void(TZavShellTree* sender)> OnDblClick;
+    // Raised before the shell's node menu shows, with the point in client
+    // coordinates; setting `handled` shows nothing.
+    std::function<void(QObject* sender, const QPoint& clientPoint, bool& handled)> OnContextPopup;
+    // The mouse came onto the control or left it.
+    std::function<void(QObject* sender)> OnMouseEnter;
+    std::function<void(QObject* sender)> OnMouseLeave;
 
     // The selection change handling for the selected node, as the
     // framework runs it after its change delay.
@@ -205,6 +211,8 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
 
 private:
     friend class TZavShellTreeNode;

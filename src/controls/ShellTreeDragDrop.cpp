@@ -7,8 +7,8 @@
 // edges and opens a node the mouse rests on.
 #include "controls/ShellTree.h"
 
+#include "controls/DropStep.h"
 #include "controls/ShellTree_p.h"
-#include "platform/fileops/FileOperationRunner.h"
 #include "platform/posix/FileNameCodec.h"
 #include "platform/uiobjects/ShellTransferFormats.h"
 #include "platform/uiobjects/ShellUIObjects.h"
@@ -23,20 +23,6 @@
 namespace controls {
 
 using namespace shell;
-
-namespace {
-
-TZavShellOperations dropOperations(Qt::DropAction action, TZavShellOperation kind)
-{
-    TZavShellOperations operations = OperationBit(kind);
-    if (action == Qt::MoveAction)
-        operations |= OperationBit(sopMove);
-    else if (action == Qt::CopyAction)
-        operations |= OperationBit(sopCopy);
-    return operations;
-}
-
-}  // namespace
 
 // ---- Drag source ---------------------------------------------------------------------------
 
@@ -116,46 +102,22 @@ Qt::DropAction TZavShellTree::DropMimeData(const QMimeData& data, TZavShellTreeN
     if (ReadOnly() || destination.isEmpty() || !target->IsFolderNode() || (m_rootGone && target->level() == 0))
         return Qt::IgnoreAction;
     const Qt::DropAction action = chooseDropAction(CopyModeEffects(CopyMode), proposed, Qt::NoModifier);
-    const platform::TransferredFiles transferred = platform::readTransferredFiles(data);
-    const QString into = tree::withoutSlash(destination);
-    QList<QByteArray> sources;
-    QStringList names;
-    for (const QByteArray& path : transferred.paths) {
-        const QString name = platform::decodeFileName(path);
-        // Onto its own folder, or a folder into itself or below itself:
-        // nothing to do.
-        if ((action == Qt::MoveAction && tree::parentOf(name) == into) || name == into ||
-            into.startsWith(name + QLatin1Char('/')))
-            continue;
-        sources.append(path);
-        names.append(name);
-    }
-    if (names.isEmpty() || action == Qt::IgnoreAction)
+    if (action == Qt::IgnoreAction)
+        return Qt::IgnoreAction;
+    const DropStep step(data, destination, action);
+    step.ReportRefused();
+    if (step.Names().isEmpty())
         return Qt::IgnoreAction;
     bool execute = true;
     if (OnBeforeShellDrop)
-        OnBeforeShellDrop(this, target, names, execute, QGuiApplication::keyboardModifiers());
+        OnBeforeShellDrop(this, target, step.Names(), execute, QGuiApplication::keyboardModifiers());
     if (!execute)
         return Qt::IgnoreAction;
-
-    Qt::DropAction done = Qt::IgnoreAction;
-    if (action == Qt::LinkAction) {
-        done = MakeDroppedLinks(sources, destination) ? Qt::LinkAction : Qt::IgnoreAction;
-    } else {
-        platform::FileOperationRequest request;
-        request.kind = action == Qt::MoveAction ? platform::FileOperationKind::Move : platform::FileOperationKind::Copy;
-        request.sources = names;
-        request.destination = into;
-        request.flags.literalNames = true;
-        request.flags.renameOnCollision = true;
-        const platform::FileOperationResult result = platform::fileOperationRunner()->run(this, request);
-        if (result.resultCode == 0 || !result.created.isEmpty())
-            done = action;
-    }
+    const Qt::DropAction done = step.Run(this);
     // A drop that did nothing is reported as nothing.
     if (done == Qt::IgnoreAction)
         return done;
-    OperationDone(dropOperations(done, sopDrop), names, destination);
+    OperationDone(DropOperations(done), step.Names(), destination);
     if (contains(target) && target->count() > 0)
         RefreshNode(target, true, true);
     return done;
