@@ -15,6 +15,7 @@
 // caller except where noted (FolderChanged swallows, handlers run guarded).
 
 #include "controls/BaseShellListView.h"
+#include "controls/DragPicture.h"
 #include "controls/DropStep.h"
 #include "controls/ShellListItem.h"
 #include "controls/ShowOptions.h"
@@ -190,6 +191,10 @@ public:
     // The effects a drag of the selection may offer: CopyMode's, as far as
     // every selected object allows them.
     Qt::DropActions DragEffects();
+    // The picture that follows the mouse while the selection is dragged: the
+    // first selected item's picture (none in the thumbnail presentation)
+    // and caption, and how many more go with it.
+    DragPicture SelectionDragPicture();
     // Carries out a drop of `data` onto `target` (an item, or none for the
     // shown folder) and returns the effect done. The action is taken from
     // `proposed` within CopyMode's effects; names the platform's reader

@@ -79,6 +79,25 @@ std::unique_ptr<QMimeData> TZavShellList::DragData()
     return data ? data->mimeData(false) : nullptr;
 }
 
+DragPicture TZavShellList::SelectionDragPicture()
+{
+    TZavShellListItem* first = nullptr;
+    int count = 0;
+    for (framework::ListItem* selected : selectedItems()) {
+        auto* it = static_cast<TZavShellListItem*>(selected);
+        if (it->IsParentFolderItem())
+            continue;
+        if (!first)
+            first = it;
+        ++count;
+    }
+    if (!first)
+        return {};
+    // In the thumbnail presentation an image index names a cell, not an icon.
+    const QPixmap icon = !Thumbnails() && smallImages() ? smallImages()->pixmap(first->imageIndex()) : QPixmap();
+    return MakeDragPicture(icon, first->caption(), count, *this);
+}
+
 bool TZavShellList::MaybeStartDrag(QMouseEvent* event)
 {
     const Qt::MouseButtons dragging = event->buttons() & (Qt::LeftButton | Qt::RightButton);
@@ -94,6 +113,11 @@ bool TZavShellList::MaybeStartDrag(QMouseEvent* event)
     SetDragButton(dragging & Qt::LeftButton ? Qt::LeftButton : Qt::RightButton);
     auto* drag = new QDrag(this);
     drag->setMimeData(data.release());
+    const DragPicture picture = SelectionDragPicture();
+    if (!picture.pixmap.isNull()) {
+        drag->setPixmap(picture.pixmap);
+        drag->setHotSpot(picture.hotSpot);
+    }
     drag->exec(effects, effects & Qt::MoveAction ? Qt::MoveAction : Qt::CopyAction);
     SetDragButton(Qt::NoButton);
     return true;

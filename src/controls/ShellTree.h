@@ -21,6 +21,7 @@
 
 #include "controls/BaseShellListView.h"
 #include "controls/ChangeNotifier.h"
+#include "controls/DragPicture.h"
 #include "controls/ShellLink.h"
 #include "controls/ShellList.h"
 #include "controls/ShellTreeNode.h"
@@ -165,6 +166,9 @@ public:
     // What a drag of the node carries; none for the root or a node that
     // offers no data.
     std::unique_ptr<QMimeData> DragData(TZavShellTreeNode* node);
+    // The picture that follows the mouse while the node is dragged: its
+    // picture and its text.
+    DragPicture NodeDragPicture(TZavShellTreeNode* node) const;
     // Runs the drag loop for a node (never the root) and reports it.
     Qt::DropAction StartOleDrag(TZavShellTreeNode* node, bool rightButton);
     // Carries out a drop onto a node's folder and returns the effect done

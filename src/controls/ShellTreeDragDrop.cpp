@@ -55,6 +55,11 @@ Qt::DropAction TZavShellTree::StartOleDrag(TZavShellTreeNode* node, bool rightBu
         } else {
             auto* drag = new QDrag(this);
             drag->setMimeData(data.release());
+            const DragPicture picture = NodeDragPicture(node);
+            if (!picture.pixmap.isNull()) {
+                drag->setPixmap(picture.pixmap);
+                drag->setHotSpot(picture.hotSpot);
+            }
             done = drag->exec(effects, effects & Qt::MoveAction ? Qt::MoveAction : Qt::CopyAction);
         }
         m_pressButton = Qt::NoButton;
@@ -71,6 +76,15 @@ Qt::DropAction TZavShellTree::StartOleDrag(TZavShellTreeNode* node, bool rightBu
         operations |= OperationBit(sopCopy);
     OperationDone(operations, names, QString());
     return done;
+}
+
+DragPicture TZavShellTree::NodeDragPicture(TZavShellTreeNode* node) const
+{
+    if (!IsNodeValid(node))
+        return {};
+    // A node not drawn yet has no picture of its own: a folder's stands in.
+    const int index = node->imageIndex() >= 0 ? node->imageIndex() : TZavSystemImageList::FolderIconIndex();
+    return MakeDragPicture(m_nodeImages->pixmap(index), node->text(), 1, *this);
 }
 
 bool TZavShellTree::MaybeStartDrag(QMouseEvent* event)

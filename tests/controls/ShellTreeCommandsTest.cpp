@@ -16,6 +16,7 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDir>
+#include <QFontMetrics>
 #include <QMenu>
 #include <QTimer>
 #include <QGuiApplication>
@@ -519,4 +520,30 @@ TEST_F(ShellTreeCommandsTest, MovingTheMouseOntoAndOffTheTreeIsReported)
     QTest::mouseMove(&window, QPoint(450, 450));
     EXPECT_TRUE(QTest::qWaitFor([&] { return heard.size() >= 2; }, 2000));
     EXPECT_EQ(heard, (QStringList{"enter", "leave"}));
+}
+
+TEST_F(ShellTreeCommandsTest, ADraggedNodeCarriesItsPictureAndText)
+{
+    tree.createDir("r/moved folder");
+    show(tree("r"));
+    TZavShellTreeNode* node = childNamed(shellTree->RootNode(), "moved folder");
+    ASSERT_TRUE(node);
+    QTest::qWait(20);  // drawn once, so the node has its picture
+    const DragPicture picture = shellTree->NodeDragPicture(node);
+    ASSERT_FALSE(picture.pixmap.isNull());
+    const QImage drawn = picture.pixmap.toImage();
+    const QImage icon = shellTree->images()->pixmap(node->imageIndex()).toImage();
+    ASSERT_FALSE(icon.isNull());
+    EXPECT_GE(drawn.width(), icon.width() + QFontMetrics(shellTree->font()).horizontalAdvance("moved folder"));
+    EXPECT_TRUE(QRect(QPoint(0, 0), drawn.size()).contains(picture.hotSpot));
+    // The node's own picture is in it, left of the text: every opaque pixel.
+    const QPoint at(4, (drawn.height() - icon.height()) / 2);
+    int opaque = 0;
+    for (int y = 0; y < icon.height(); ++y)
+        for (int x = 0; x < icon.width(); ++x)
+            if (qAlpha(icon.pixel(x, y)) == 255) {
+                ++opaque;
+                EXPECT_EQ(drawn.pixel(at + QPoint(x, y)), icon.pixel(x, y)) << x << "," << y;
+            }
+    EXPECT_GT(opaque, 0);
 }
