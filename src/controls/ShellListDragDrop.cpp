@@ -1,9 +1,10 @@
 // Drag and drop of TZavShellList. A drag carries the folder's data object
 // (the platform's transfer formats); a drop goes to the shown folder, a
-// folder item or the parent-folder item and runs through the file-operation
-// runner with literal names. Dropped names are read only by the platform's
+// folder item or the parent-folder item and runs through the drop step the
+// list shares with the tree (DropStep.h): names read only by the platform's
 // transfer-format reader, which refuses names that could leave the
-// destination (a '/', "..", NUL, a control character, a remote URI).
+// destination (a '/', "..", NUL, a control character, a remote URI), and
+// carried out by the file-operation runner with literal names.
 #include "controls/ShellList.h"
 
 #include "controls/DropStep.h"

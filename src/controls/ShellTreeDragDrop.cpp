@@ -1,10 +1,9 @@
 // Drag and drop of TZavShellTree. A drag carries one node's data object (the
 // platform's transfer formats); the root, the record folder itself, is never
 // dragged. A drop goes into the folder of the node under the mouse and runs
-// through the file-operation runner with literal names; the names come only
-// from the platform's transfer-format reader, which refuses names that could
-// leave the destination. While a drag hovers, the tree scrolls near its
-// edges and opens a node the mouse rests on.
+// through the drop step the tree shares with the list (DropStep.h). While a
+// drag hovers, the tree scrolls near its edges and opens a node the mouse
+// rests on.
 #include "controls/ShellTree.h"
 
 #include "controls/DropStep.h"
