@@ -6,6 +6,7 @@
 
 #include <QAbstractItemView>
 #include <QDragEnterEvent>
+#include <QEnterEvent>
 #include <QHeaderView>
 #include <QMenu>
 #include <QMouseEvent>
@@ -256,6 +257,24 @@ void TZavBaseShellListView::resizeEvent(QResizeEvent* event)
 {
     framework::ListView::resizeEvent(event);
     framework::guarded([&] { StretchColumn(); });
+}
+
+void TZavBaseShellListView::enterEvent(QEnterEvent* event)
+{
+    framework::ListView::enterEvent(event);
+    framework::guarded([&] {
+        if (OnMouseEnter)
+            OnMouseEnter(this);
+    });
+}
+
+void TZavBaseShellListView::leaveEvent(QEvent* event)
+{
+    framework::ListView::leaveEvent(event);
+    framework::guarded([&] {
+        if (OnMouseLeave)
+            OnMouseLeave(this);
+    });
 }
 
 void TZavBaseShellListView::SetOleDragDrop(bool on)

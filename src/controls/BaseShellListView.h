@@ -179,6 +179,10 @@ public:
                        const QString& destination)>
         OnOperation;
     std::function<void(TZavBaseShellListView* sender)> OnCreateColumns;
+    // The mouse came onto the control or left it (its views and header
+    // included: moving between them raises nothing).
+    std::function<void(QObject* sender)> OnMouseEnter;
+    std::function<void(QObject* sender)> OnMouseLeave;
 
 protected:
     // What the subclass supplies.
@@ -198,6 +202,8 @@ protected:
 
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
 
     bool m_destroying = false;
 

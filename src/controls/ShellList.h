@@ -15,6 +15,8 @@
 // caller except where noted (FolderChanged swallows, handlers run guarded).
 
 #include "controls/BaseShellListView.h"
+#include "controls/DragPicture.h"
+#include "controls/DropStep.h"
 #include "controls/ShellListItem.h"
 #include "controls/ShowOptions.h"
 #include "framework/DragAutoScroll.h"
@@ -44,19 +46,6 @@ namespace controls {
 class TZavBackgroundContextMenu;
 
 enum TZavBackgroundImageStyle { bisLeftTop, bisRightBottom, bisTiled };
-
-// Which drop effects a drag from the list offers and a drop onto it takes.
-enum TZavCopyMode { cmDefault, cmCopy, cmMove, cmLink };
-// The effects of a copy mode as a Qt drop-action set (copy, move, link).
-Qt::DropActions CopyModeEffects(TZavCopyMode mode);
-// The action of a drop: the modifiers as file managers read them (Ctrl
-// copies, Shift moves, both or Alt link), else what the source proposed,
-// else the first allowed effect.
-Qt::DropAction chooseDropAction(Qt::DropActions allowed, Qt::DropAction proposed, Qt::KeyboardModifiers modifiers);
-// Symbolic links to each dropped source inside `destination`, under the
-// source's name or the first free "stem (2).ext"; never over an existing
-// object. True when one was made.
-bool MakeDroppedLinks(const QList<QByteArray>& sources, const QString& destination);
 
 class TZavShellList : public TZavBaseShellListView, public work::IIconViewer, public work::IThumbnailViewer {
     Q_OBJECT
@@ -202,6 +191,10 @@ public:
     // The effects a drag of the selection may offer: CopyMode's, as far as
     // every selected object allows them.
     Qt::DropActions DragEffects();
+    // The picture that follows the mouse while the selection is dragged: the
+    // first selected item's picture (none in the thumbnail presentation)
+    // and caption, and how many more go with it.
+    DragPicture SelectionDragPicture();
     // Carries out a drop of `data` onto `target` (an item, or none for the
     // shown folder) and returns the effect done. The action is taken from
     // `proposed` within CopyMode's effects; names the platform's reader
@@ -214,6 +207,9 @@ public:
     std::function<void(TZavShellList* sender, TZavShellListItem* target, const QStringList& files,
                        bool& execute, Qt::KeyboardModifiers modifiers)>
         OnBeforeShellDrop;
+    // Raised before the shell's item menu shows, with the point in client
+    // coordinates; setting `handled` shows nothing.
+    std::function<void(QObject* sender, const QPoint& clientPoint, bool& handled)> OnContextPopup;
     // Replaces opening the item on a double click.
     std::function<void(TZavShellList* sender)> OnDblClick;
     std::function<void(TZavShellList* sender, TZavShellListItem& item, bool& canAdd)> OnAddItem;

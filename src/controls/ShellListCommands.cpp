@@ -364,6 +364,15 @@ void TZavShellList::ShowItemContextMenu(const QPoint& screenPoint, QString& verb
     if (selectedCount() == 1 && first && !first->IsParentFolderItem())
         PositionBrowser(*first);
     Browser()->SetReadOnly(ReadOnly());
+    Browser()->SetShowContextMenuOnTop(Option(kShowContextMenuOnTop));
+    if (OnContextPopup) {
+        bool handled = false;
+        OnContextPopup(this, mapFromGlobal(screenPoint), handled);
+        if (handled) {
+            Browser()->MultiObjects().clear();
+            return;
+        }
+    }
     try {
         Browser()->ShowContextMenu(screenPoint, PopupMenu.data(), verb);
     } catch (const EShellBrowserError&) {

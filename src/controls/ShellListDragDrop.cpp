@@ -1,15 +1,15 @@
 // Drag and drop of TZavShellList. A drag carries the folder's data object
 // (the platform's transfer formats); a drop goes to the shown folder, a
-// folder item or the parent-folder item and runs through the file-operation
-// runner with literal names. Dropped names are read only by the platform's
+// folder item or the parent-folder item and runs through the drop step the
+// list shares with the tree (DropStep.h): names read only by the platform's
 // transfer-format reader, which refuses names that could leave the
-// destination (a '/', "..", NUL, a control character, a remote URI).
+// destination (a '/', "..", NUL, a control character, a remote URI), and
+// carried out by the file-operation runner with literal names.
 #include "controls/ShellList.h"
 
-#include "platform/fileops/FileOperationRunner.h"
+#include "controls/DropStep.h"
+
 #include "platform/namespace/ShellConstants.h"
-#include "platform/posix/FileNameCodec.h"
-#include "platform/uiobjects/ShellContextMenu.h"
 #include "platform/uiobjects/ShellTransferFormats.h"
 #include "platform/uiobjects/ShellUIObjects.h"
 
@@ -24,45 +24,6 @@ namespace controls {
 
 using namespace shell;
 
-Qt::DropActions CopyModeEffects(TZavCopyMode mode)
-{
-    switch (mode) {
-    case cmCopy: return Qt::CopyAction;
-    case cmMove: return Qt::MoveAction;
-    case cmLink: return Qt::LinkAction;
-    case cmDefault: break;
-    }
-    return Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
-}
-
-Qt::DropAction chooseDropAction(Qt::DropActions allowed, Qt::DropAction proposed, Qt::KeyboardModifiers modifiers)
-{
-    Qt::DropAction wanted = proposed;
-    if ((modifiers & Qt::ControlModifier) && (modifiers & Qt::ShiftModifier))
-        wanted = Qt::LinkAction;
-    else if (modifiers & Qt::AltModifier)
-        wanted = Qt::LinkAction;
-    else if (modifiers & Qt::ControlModifier)
-        wanted = Qt::CopyAction;
-    else if (modifiers & Qt::ShiftModifier)
-        wanted = Qt::MoveAction;
-    if (allowed & wanted)
-        return wanted;
-    for (const Qt::DropAction action : {Qt::CopyAction, Qt::MoveAction, Qt::LinkAction})
-        if (allowed & action)
-            return action;
-    return Qt::IgnoreAction;
-}
-
-bool MakeDroppedLinks(const QList<QByteArray>& sources, const QString& destination)
-{
-    const QByteArray folder = platform::encodeFileName(destination);
-    bool made = false;
-    for (const QByteArray& source : sources)
-        made = platform::createLinkIn(folder, source) == 0 || made;
-    return made;
-}
-
 namespace {
 
 QString parentOf(const QString& path)
@@ -72,13 +33,6 @@ QString parentOf(const QString& path)
         folder.chop(1);
     const qsizetype slash = folder.lastIndexOf(QLatin1Char('/'));
     return slash <= 0 ? QStringLiteral("/") : folder.left(slash);
-}
-
-QString withoutSlash(QString path)
-{
-    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
-        path.chop(1);
-    return path;
 }
 
 }  // namespace
@@ -126,6 +80,25 @@ std::unique_ptr<QMimeData> TZavShellList::DragData()
     return data ? data->mimeData(false) : nullptr;
 }
 
+DragPicture TZavShellList::SelectionDragPicture()
+{
+    TZavShellListItem* first = nullptr;
+    int count = 0;
+    for (framework::ListItem* selected : selectedItems()) {
+        auto* it = static_cast<TZavShellListItem*>(selected);
+        if (it->IsParentFolderItem())
+            continue;
+        if (!first)
+            first = it;
+        ++count;
+    }
+    if (!first)
+        return {};
+    // In the thumbnail presentation an image index names a cell, not an icon.
+    const QPixmap icon = !Thumbnails() && smallImages() ? smallImages()->pixmap(first->imageIndex()) : QPixmap();
+    return MakeDragPicture(icon, first->caption(), count, *this);
+}
+
 bool TZavShellList::MaybeStartDrag(QMouseEvent* event)
 {
     const Qt::MouseButtons dragging = event->buttons() & (Qt::LeftButton | Qt::RightButton);
@@ -141,6 +114,11 @@ bool TZavShellList::MaybeStartDrag(QMouseEvent* event)
     SetDragButton(dragging & Qt::LeftButton ? Qt::LeftButton : Qt::RightButton);
     auto* drag = new QDrag(this);
     drag->setMimeData(data.release());
+    const DragPicture picture = SelectionDragPicture();
+    if (!picture.pixmap.isNull()) {
+        drag->setPixmap(picture.pixmap);
+        drag->setHotSpot(picture.hotSpot);
+    }
     drag->exec(effects, effects & Qt::MoveAction ? Qt::MoveAction : Qt::CopyAction);
     SetDragButton(Qt::NoButton);
     return true;
@@ -171,53 +149,23 @@ Qt::DropAction TZavShellList::DropMimeData(const QMimeData& data, TZavShellListI
     if (ReadOnly() || destination.isEmpty())
         return Qt::IgnoreAction;
     const Qt::DropAction action = chooseDropAction(CopyModeEffects(m_copyMode), proposed, Qt::NoModifier);
-    const platform::TransferredFiles transferred = platform::readTransferredFiles(data);
-    QList<QByteArray> sources;
-    QStringList names;
-    const QString into = withoutSlash(destination);
-    for (const QByteArray& path : transferred.paths) {
-        const QString name = platform::decodeFileName(path);
-        // Moving an object onto its own folder, or a folder into itself,
-        // does nothing.
-        if (action == Qt::MoveAction && parentOf(name) == into)
-            continue;
-        if (name == into)
-            continue;
-        sources.append(path);
-        names.append(name);
-    }
-    if (names.isEmpty() || action == Qt::IgnoreAction)
+    if (action == Qt::IgnoreAction)
+        return Qt::IgnoreAction;
+    const DropStep step(data, destination, action);
+    step.ReportRefused();
+    if (step.Names().isEmpty())
         return Qt::IgnoreAction;
 
     bool execute = true;
     if (OnBeforeShellDrop)
-        OnBeforeShellDrop(this, target, names, execute, QGuiApplication::keyboardModifiers());
-    DroppedFiles = names;
+        OnBeforeShellDrop(this, target, step.Names(), execute, QGuiApplication::keyboardModifiers());
+    DroppedFiles = step.Names();
     if (!execute)
         return Qt::IgnoreAction;
-
-    bool done = false;
-    if (action == Qt::LinkAction) {
-        done = MakeDroppedLinks(sources, destination);
-    } else {
-        platform::FileOperationRequest request;
-        request.kind = action == Qt::MoveAction ? platform::FileOperationKind::Move : platform::FileOperationKind::Copy;
-        request.sources = names;
-        request.destination = into;
-        request.flags.literalNames = true;
-        request.flags.renameOnCollision = true;
-        const platform::FileOperationResult result = platform::fileOperationRunner()->run(this, request);
-        done = result.resultCode == 0 || !result.created.isEmpty();
-    }
-    if (!done)
-        return Qt::IgnoreAction;
-    TZavShellOperations operations = OperationBit(sopDrop);
-    if (action == Qt::MoveAction)
-        operations |= OperationBit(sopMove);
-    else if (action == Qt::CopyAction)
-        operations |= OperationBit(sopCopy);
-    OperationDone(operations, names, destination);
-    return action;
+    const Qt::DropAction done = step.Run(this);
+    if (done != Qt::IgnoreAction)
+        OperationDone(DropOperations(done), step.Names(), destination);
+    return done;
 }
 
 void TZavShellList::DragEnter(QDragEnterEvent* event)

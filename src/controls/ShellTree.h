@@ -21,6 +21,7 @@
 
 #include "controls/BaseShellListView.h"
 #include "controls/ChangeNotifier.h"
+#include "controls/DragPicture.h"
 #include "controls/ShellLink.h"
 #include "controls/ShellList.h"
 #include "controls/ShellTreeNode.h"
@@ -165,6 +166,9 @@ public:
     // What a drag of the node carries; none for the root or a node that
     // offers no data.
     std::unique_ptr<QMimeData> DragData(TZavShellTreeNode* node);
+    // The picture that follows the mouse while the node is dragged: its
+    // picture and its text.
+    DragPicture NodeDragPicture(TZavShellTreeNode* node) const;
     // Runs the drag loop for a node (never the root) and reports it.
     Qt::DropAction StartOleDrag(TZavShellTreeNode* node, bool rightButton);
     // Carries out a drop onto a node's folder and returns the effect done
@@ -198,6 +202,12 @@ public:
     std::function<void(TZavShellTree* sender, TZavShellTreeNode& node)> OnEditCanceled;
     // Replaces opening a file node on a double click.
     std::function<void(TZavShellTree* sender)> OnDblClick;
+    // Raised before the shell's node menu shows, with the point in client
+    // coordinates; setting `handled` shows nothing.
+    std::function<void(QObject* sender, const QPoint& clientPoint, bool& handled)> OnContextPopup;
+    // The mouse came onto the control or left it.
+    std::function<void(QObject* sender)> OnMouseEnter;
+    std::function<void(QObject* sender)> OnMouseLeave;
 
     // The selection change handling for the selected node, as the
     // framework runs it after its change delay.
@@ -205,6 +215,8 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
 
 private:
     friend class TZavShellTreeNode;

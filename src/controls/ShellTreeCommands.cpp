@@ -15,8 +15,10 @@
 
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QEnterEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QTreeView>
@@ -102,6 +104,12 @@ void TZavShellTree::ShowItemContextMenu(const QPoint& screenPoint, QString& verb
     const QString folder = SelectedFolder();
     m_browser->SetReadOnly(ReadOnly());
     m_browser->SetShowContextMenuOnTop(Option(kShowContextMenuOnTop));
+    if (OnContextPopup) {
+        bool handled = false;
+        OnContextPopup(this, mapFromGlobal(screenPoint), handled);
+        if (handled)
+            return;
+    }
     try {
         m_browser->ShowContextMenu(screenPoint, PopupMenu, verb);
     } catch (const EShellBrowserError&) {
@@ -326,6 +334,24 @@ void TZavShellTreeNode::ApplyRename()
 
 // ---- Events --------------------------------------------------------------------------------
 
+void TZavShellTree::enterEvent(QEnterEvent* event)
+{
+    framework::TreeView::enterEvent(event);
+    framework::guarded([&] {
+        if (OnMouseEnter)
+            OnMouseEnter(this);
+    });
+}
+
+void TZavShellTree::leaveEvent(QEvent* event)
+{
+    framework::TreeView::leaveEvent(event);
+    framework::guarded([&] {
+        if (OnMouseLeave)
+            OnMouseLeave(this);
+    });
+}
+
 bool TZavShellTree::eventFilter(QObject* watched, QEvent* event)
 {
     bool used = false;
@@ -377,8 +403,14 @@ bool TZavShellTree::eventFilter(QObject* watched, QEvent* event)
         case QEvent::ContextMenu: {
             auto* menu = static_cast<QContextMenuEvent*>(event);
             TZavShellTreeNode* node = SelectedNode();
-            if (!ShellContextMenu || !IsNodeValid(node))
+            if (!ShellContextMenu || !IsNodeValid(node)) {
+                // The application's own menu stands in for the shell's.
+                if (PopupMenu) {
+                    PopupMenu->exec(menu->globalPos());
+                    used = true;
+                }
                 break;
+            }
             QPoint at = menu->globalPos();
             if (menu->reason() == QContextMenuEvent::Keyboard)
                 at = mapToGlobal(textRect(node).bottomRight());

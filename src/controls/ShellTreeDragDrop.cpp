@@ -1,14 +1,13 @@
 // Drag and drop of TZavShellTree. A drag carries one node's data object (the
 // platform's transfer formats); the root, the record folder itself, is never
 // dragged. A drop goes into the folder of the node under the mouse and runs
-// through the file-operation runner with literal names; the names come only
-// from the platform's transfer-format reader, which refuses names that could
-// leave the destination. While a drag hovers, the tree scrolls near its
-// edges and opens a node the mouse rests on.
+// through the drop step the tree shares with the list (DropStep.h). While a
+// drag hovers, the tree scrolls near its edges and opens a node the mouse
+// rests on.
 #include "controls/ShellTree.h"
 
+#include "controls/DropStep.h"
 #include "controls/ShellTree_p.h"
-#include "platform/fileops/FileOperationRunner.h"
 #include "platform/posix/FileNameCodec.h"
 #include "platform/uiobjects/ShellTransferFormats.h"
 #include "platform/uiobjects/ShellUIObjects.h"
@@ -23,20 +22,6 @@
 namespace controls {
 
 using namespace shell;
-
-namespace {
-
-TZavShellOperations dropOperations(Qt::DropAction action, TZavShellOperation kind)
-{
-    TZavShellOperations operations = OperationBit(kind);
-    if (action == Qt::MoveAction)
-        operations |= OperationBit(sopMove);
-    else if (action == Qt::CopyAction)
-        operations |= OperationBit(sopCopy);
-    return operations;
-}
-
-}  // namespace
 
 // ---- Drag source ---------------------------------------------------------------------------
 
@@ -69,6 +54,11 @@ Qt::DropAction TZavShellTree::StartOleDrag(TZavShellTreeNode* node, bool rightBu
         } else {
             auto* drag = new QDrag(this);
             drag->setMimeData(data.release());
+            const DragPicture picture = NodeDragPicture(node);
+            if (!picture.pixmap.isNull()) {
+                drag->setPixmap(picture.pixmap);
+                drag->setHotSpot(picture.hotSpot);
+            }
             done = drag->exec(effects, effects & Qt::MoveAction ? Qt::MoveAction : Qt::CopyAction);
         }
         m_pressButton = Qt::NoButton;
@@ -85,6 +75,15 @@ Qt::DropAction TZavShellTree::StartOleDrag(TZavShellTreeNode* node, bool rightBu
         operations |= OperationBit(sopCopy);
     OperationDone(operations, names, QString());
     return done;
+}
+
+DragPicture TZavShellTree::NodeDragPicture(TZavShellTreeNode* node) const
+{
+    if (!IsNodeValid(node))
+        return {};
+    // A node not drawn yet has no picture of its own: a folder's stands in.
+    const int index = node->imageIndex() >= 0 ? node->imageIndex() : TZavSystemImageList::FolderIconIndex();
+    return MakeDragPicture(m_nodeImages->pixmap(index), node->text(), 1, *this);
 }
 
 bool TZavShellTree::MaybeStartDrag(QMouseEvent* event)
@@ -116,46 +115,22 @@ Qt::DropAction TZavShellTree::DropMimeData(const QMimeData& data, TZavShellTreeN
     if (ReadOnly() || destination.isEmpty() || !target->IsFolderNode() || (m_rootGone && target->level() == 0))
         return Qt::IgnoreAction;
     const Qt::DropAction action = chooseDropAction(CopyModeEffects(CopyMode), proposed, Qt::NoModifier);
-    const platform::TransferredFiles transferred = platform::readTransferredFiles(data);
-    const QString into = tree::withoutSlash(destination);
-    QList<QByteArray> sources;
-    QStringList names;
-    for (const QByteArray& path : transferred.paths) {
-        const QString name = platform::decodeFileName(path);
-        // Onto its own folder, or a folder into itself or below itself:
-        // nothing to do.
-        if ((action == Qt::MoveAction && tree::parentOf(name) == into) || name == into ||
-            into.startsWith(name + QLatin1Char('/')))
-            continue;
-        sources.append(path);
-        names.append(name);
-    }
-    if (names.isEmpty() || action == Qt::IgnoreAction)
+    if (action == Qt::IgnoreAction)
+        return Qt::IgnoreAction;
+    const DropStep step(data, destination, action);
+    step.ReportRefused();
+    if (step.Names().isEmpty())
         return Qt::IgnoreAction;
     bool execute = true;
     if (OnBeforeShellDrop)
-        OnBeforeShellDrop(this, target, names, execute, QGuiApplication::keyboardModifiers());
+        OnBeforeShellDrop(this, target, step.Names(), execute, QGuiApplication::keyboardModifiers());
     if (!execute)
         return Qt::IgnoreAction;
-
-    Qt::DropAction done = Qt::IgnoreAction;
-    if (action == Qt::LinkAction) {
-        done = MakeDroppedLinks(sources, destination) ? Qt::LinkAction : Qt::IgnoreAction;
-    } else {
-        platform::FileOperationRequest request;
-        request.kind = action == Qt::MoveAction ? platform::FileOperationKind::Move : platform::FileOperationKind::Copy;
-        request.sources = names;
-        request.destination = into;
-        request.flags.literalNames = true;
-        request.flags.renameOnCollision = true;
-        const platform::FileOperationResult result = platform::fileOperationRunner()->run(this, request);
-        if (result.resultCode == 0 || !result.created.isEmpty())
-            done = action;
-    }
+    const Qt::DropAction done = step.Run(this);
     // A drop that did nothing is reported as nothing.
     if (done == Qt::IgnoreAction)
         return done;
-    OperationDone(dropOperations(done, sopDrop), names, destination);
+    OperationDone(DropOperations(done), step.Names(), destination);
     if (contains(target) && target->count() > 0)
         RefreshNode(target, true, true);
     return done;

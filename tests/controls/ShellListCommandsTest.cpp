@@ -456,3 +456,88 @@ TEST_F(ShellListCommandsTest, ChangesHeardDuringARenameWaitForTheEdit)
     EXPECT_TRUE(QTest::qWaitFor([&] { return itemNamed("new.txt") && itemNamed("other.txt"); }, kTimeoutMs));
     EXPECT_TRUE(exists(tree("new.txt")));
 }
+
+TEST_F(ShellListCommandsTest, TheApplicationMaySeeAndTakeOverTheItemMenuAndPlacesTheShellsEntries)
+{
+    tree.createFile("a.txt");
+    TZavShellList& l = show(tree.path());
+    select({"a.txt"});
+    QMenu appMenu;
+    appMenu.addAction("Mine");
+    l.PopupMenu = &appMenu;
+    // The entries of the next menu, in order; the menu is closed unchosen.
+    QStringList offered;
+    bool shown = false;
+    auto answerNextMenu = [&] {
+        offered.clear();
+        shown = false;
+        QTimer::singleShot(0, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            shown = true;
+            for (QAction* action : menu->actions())
+                if (!action->isSeparator())
+                    offered << (action->objectName().isEmpty() ? action->text() : action->objectName());
+            menu->close();
+        });
+    };
+    const QPoint screen = l.mapToGlobal(QPoint(30, 40));
+    QPoint asked;
+    bool takeOver = true;
+    l.OnContextPopup = [&](QObject* sender, const QPoint& client, bool& handled) {
+        EXPECT_EQ(sender, &l);
+        asked = client;
+        handled = takeOver;
+    };
+
+    answerNextMenu();
+    QString verb = "stale";
+    l.ShowItemContextMenu(screen, verb);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(asked, QPoint(30, 40));
+    EXPECT_FALSE(shown);
+    EXPECT_TRUE(verb.isEmpty());
+
+    // Not handled: the shell's menu shows, after the application's items
+    // by default and before them with the option.
+    takeOver = false;
+    answerNextMenu();
+    l.ShowItemContextMenu(screen, verb);
+    ASSERT_TRUE(shown);
+    ASSERT_GT(offered.size(), 1);
+    EXPECT_EQ(offered.first(), "Mine");
+    l.SetOption(kShowContextMenuOnTop, true);
+    answerNextMenu();
+    l.ShowItemContextMenu(screen, verb);
+    ASSERT_TRUE(shown);
+    EXPECT_NE(offered.first(), "Mine");
+    EXPECT_EQ(offered.last(), "Mine");
+}
+
+TEST_F(ShellListCommandsTest, MovingTheMouseOntoAndOffTheListIsReported)
+{
+    tree.createFile("a.txt");
+    QWidget window;
+    window.resize(500, 400);
+    list->setParent(&window);
+    // The fixture owns the list: it must not go with the window.
+    struct GiveBack {
+        TZavShellList* l;
+        ~GiveBack() { l->setParent(nullptr); }
+    } giveBack{list.get()};
+    list->setGeometry(100, 100, 300, 200);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    TZavShellList& l = show(tree.path());
+    QStringList heard;
+    l.OnMouseEnter = [&](QObject* sender) { heard << (sender == &l ? "enter" : "enter from elsewhere"); };
+    l.OnMouseLeave = [&](QObject* sender) { heard << (sender == &l ? "leave" : "leave from elsewhere"); };
+
+    QTest::mouseMove(&window, QPoint(20, 20));
+    QTest::mouseMove(&window, QPoint(200, 150));  // onto an item view inside the list
+    QTest::mouseMove(&window, QPoint(210, 160));  // within it: nothing new
+    QTest::mouseMove(&window, QPoint(450, 350));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return heard.size() >= 2; }, 2000));
+    EXPECT_EQ(heard, (QStringList{"enter", "leave"}));
+}

@@ -10,6 +10,7 @@
 #include "platform/uiobjects/ShellTransferFormats.h"
 
 #include <QDir>
+#include <QFontMetrics>
 #include <QAbstractItemView>
 #include <QMimeData>
 #include <QTest>
@@ -247,4 +248,25 @@ TEST_F(ShellListDragDropTest, CopyInOneListAndPasteInAnotherReportsThePaste)
     EXPECT_EQ(operations[0].operations, OperationBit(sopCopy) | OperationBit(sopPaste) | OperationBit(sopAdd));
     EXPECT_EQ(operations[0].files, QStringList{tree("src/a.txt")});
     EXPECT_EQ(QDir::cleanPath(operations[0].destination), QDir::cleanPath(tree("dest")));
+}
+
+TEST_F(ShellListDragDropTest, ADragShowsTheFirstItemAndHowManyMoreGo)
+{
+    createRaw(tree("a.txt"), "a");
+    createRaw(tree("b.txt"), "b");
+    TZavShellList& source = show(tree.path());
+    source.clearSelection();
+    EXPECT_TRUE(source.SelectionDragPicture().pixmap.isNull());
+    source.selectAll();
+    QTest::qWait(20);  // drawn once, so the items have their pictures
+    const DragPicture both = source.SelectionDragPicture();
+    ASSERT_FALSE(both.pixmap.isNull());
+    const QFontMetrics metrics(source.font());
+    const QPixmap icon = source.smallImages()->pixmap(itemNamed("a.txt")->imageIndex());
+    ASSERT_FALSE(icon.isNull());
+    EXPECT_GE(both.pixmap.width(), icon.width() + metrics.horizontalAdvance("a.txt (+ 1 more)"));
+    source.clearSelection();
+    source.selectRanges({{itemNamed("a.txt")->index(), itemNamed("a.txt")->index()}});
+    const DragPicture one = source.SelectionDragPicture();
+    EXPECT_LT(one.pixmap.width(), both.pixmap.width());
 }

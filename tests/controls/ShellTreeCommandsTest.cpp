@@ -12,7 +12,13 @@
 #include "ShellEngineTest.h"
 #include "TestEnvironment.h"
 
+#include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QFontMetrics>
+#include <QMenu>
+#include <QTimer>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMimeData>
@@ -339,4 +345,205 @@ TEST_F(ShellTreeCommandsTest, HoveringADragScrollsNearTheEdgeAndOpensTheNodeItRe
     QDragLeaveEvent leave;
     QCoreApplication::sendEvent(viewport, &leave);
     EXPECT_FALSE(node->isDropHighlighted());
+}
+
+namespace {
+
+// Answers the next popup menu: records the entries it offers (object name,
+// else text) and whether they are enabled, then triggers the entry whose
+// object name or text is `choose` (none: closes the menu).
+struct MenuAnswer {
+    QStringList offered;
+    QStringList disabled;
+    bool shown = false;
+    void next(const QString& choose)
+    {
+        offered.clear();
+        disabled.clear();
+        shown = false;
+        QTimer::singleShot(0, [this, choose] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            shown = true;
+            QAction* pick = nullptr;
+            for (QAction* action : menu->actions()) {
+                if (action->isSeparator())
+                    continue;
+                const QString name = action->objectName().isEmpty() ? action->text() : action->objectName();
+                offered << name;
+                if (!action->isEnabled())
+                    disabled << name;
+                if (name == choose)
+                    pick = action;
+            }
+            if (pick)
+                pick->trigger();
+            menu->close();
+        });
+    }
+};
+
+}  // namespace
+
+TEST_F(ShellTreeCommandsTest, TheNodeMenuOffersTheShellVerbsAndTheApplicationsItemsAndReportsTheVerb)
+{
+    tree.createDir("r/folder/inner");
+    tree.createDir("r/other");
+    show(tree("r"));
+    TZavShellTreeNode* folder = childNamed(shellTree->RootNode(), "folder");
+    shellTree->select(folder);
+    QMenu appMenu;
+    int tagged = 0;
+    QAction* tag = appMenu.addAction("Tag folder");
+    QObject::connect(tag, &QAction::triggered, [&] { ++tagged; });
+    shellTree->PopupMenu = &appMenu;
+    MenuAnswer menu;
+
+    // The application's own item runs its handler and nothing else.
+    menu.next("Tag folder");
+    QString verb;
+    shellTree->ShowItemContextMenu(shellTree->mapToGlobal(QPoint(20, 20)), verb);
+    ASSERT_TRUE(menu.shown);
+    for (const char* shellVerb : {"open", "copy", "cut", "delete", "rename", "properties"})
+        EXPECT_TRUE(menu.offered.contains(shellVerb)) << shellVerb << " in " << menu.offered.join(',').toStdString();
+    EXPECT_TRUE(menu.offered.contains("Tag folder"));
+    EXPECT_EQ(tagged, 1);
+    EXPECT_TRUE(verb.isEmpty()) << verb.toStdString();
+    EXPECT_TRUE(exists(tree("r/folder")));
+    EXPECT_TRUE(operations.empty());
+    // The shell's entries are gone again from the application's menu.
+    EXPECT_EQ(appMenu.actions().size(), 1);
+
+    // "rename" opens the node's text for editing.
+    menu.next("rename");
+    shellTree->ShowItemContextMenu(shellTree->mapToGlobal(QPoint(20, 20)), verb);
+    EXPECT_EQ(verb, "rename");
+    EXPECT_TRUE(shellTree->isEditing());
+    QTest::keyClick(shellTree->view()->findChild<QLineEdit*>(), Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !shellTree->isEditing(); }, kTimeoutMs));
+
+    // "delete" removes the folder and reports it with the node's folder.
+    menu.next("delete");
+    shellTree->ShowItemContextMenu(shellTree->mapToGlobal(QPoint(20, 20)), verb);
+    EXPECT_EQ(verb, "delete");
+    EXPECT_FALSE(exists(tree("r/folder")));
+    ASSERT_EQ(operations.size(), 1u);
+    EXPECT_EQ(operations[0].operations, OperationBit(sopDelete) | OperationBit(sopRemove));
+    ASSERT_EQ(operations[0].files.size(), 1);
+    EXPECT_EQ(QDir::cleanPath(operations[0].files[0]), tree("r/folder"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !childNamed(shellTree->RootNode(), "folder"); }, kTimeoutMs));
+}
+
+TEST_F(ShellTreeCommandsTest, AReadOnlyTreesMenuRefusesChangesAndTheMenuKeyShowsIt)
+{
+    tree.createDir("r/kept");
+    show(tree("r"));
+    TZavShellTreeNode* kept = childNamed(shellTree->RootNode(), "kept");
+    shellTree->select(kept);
+    shellTree->SetReadOnly(true);
+    MenuAnswer menu;
+    // Shift+F10 shows the node's menu; rename is not offered at all, delete
+    // and cut run nothing.
+    for (const char* refused : {"delete", "cut"}) {
+        SCOPED_TRACE(refused);
+        menu.next(refused);
+        press(Qt::Key_F10, Qt::ShiftModifier);
+        ASSERT_TRUE(menu.shown);
+        EXPECT_TRUE(menu.offered.contains("open"));
+        EXPECT_TRUE(!menu.offered.contains("rename") || menu.disabled.contains("rename"));
+        EXPECT_TRUE(exists(tree("r/kept")));
+        EXPECT_FALSE(kept->isCut());
+        EXPECT_TRUE(operations.empty());
+    }
+}
+
+TEST_F(ShellTreeCommandsTest, WithoutTheShellMenuTheApplicationsMenuShows)
+{
+    tree.createDir("r/a");
+    show(tree("r"));
+    shellTree->select(childNamed(shellTree->RootNode(), "a"));
+    QMenu appMenu;
+    appMenu.addAction("Only mine");
+    shellTree->PopupMenu = &appMenu;
+    shellTree->ShellContextMenu = false;
+    MenuAnswer menu;
+    menu.next({});
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), shellTree->mapToGlobal(QPoint(5, 5)));
+    QCoreApplication::sendEvent(shellTree->view()->viewport(), &event);
+    EXPECT_TRUE(menu.shown);
+    EXPECT_EQ(menu.offered, QStringList{"Only mine"});
+}
+
+TEST_F(ShellTreeCommandsTest, TheApplicationMayTakeOverTheNodeMenu)
+{
+    tree.createDir("r/a");
+    show(tree("r"));
+    shellTree->select(childNamed(shellTree->RootNode(), "a"));
+    QPoint asked;
+    shellTree->OnContextPopup = [&](QObject* sender, const QPoint& client, bool& handled) {
+        EXPECT_EQ(sender, shellTree.get());
+        asked = client;
+        handled = true;
+    };
+    MenuAnswer menu;
+    menu.next("delete");
+    QString verb;
+    shellTree->ShowItemContextMenu(shellTree->mapToGlobal(QPoint(12, 34)), verb);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(asked, QPoint(12, 34));
+    EXPECT_FALSE(menu.shown);
+    EXPECT_TRUE(verb.isEmpty());
+    EXPECT_TRUE(exists(tree("r/a")));
+}
+
+TEST_F(ShellTreeCommandsTest, MovingTheMouseOntoAndOffTheTreeIsReported)
+{
+    tree.createDir("r/a");
+    QWidget window;
+    window.resize(500, 500);
+    shellTree->setParent(&window);
+    struct GiveBack {
+        TZavShellTree* t;
+        ~GiveBack() { t->setParent(nullptr); }
+    } giveBack{shellTree.get()};
+    shellTree->setGeometry(100, 100, 200, 200);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    shellTree->SetRootedAtFileSystemFolder(tree("r"));
+    QStringList heard;
+    shellTree->OnMouseEnter = [&](QObject*) { heard << "enter"; };
+    shellTree->OnMouseLeave = [&](QObject*) { heard << "leave"; };
+    QTest::mouseMove(&window, QPoint(20, 20));
+    QTest::mouseMove(&window, QPoint(150, 150));
+    QTest::mouseMove(&window, QPoint(160, 170));
+    QTest::mouseMove(&window, QPoint(450, 450));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return heard.size() >= 2; }, 2000));
+    EXPECT_EQ(heard, (QStringList{"enter", "leave"}));
+}
+
+TEST_F(ShellTreeCommandsTest, ADraggedNodeCarriesItsPictureAndText)
+{
+    tree.createDir("r/moved folder");
+    show(tree("r"));
+    TZavShellTreeNode* node = childNamed(shellTree->RootNode(), "moved folder");
+    ASSERT_TRUE(node);
+    QTest::qWait(20);  // drawn once, so the node has its picture
+    const DragPicture picture = shellTree->NodeDragPicture(node);
+    ASSERT_FALSE(picture.pixmap.isNull());
+    const QImage drawn = picture.pixmap.toImage();
+    const QImage icon = shellTree->images()->pixmap(node->imageIndex()).toImage();
+    ASSERT_FALSE(icon.isNull());
+    EXPECT_GE(drawn.width(), icon.width() + QFontMetrics(shellTree->font()).horizontalAdvance("moved folder"));
+    EXPECT_TRUE(QRect(QPoint(0, 0), drawn.size()).contains(picture.hotSpot));
+    // The node's own picture is in it, left of the text: every opaque pixel.
+    const QPoint at(4, (drawn.height() - icon.height()) / 2);
+    int opaque = 0;
+    for (int y = 0; y < icon.height(); ++y)
+        for (int x = 0; x < icon.width(); ++x)
+            if (qAlpha(icon.pixel(x, y)) == 255) {
+                ++opaque;
+                EXPECT_EQ(drawn.pixel(at + QPoint(x, y)), icon.pixel(x, y)) << x << "," << y;
+            }
+    EXPECT_GT(opaque, 0);
 }
