@@ -63,6 +63,7 @@ TForm3::TForm3(const RootFolderSearch& search, QWidget* parent)
     setAutoFillBackground(true);
 
     createComponents();
+    connectActions();
     move(0, 0);
     resize(kClientWidth, kClientHeight);
 
@@ -196,15 +197,20 @@ void TForm3::createSelectionBox()
     Label6->setFontPixelSize(kSmallFontPixels);
     Label6->setFontColor(Qt::black);
     Label6->setWordWrap(true);
+
+    ThumbnailImage = new controls::TZavThumbnailImage(Panel5);
+    ThumbnailImage->setObjectName(QStringLiteral("ThumbnailImage"));
+    ThumbnailImage->setAccessibleName(tr("Preview"));
+    ThumbnailImage->SetBevelOuter(controls::bvNone);
+    alignChild(ThumbnailImage, Align::Client);
 }
 
 void TForm3::FormCreate()
 {
     Panels = std::make_unique<QList<QWidget*>>();
     LocateRootFolder(m_search, RootFolder);
-    // The document panels' start-up actions (open the first record panel,
-    // refresh the Selected File Info column) follow here once those panels
-    // exist.
+    OpenOrderPanel();
+    UpdateSelectionInfo();
 }
 
 void TForm3::FormDestroy()

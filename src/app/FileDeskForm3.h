@@ -1,14 +1,18 @@
 #pragma once
 
+#include "app/FDFrame.h"
 #include "app/RootFolder.h"
 #include "app/ToolbarImages.h"
+#include "controls/ThumbnailImage.h"
 #include "framework/ImageList.h"
 #include "widgets/VtLabel.h"
 #include "widgets/VtLinkLabel.h"
 #include "widgets/VtPanel.h"
+#include "widgets/VtSizePanel.h"
 #include "widgets/VtTabStrip.h"
 
 #include <QList>
+#include <QPointer>
 #include <QWidget>
 
 #include <memory>
@@ -66,6 +70,40 @@ public:
     // aligned left, the last one aligned client so it takes the remainder.
     void LayoutPanels();
 
+    // ---- Document panels (DocumentPanels.cpp) ------------------------------------
+    // The frame that last received the keyboard focus, and the hub hooked last.
+    QPointer<TFDFrame> ActiveFrame;
+    QPointer<controls::TZavShellLink> ActiveShellLink;
+    // The preview of the selected file, below Label6.
+    controls::TZavThumbnailImage* ThumbnailImage = nullptr;
+    // Numbers the panels of the process: never reused, also not after a
+    // panel failed to open.
+    static int PanelCounter;
+    // The message that frees a closed panel once its close click is over.
+    static constexpr int WM_RELEASEPANEL = 1025;
+
+    void OpenOrderPanel();
+    void OpenCompanyPanel();
+    void OpenEstimatePanel();
+    void OpenStorePanel();
+    // Builds a panel rooted at the folder and places it after the others.
+    // Raises the tree's error when the folder is missing or a file; nothing
+    // is placed then.
+    void OpenFolderPanel(const QString& path, const QString& title);
+    widgets::TVtSizePanel* CreateFolderPanel(QObject* owner, QWidget* parent, const QString& title,
+                                             const QString& path);
+    // Takes the panel out of the host now and frees it later.
+    void RemovePanel(QWidget* panel);
+    void ClosePanel(QWidget* panel);
+    // The frame inside a document panel.
+    static TFDFrame* FrameOf(QWidget* panel);
+
+    void SetActiveFrame(TFDFrame* frame);
+    void HookShellLink(controls::TZavShellLink* link);
+    // Refreshes the Selected File Info labels and the action labels from
+    // the active frame.
+    void UpdateSelectionInfo();
+
     // Client size and fonts of the window as designed.
     static constexpr int kClientWidth = 941;
     static constexpr int kClientHeight = 665;
@@ -74,6 +112,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     void createComponents();
@@ -84,6 +123,7 @@ private:
     void FormCreate();
     void FormDestroy();
     void FormResize();
+    void connectActions();
 
     RootFolderSearch m_search;
 };

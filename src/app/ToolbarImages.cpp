@@ -1,7 +1,10 @@
 #include "app/ToolbarImages.h"
 
 #include "framework/ImageList.h"
+#include "platform/filetypes/IconStore.h"
 
+#include <QGuiApplication>
+#include <QIcon>
 #include <QPainter>
 #include <QPixmap>
 
@@ -51,6 +54,52 @@ QImage ToolbarGlyph(int index)
     default:
         return {};
     }
+}
+
+QString FrameToolbarIconName(int index)
+{
+    // The freedesktop icon names of the frame's buttons, by image index.
+    switch (index) {
+    case 2: return QStringLiteral("document-edit");       // Edit
+    case 6: return QStringLiteral("user-trash");          // Delete
+    case 12: return QStringLiteral("go-up");              // Go Up
+    case 14: return QStringLiteral("folder-new");         // New Folder
+    case 30: return QStringLiteral("view-list");          // Details
+    case 32: return QStringLiteral("go-previous");        // Back
+    case 34: return QStringLiteral("go-next");            // Forward
+    case 36: return QStringLiteral("view-grid");          // Icons
+    case 38: return QStringLiteral("view-list-bullet");   // List
+    case 42: return QStringLiteral("image-x-generic");    // Thumbnails
+    case 48: return QStringLiteral("document-open");      // Open
+    case 50: return QStringLiteral("list-add");           // Add
+    default: return {};
+    }
+}
+
+framework::ImageList* CreateFrameToolbarImages(QObject* owner)
+{
+    platform::IconStore::ensureIconTheme();
+    auto* list = new framework::ImageList(kToolbarImageSize, kToolbarImageSize, owner);
+    list->setObjectName(QStringLiteral("ToolbarImages"));
+    const qreal ratio = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
+    const QSize size(kToolbarImageSize, kToolbarImageSize);
+    for (int i = 0; i < kFrameToolbarImageCount; ++i) {
+        const QString name = FrameToolbarIconName(i);
+        QPixmap pixmap;
+        if (!name.isEmpty()) {
+            // The symbolic form is the one current themes draw for small
+            // sizes; the full-colour name is the fallback.
+            QIcon icon = QIcon::fromTheme(name + QStringLiteral("-symbolic"), QIcon::fromTheme(name));
+            pixmap = icon.pixmap(size, ratio);
+        }
+        if (pixmap.isNull()) {
+            pixmap = QPixmap(size * ratio);
+            pixmap.setDevicePixelRatio(ratio);
+            pixmap.fill(Qt::transparent);
+        }
+        list->add(pixmap);
+    }
+    return list;
 }
 
 framework::ImageList* CreateToolbarImages(QObject* owner)

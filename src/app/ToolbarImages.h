@@ -17,4 +17,12 @@ QImage ToolbarGlyph(int index);
 // The window's image list ToolbarImages, filled with the two glyphs.
 framework::ImageList* CreateToolbarImages(QObject* owner);
 
+// The document frame's 52 toolbar pictures. The indexes its buttons use
+// come from the icon theme (FrameToolbarIconName; docs/platform.md lists
+// them), drawn at the list's size for the screen's pixel ratio so they stay
+// crisp; the other indexes are empty.
+inline constexpr int kFrameToolbarImageCount = 52;
+QString FrameToolbarIconName(int index);
+framework::ImageList* CreateFrameToolbarImages(QObject* owner);
+
 }  // namespace app

@@ -158,8 +158,8 @@ public:
     // ---- Commands (ShellListCommands.cpp) -------------------------------------------
     // Full paths of the selected items, parent-folder item excluded.
     QStringList SelectedPaths();
-    // Sum of the selected objects' sizes: a folder counts 0, an object that
-    // cannot be found -1 (the browser's FileSize).
+    // Sum of the selected objects' sizes: a folder counts 0, and so does an
+    // object that can no longer be found.
     qint64 SelectedSize();
     // Runs a shell verb ("default", "open", "delete", "cut", "copy",
     // "paste", "properties", "rename", ...) on the selection; false when

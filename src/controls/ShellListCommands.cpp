@@ -23,6 +23,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <memory>
 
@@ -89,7 +90,9 @@ qint64 TZavShellList::SelectedSize()
             if (it->IsParentFolderItem())
                 continue;
             PositionBrowser(*it);
-            total += Browser()->FileSize();
+            // An object that vanished since it was listed adds nothing (its
+            // size reads -1).
+            total += std::max<qint64>(0, Browser()->FileSize());
         }
     }
     return total;

@@ -41,8 +41,12 @@ int ImageList::add(const QPixmap& pixmap)
     if (m_shared || !m_hasOwnStore || pixmap.isNull())
         return -1;
     QPixmap fitted = pixmap;
-    if (fitted.size() != QSize(m_width, m_height))
-        fitted = pixmap.scaled(m_width, m_height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    // A picture drawn for a high-density screen keeps its pixels.
+    const QSize size(m_width, m_height);
+    if (fitted.deviceIndependentSize().toSize() != size) {
+        fitted = pixmap.scaled(size * pixmap.devicePixelRatio(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        fitted.setDevicePixelRatio(pixmap.devicePixelRatio());
+    }
     m_images.push_back(fitted);
     emit changed();
     return int(m_images.size()) - 1;

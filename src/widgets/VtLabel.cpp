@@ -1,6 +1,7 @@
 #include "widgets/VtLabel.h"
 
 #include "framework/ErrorBox.h"
+#include "widgets/VtAccessible_p.h"
 
 #include <QMouseEvent>
 
@@ -8,6 +9,7 @@ namespace widgets {
 
 TVtLabel::TVtLabel(const QString& caption, QWidget* parent) : QLabel(parent)
 {
+    installAccessibleFactory();
     setTextFormat(Qt::PlainText);
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
     setText(caption);
@@ -41,6 +43,12 @@ void TVtLabel::mouseReleaseEvent(QMouseEvent* event)
 {
     QLabel::mouseReleaseEvent(event);
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        click();
+}
+
+void TVtLabel::click()
+{
+    if (isEnabled())
         framework::guarded([this] { emit clicked(); });
 }
 

@@ -21,11 +21,21 @@ public:
     QColor fontColor() const;
     void setFontColor(const QColor& color);
 
+    // A label that acts when clicked (a link, an action) is announced to a
+    // screen reader as a link with a press action. Set before it is shown.
+    bool clickable() const { return m_clickable; }
+    void setClickable(bool on) { m_clickable = on; }
+    // Raises clicked() as a left click would (an enabled label only).
+    void click();
+
 signals:
     void clicked();
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    bool m_clickable = false;
 };
 
 }  // namespace widgets

@@ -10,6 +10,7 @@ TVtLinkLabel::TVtLinkLabel(const QString& caption, QWidget* parent) : TVtLabel(c
     f.setUnderline(true);
     setFont(f);
     setCursor(Qt::PointingHandCursor);
+    setClickable(true);
     setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 }
 

@@ -35,10 +35,17 @@ int TVtPanel::bevelWidth(TVtBevel bevel)
 void TVtPanel::setBevel(TVtBevel bevel)
 {
     m_bevel = bevel;
-    const int w = bevelWidth(bevel);
-    setContentsMargins(w, w, w, w);
+    applyFrameMargins();
     update();
 }
+
+QMargins TVtPanel::frameMargins() const
+{
+    const int w = bevelWidth(m_bevel);
+    return QMargins(w, w, w, w);
+}
+
+void TVtPanel::applyFrameMargins() { setContentsMargins(frameMargins()); }
 
 QMargins TVtPanel::padding() const { return m_layout->contentsMargins(); }
 

@@ -50,6 +50,10 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // The room inside the edge that children never get (the bevel, and for
+    // a subclass whatever else it draws there).
+    virtual QMargins frameMargins() const;
+    void applyFrameMargins();
 
 private:
     framework::AlignLayout* m_layout;

@@ -1,4 +1,5 @@
 #include "app/FileDeskForm3.h"
+#include "app/ProgramServices.h"
 #include "app/RootFolder.h"
 #include "framework/ErrorBox.h"
 #include "framework/Exceptions.h"
@@ -26,6 +27,19 @@ namespace {
 
 const QString kNotFound =
     QStringLiteral("Unable to locate VantrelFD folder on Desktop or in Application Path");
+
+// The shell services the window's panels stand on, for one test.
+class RunningServices {
+public:
+    RunningServices()
+    {
+        QString error;
+        EXPECT_TRUE(m_services.start(&error)) << error.toStdString();
+    }
+
+private:
+    app::ProgramServices m_services;
+};
 
 class ShownErrors {
 public:
@@ -108,7 +122,8 @@ TEST(LocateRootFolder, KeepsNamesThatAreNotUtf8)
 TEST(TForm3, FollowsTheLayoutTableToThePixel)
 {
     testenv::TempTree tree;
-    tree.createDir("program/VantrelFD");
+    tree.createDir("program/VantrelFD/Order 1234");
+    RunningServices services;
     ShownErrors shown;
     TForm3 form({tree("program"), QString()});
     form.show();
@@ -169,7 +184,8 @@ TEST(TForm3, FollowsTheLayoutTableToThePixel)
 TEST(TForm3, StartsWithTheDesignedCaptionsStatesAndFonts)
 {
     testenv::TempTree tree;
-    tree.createDir("program/VantrelFD");
+    tree.createDir("program/VantrelFD/Order 1234");
+    RunningServices services;
     TForm3 form({tree("program"), QString()});
 
     EXPECT_EQ(form.TabControl1->count(), 7);
@@ -206,6 +222,7 @@ TEST(TForm3, WithoutARootFolderShowsOneErrorAndAnEmptyWindow)
     testenv::TempTree tree;
     tree.createDir("program");
     tree.createDir("desktop");
+    RunningServices services;
     ShownErrors shown;
     TForm3 form({tree("program"), tree("desktop")});
     form.show();
@@ -223,11 +240,14 @@ TEST(TForm3, WithoutARootFolderShowsOneErrorAndAnEmptyWindow)
 TEST(TForm3, LaysOutPanelsSideBySideWithEqualWidths)
 {
     testenv::TempTree tree;
-    tree.createDir("program/VantrelFD");
+    tree.createDir("program/VantrelFD/Order 1234");
+    RunningServices services;
     TForm3 form({tree("program"), QString()});
     form.show();
-    QList<QWidget*> panels;
-    for (int i = 0; i < 3; ++i) {
+    // The start-up panel, then two more.
+    QList<QWidget*> panels{form.Panels->value(0)};
+    ASSERT_TRUE(panels[0]);
+    for (int i = 0; i < 2; ++i) {
         auto* panel = new TVtPanel(form.FDHost);
         panel->setAlign(framework::Align::Left);
         form.FDHost->alignLayout()->setPosition(panel, 999);

@@ -143,6 +143,11 @@ TEST_F(ShellListCommandsTest, SelectionQueriesKeepNamesWholeAndSizesInSixtyFourB
     for (const QString& path : paths)
         EXPECT_TRUE(exists(path)) << path.toStdString();
     EXPECT_TRUE(paths.contains(tree(odd)));
+
+    // A file removed behind the list's back (before the change is heard)
+    // adds nothing, not -1.
+    ASSERT_TRUE(QFile::remove(tree("small.txt")));
+    EXPECT_EQ(l.SelectedSize(), 3 + (5LL << 30));
 }
 
 TEST_F(ShellListCommandsTest, DeleteRemovesExactlyTheItemsWhoseObjectsWent)

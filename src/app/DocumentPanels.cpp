@@ -1,0 +1,227 @@
+// The workspace window's document panels: building one per record, laying
+// them out side by side, closing and freeing them, the active frame, and the
+// Selected File Info column that follows the active frame.
+#include "app/FileDeskForm3.h"
+
+#include "framework/AlignLayout.h"
+#include "framework/ErrorBox.h"
+#include "widgets/VtToolBar.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+
+#include <memory>
+
+using namespace widgets;
+
+namespace app {
+
+using framework::Align;
+
+int TForm3::PanelCounter = 0;
+
+namespace {
+
+constexpr int kHeaderHeight = 21;
+constexpr int kSizeBarWidth = 7;
+constexpr int kCloseImage = 0;
+// Where a new panel goes among its left-aligned siblings: after all of them.
+constexpr int kAfterSiblings = 999;
+
+// Carries the panel to free to the window's event loop.
+class ReleasePanelEvent : public QEvent {
+public:
+    explicit ReleasePanelEvent(QWidget* panel)
+        : QEvent(QEvent::Type(TForm3::WM_RELEASEPANEL)), panel(panel)
+    {
+    }
+    QPointer<QWidget> panel;
+};
+
+}  // namespace
+
+void TForm3::connectActions()
+{
+    auto on = [this](TVtLabel* label, std::function<void()> handler) {
+        connect(label, &TVtLabel::clicked, this, std::move(handler));
+    };
+    on(linkOpenOrder, [this] { OpenOrderPanel(); });
+    on(linkOpenCompany, [this] { OpenCompanyPanel(); });
+    on(linkOpenEstimate, [this] { OpenEstimatePanel(); });
+    on(linkOpenStore, [this] { OpenStorePanel(); });
+    on(lblActionOpen, [this] {
+        if (ActiveFrame)
+            ActiveFrame->OpenSelected();
+    });
+    on(lblActionEdit, [this] {
+        if (ActiveFrame)
+            ActiveFrame->EditSelected();
+    });
+    on(lblActionDelete, [this] {
+        // No focus test here: the label is outside the frame.
+        if (ActiveFrame)
+            ActiveFrame->DeleteSelected();
+    });
+    for (TVtLabel* label : {lblActionOpen, lblActionEdit, lblActionAdd, lblActionDelete, lblActionCopy,
+                            lblActionPaste})
+        label->setClickable(true);
+}
+
+void TForm3::OpenOrderPanel() { OpenFolderPanel(RootFolder + QStringLiteral("/Order 1234"), QStringLiteral("Order 1234")); }
+
+void TForm3::OpenCompanyPanel()
+{
+    OpenFolderPanel(RootFolder + QStringLiteral("/Marlo (3241)"), QStringLiteral("Company Marlo"));
+}
+
+void TForm3::OpenEstimatePanel()
+{
+    OpenFolderPanel(RootFolder + QStringLiteral("/Estimate 1843"), QStringLiteral("Converted Estimate 1843"));
+}
+
+void TForm3::OpenStorePanel() { OpenFolderPanel(RootFolder + QStringLiteral("/Store"), QStringLiteral("Store")); }
+
+void TForm3::OpenFolderPanel(const QString& path, const QString& title)
+{
+    TVtSizePanel* panel = CreateFolderPanel(this, nullptr, title, path);
+    Panels->append(panel);
+    panel->setParent(FDHost);
+    alignChild(panel, Align::Left);
+    FDHost->alignLayout()->setPosition(panel, kAfterSiblings);
+    LayoutPanels();
+    panel->show();
+}
+
+TVtSizePanel* TForm3::CreateFolderPanel(QObject* owner, QWidget* parent, const QString& title, const QString& path)
+{
+    Q_UNUSED(owner);  // a widget belongs to its parent; the window adopts the panel when placing it
+    const int n = ++PanelCounter;
+    auto panel = std::make_unique<TVtSizePanel>();
+    panel->setObjectName(QStringLiteral("FDPanel%1").arg(n));
+    panel->setAccessibleName(title);
+    panel->setHotSpotVisible(false);
+    panel->setSizeBarStyle(TVtSizeBarStyle::sbsGroove);
+    panel->setSizeBarWidth(kSizeBarWidth);
+
+    auto* header = new TVtPanel(panel.get());
+    header->setAlign(Align::Top, kHeaderHeight);
+    header->setColor(QColor(0x80, 0x80, 0x80));
+    header->setCaption(title);
+    header->setFontColor(Qt::white);
+    header->setAccessibleName(title);
+
+    auto* close = new TVtToolButton(header);
+    close->setColor(QColor(255, 0, 0));
+    close->setImages(ToolbarImages);
+    close->setImageIndex(kCloseImage);
+    close->setHint(tr("Close"));
+    close->setAccessibleDescription(title);
+    alignChild(close, Align::Right, kHeaderHeight);
+    QPointer<QWidget> tag = panel.get();
+    connect(close, &QToolButton::clicked, this, [this, tag] {
+        framework::guarded([&] {
+            if (tag)
+                ClosePanel(tag);
+        });
+    });
+
+    auto* frame = new TFDFrame;
+    frame->setObjectName(QStringLiteral("FDFrame%1").arg(n));
+    std::unique_ptr<TFDFrame> pending(frame);
+    frame->SetRootPath(path);  // raises for a missing folder: the panel goes unused
+    frame->SetTitle(title);
+    frame->OnEnter = [this](TFDFrame* sender) { SetActiveFrame(sender); };
+    frame->OnExit = [](TFDFrame*) {};
+    frame->setParent(panel.get());
+    pending.release();
+    alignChild(frame, Align::Client);
+    frame->show();
+
+    if (parent)
+        panel->setParent(parent);
+    return panel.release();
+}
+
+TFDFrame* TForm3::FrameOf(QWidget* panel)
+{
+    return panel ? panel->findChild<TFDFrame*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+void TForm3::ClosePanel(QWidget* panel)
+{
+    if (ActiveFrame && ActiveFrame->parentWidget() == panel) {
+        SetActiveFrame(nullptr);
+        ActiveShellLink = nullptr;
+        UpdateSelectionInfo();
+    }
+    RemovePanel(panel);
+}
+
+void TForm3::RemovePanel(QWidget* panel)
+{
+    if (Panels && Panels->contains(panel)) {
+        panel->hide();
+        FDHost->alignLayout()->removeWidget(panel);
+        panel->setParent(this);
+        Panels->removeOne(panel);
+    }
+    LayoutPanels();
+    // Freed once the click that closed it has been handled completely.
+    QCoreApplication::postEvent(this, new ReleasePanelEvent(panel));
+}
+
+bool TForm3::event(QEvent* event)
+{
+    if (event->type() == QEvent::Type(WM_RELEASEPANEL)) {
+        QWidget* panel = static_cast<ReleasePanelEvent*>(event)->panel;
+        if (panel && panel->parent() == this && !(Panels && Panels->contains(panel)))
+            delete panel;
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+// ---- The active frame and the Selected File Info column -----------------------------
+
+void TForm3::SetActiveFrame(TFDFrame* frame)
+{
+    ActiveFrame = frame;
+    if (!frame)
+        return;
+    HookShellLink(frame->ShellLink);
+    frame->OnListChange = [this](TFDFrame*) { UpdateSelectionInfo(); };
+}
+
+void TForm3::HookShellLink(controls::TZavShellLink* link)
+{
+    if (link == ActiveShellLink)
+        return;
+    ActiveShellLink = link;
+    if (link) {
+        link->OnChange = [this](QObject*) { UpdateSelectionInfo(); };
+        UpdateSelectionInfo();
+    }
+    ThumbnailImage->SetShellLink(link);
+}
+
+void TForm3::UpdateSelectionInfo()
+{
+    bool anything = false;
+    if (ActiveFrame) {
+        const int n = ActiveFrame->SelectedCount();
+        lblSelectedPath->setText(QStringLiteral("Path: ") + ActiveFrame->SelectedPathText());
+        lblSelectedFile->setText(QStringLiteral("File: ") + ActiveFrame->SelectedFileText());
+        lblSelectedSize->setText(QStringLiteral("Size: ") + QString::number(ActiveFrame->SelectedSizeKB()) +
+                                 QStringLiteral(" KB"));
+        anything = n > 0;
+    } else {
+        lblSelectedPath->setText(QStringLiteral("Path: "));
+        lblSelectedFile->setText(QStringLiteral("File: "));
+        lblSelectedSize->setText(QStringLiteral("Size: "));
+    }
+    lblActionOpen->setEnabled(anything);
+    lblActionEdit->setEnabled(anything);
+    lblActionDelete->setEnabled(anything);
+}
+
+}  // namespace app

@@ -1,0 +1,131 @@
+#pragma once
+
+// TFDFrame: the content of one document panel. A toolbar, a path bar and a
+// shell list browse the folders below one record folder; a hidden shell
+// tree holds where the user is (the selected folder, back/forward, the depth
+// below the record folder) and a link hub keeps tree and list on the same
+// folder. Navigation never leaves the record folder: the tree is rooted
+// there, so Back, Up, Backspace and the path bar all stay inside it.
+//
+// User-interface thread only. Paths and names are whole (no 8-bit text).
+// Setting RootPath raises the tree's error for a folder that does not exist
+// or is a file; everything else entered from Qt runs guarded.
+
+#include "controls/ShellLink.h"
+#include "controls/ShellList.h"
+#include "controls/ShellTree.h"
+#include "framework/ImageList.h"
+#include "widgets/VtLabel.h"
+#include "widgets/VtPanel.h"
+#include "widgets/VtToolBar.h"
+
+#include <QList>
+#include <QMenu>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+namespace app {
+
+class TFDFrame : public QWidget {
+    Q_OBJECT
+public:
+    explicit TFDFrame(QWidget* parent = nullptr);
+    ~TFDFrame() override;
+
+    // Components, named as in the frame's layout.
+    widgets::TVtToolBar* ToolBar1 = nullptr;
+    widgets::TVtPanel* pathPanel = nullptr;
+    controls::TZavShellList* ShellList = nullptr;
+    controls::TZavShellTree* ShellTree = nullptr;  // hidden: the navigation model
+    controls::TZavShellLink* ShellLink = nullptr;
+    framework::ImageList* ToolbarImages = nullptr;
+    QMenu* ItemsMenu = nullptr;
+    QMenu* DropMenu = nullptr;
+
+    widgets::TVtToolButton* tbbMoveBack = nullptr;
+    widgets::TVtToolButton* tbbMoveForward = nullptr;
+    widgets::TVtToolButton* tbbGoUp = nullptr;
+    widgets::TVtToolButton* tbbNewFolder = nullptr;
+    widgets::TVtToolButton* tbbAdd = nullptr;
+    widgets::TVtToolButton* tbbOpen = nullptr;
+    widgets::TVtToolButton* tbbEdit = nullptr;
+    widgets::TVtToolButton* tbbDelete = nullptr;
+    widgets::TVtToolButton* tbbViewThumbnails = nullptr;
+    widgets::TVtToolButton* tbbIcons = nullptr;
+    widgets::TVtToolButton* tbbListView = nullptr;
+    widgets::TVtToolButton* tbbReportView = nullptr;
+
+    // The record folder; setting it roots the tree there (raises for a
+    // missing folder or a file, leaving the frame unrooted).
+    QString RootPath() const { return m_rootPath; }
+    void SetRootPath(const QString& path);
+    // The panel's title; only the path bar's rebuild follows from it.
+    QString Title() const { return m_title; }
+    void SetTitle(const QString& title);
+    // The selected folder's path as last applied; empty before rooting.
+    QString CurrentPath() const { return m_currentPath; }
+    // The selected folder's display names from the record folder down.
+    QStringList PathNodes() const;
+    // Those names, each followed by the path bar's separator.
+    QString DisplayPath() const { return m_displayPath; }
+    // Depth of the folder of the last tree change (record folder 0, none -1).
+    int FolderLevel() const { return m_folderLevel; }
+
+    // ---- What the workspace window asks --------------------------------------
+    // Selected items, the parent-folder entry left out.
+    int SelectedCount();
+    // Empty, the one selected item's name, or "(multiple)".
+    QString SelectedFileText();
+    // DisplayPath when anything is selected, else empty.
+    QString SelectedPathText();
+    // The selection's size in KiB, rounded down; vanished objects add nothing.
+    qint64 SelectedSizeKB();
+    void OpenSelected();
+    void EditSelected() {}
+    // Moves the selected items to the trash.
+    void DeleteSelected();
+
+    // The path bar's separator between folder names (docs/platform.md).
+    static QString PathSeparator() { return QStringLiteral(" / "); }
+    static QString PathBarLead() { return QStringLiteral("Documents in  "); }
+
+    // The keyboard focus moved into the frame / out of it.
+    std::function<void(TFDFrame* sender)> OnEnter;
+    std::function<void(TFDFrame* sender)> OnExit;
+
+    // Raised when the list's selection changes (after the buttons follow).
+    std::function<void(TFDFrame* sender)> OnListChange;
+
+    void UpdateButtons();
+    void SelectThumbnails(bool on);
+    void SelectViewStyle(framework::ViewStyle style);
+
+private:
+    void createComponents();
+    void createToolbar();
+    void createShellControls();
+
+    void ShellTreeChange(framework::TreeNode* node);
+    void ApplyCurrentPath(const QString& path);
+    void RebuildPathNodes();
+    void RebuildPathBar();
+    void PathLabelClick(widgets::TVtLabel* label);
+    void DeleteButtonClick();
+    void NewFolderButtonClick();
+    void FocusChanged(QWidget* old, QWidget* now);
+
+    QString m_rootPath;
+    QString m_title;
+    QString m_currentPath;
+    QString m_displayPath;
+    int m_folderLevel = 0;
+    struct PathEntry {
+        QString text;
+        framework::TreeNode* node;  // checked with the tree before use
+    };
+    QList<PathEntry> m_pathNodes;
+};
+
+}  // namespace app

@@ -1,0 +1,152 @@
+// The workspace window's document panels and the Selected File Info column.
+#include "WorkspaceFixture.h"
+
+#include "widgets/VtSizePanel.h"
+
+using namespace app;
+using namespace workspacetest;
+
+namespace {
+
+const QString kRootError = QStringLiteral("TZavShellTree cannot be rooted at a file or non existing folder. Path: ");
+
+class DocumentPanelsTest : public WorkspaceTest {
+protected:
+    QStringList panelNames() const
+    {
+        QStringList names;
+        for (QWidget* panel : *form->Panels)
+            names << panel->objectName() + ":" + panel->accessibleName();
+        return names;
+    }
+    QList<QRect> geometries() const
+    {
+        QList<QRect> rects;
+        for (QWidget* panel : *form->Panels)
+            rects << panel->geometry();
+        return rects;
+    }
+    QStringList info() const
+    {
+        return {form->lblSelectedPath->text(), form->lblSelectedFile->text(), form->lblSelectedSize->text()};
+    }
+    QList<bool> actions() const
+    {
+        return {form->lblActionOpen->isEnabled(), form->lblActionEdit->isEnabled(), form->lblActionAdd->isEnabled(),
+                form->lblActionDelete->isEnabled()};
+    }
+    static widgets::TVtToolButton* closeButton(QWidget* panel)
+    {
+        return panel->findChild<widgets::TVtToolButton*>();
+    }
+};
+
+}  // namespace
+
+TEST_F(DocumentPanelsTest, StartsWithTheOrderPanelAndABareSideColumn)
+{
+    TForm3& f = open();
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+    const int first = TForm3::PanelCounter;
+    ASSERT_EQ(f.Panels->size(), 1);
+    EXPECT_EQ(f.Panels->first()->objectName(), QStringLiteral("FDPanel%1").arg(first));
+    EXPECT_EQ(TForm3::FrameOf(f.Panels->first())->objectName(), QStringLiteral("FDFrame%1").arg(first));
+    EXPECT_EQ(f.Panels->first()->geometry(), QRect(0, 0, 788, 600)) << "one panel fills the host";
+    EXPECT_FALSE(f.ActiveFrame);
+    EXPECT_EQ(info(), (QStringList{"Path: ", "File: ", "Size: "}));
+    EXPECT_EQ(actions(), (QList<bool>{false, false, true, false}));
+}
+
+TEST_F(DocumentPanelsTest, PanelsShareTheHostAndCloseIntoTheOthersWidth)
+{
+    TForm3& f = open();
+    const int n = TForm3::PanelCounter;
+    f.linkOpenCompany->click();
+    f.linkOpenStore->click();
+    EXPECT_EQ(panelNames(), (QStringList{QStringLiteral("FDPanel%1:Order 1234").arg(n),
+                                         QStringLiteral("FDPanel%1:Company Marlo").arg(n + 1),
+                                         QStringLiteral("FDPanel%1:Store").arg(n + 2)}));
+    EXPECT_EQ(geometries(), (QList<QRect>{{0, 0, 262, 600}, {262, 0, 262, 600}, {524, 0, 264, 600}}));
+    auto* sized = qobject_cast<widgets::TVtSizePanel*>(f.Panels->first());
+    ASSERT_TRUE(sized);
+    EXPECT_EQ(sized->sizeBarEdge(), framework::Align::Right);
+
+    QPointer<QWidget> middle = f.Panels->at(1);
+    closeButton(middle)->click();
+    EXPECT_EQ(f.Panels->size(), 2);
+    EXPECT_FALSE(middle->isVisible()) << "gone from the host at once";
+    EXPECT_TRUE(middle) << "freed only after its own click";
+    QTest::qWait(1);
+    QCoreApplication::sendPostedEvents(form.get());
+    EXPECT_FALSE(middle);
+    EXPECT_EQ(geometries(), (QList<QRect>{{0, 0, 394, 600}, {394, 0, 394, 600}}));
+
+    // The same record twice gives two panels; a missing record uses a number
+    // but opens nothing and leaves the others as they are.
+    ASSERT_TRUE(QDir(record("Estimate 1843")).removeRecursively());
+    f.linkOpenEstimate->click();
+    EXPECT_EQ(errors, QStringList{kRootError + record("Estimate 1843") + "."});
+    EXPECT_EQ(f.Panels->size(), 2);
+    f.linkOpenOrder->click();
+    EXPECT_EQ(f.Panels->last()->objectName(), QStringLiteral("FDPanel%1").arg(n + 4));
+    EXPECT_EQ(f.Panels->last()->accessibleName(), QStringLiteral("Order 1234"));
+
+    while (!f.Panels->isEmpty())
+        closeButton(f.Panels->last())->click();
+    QCoreApplication::sendPostedEvents(form.get());
+    EXPECT_TRUE(f.FDHost->findChildren<widgets::TVtSizePanel*>().isEmpty());
+}
+
+TEST_F(DocumentPanelsTest, TheFocusedFrameFeedsTheSideColumn)
+{
+    TForm3& f = open();
+    f.linkOpenOrder->click();
+    TFDFrame* first = TForm3::FrameOf(f.Panels->at(0));
+    TFDFrame* second = TForm3::FrameOf(f.Panels->at(1));
+
+    first->ShellList->currentView()->setFocus();
+    QTest::qWait(1);
+    EXPECT_EQ(f.ActiveFrame, first);
+    select(*first->ShellList, {"Two.bin"});
+    EXPECT_EQ(info(), (QStringList{"Path: Order 1234/", "File: Two.bin", "Size: 2 KB"}));
+    EXPECT_EQ(actions(), (QList<bool>{true, true, true, true}));
+
+    select(*first->ShellList, {"Two.bin", "Small.txt"});
+    EXPECT_EQ(info()[1], QStringLiteral("File: (multiple)"));
+    EXPECT_EQ(actions(), (QList<bool>{true, true, true, true})) << "Open takes any selection here";
+
+    // The other panel's frame takes over the column; the first one's later
+    // changes do not show.
+    second->ShellList->currentView()->setFocus();
+    QTest::qWait(1);
+    EXPECT_EQ(f.ActiveFrame, second);
+    EXPECT_EQ(info(), (QStringList{"Path: ", "File: ", "Size: 0 KB"}));
+    EXPECT_EQ(actions(), (QList<bool>{false, false, true, false}));
+    select(*first->ShellList, {"Notes.txt"});
+    EXPECT_EQ(info()[1], QStringLiteral("File: "));
+
+    // A folder change of the active frame refreshes the column, and the
+    // window's Delete label sends the selection to the trash.
+    enter(*second, "Drawings");
+    select(*second->ShellList, {"Plan.txt"});
+    EXPECT_EQ(info()[0], QStringLiteral("Path: Order 1234/Drawings/"));
+    f.lblActionDelete->click();
+    EXPECT_FALSE(QFile::exists(record("Order 1234/Drawings/Plan.txt")));
+
+    // Closing the active frame's panel blanks the column.
+    closeButton(f.Panels->at(1))->click();
+    EXPECT_FALSE(f.ActiveFrame);
+    EXPECT_EQ(info(), (QStringList{"Path: ", "File: ", "Size: "}));
+    EXPECT_EQ(actions(), (QList<bool>{false, false, true, false}));
+}
+
+TEST_F(DocumentPanelsTest, AMissingFirstRecordShowsTheTreeErrorAndAnEmptyHost)
+{
+    ASSERT_TRUE(QDir(record("Order 1234")).removeRecursively());
+    TForm3& f = open();
+    EXPECT_EQ(errors, QStringList{kRootError + record("Order 1234") + "."});
+    EXPECT_TRUE(f.Panels->isEmpty());
+    EXPECT_EQ(info(), (QStringList{"Path: ", "File: ", "Size: "}));
+    f.linkOpenStore->click();
+    EXPECT_EQ(f.Panels->size(), 1);
+}
