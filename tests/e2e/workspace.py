@@ -276,9 +276,12 @@ class Workspace:
 
     def find_all_now(self, role=None, name=None, within=None, showing=False, depth=64):
         """Every match below within (the application by default), in tree
-        order, without waiting."""
+        order, without waiting. Lists and tables are matched but not entered."""
         roles = self._roles(role)
         found = []
+        # Items are read through Panels: walking every list's and table's
+        # cells on each poll would cost a bus round trip per cell.
+        leaves = self._roles(["list", "table", "tree", "tree table"])
 
         def walk(acc, level):
             for child in acc:
@@ -286,7 +289,8 @@ class Workspace:
                     continue
                 if self.matches(child, roles, name, showing):
                     found.append(child)
-                if level < depth:
+                if level < depth and child.getRole() not in leaves and (
+                        not showing or child.getState().contains(self.pyatspi.STATE_SHOWING)):
                     walk(child, level + 1)
 
         walk(within if within is not None else self.app, 1)
@@ -499,3 +503,102 @@ class ProgramTest(unittest.TestCase):
 
     def assertClosesCleanly(self):
         self.assertEqual(self.ws.close(), 0, "exit code after WM_DELETE_WINDOW")
+
+
+class Panels:
+    """Reads and works the document panels of a running workspace window
+    through what a screen reader sees of them."""
+
+    VIEW_NAMES = ("Icons", "List", "Details")
+    CLOSE_DEPTH = 4
+
+    def __init__(self, ws, window):
+        self.ws = ws
+        self.window = window
+
+    def all(self):
+        """The open panels, left to right."""
+        panels = []
+        # window > host > panel > header > Close: no need to walk the frames.
+        for close in self.ws.find_all_now("push button", "Close", self.window, depth=self.CLOSE_DEPTH):
+            title = close.description
+            panel = close
+            # The outermost ancestor that bears the title is the panel.
+            while panel.parent is not None and panel.parent.name == title:
+                panel = panel.parent
+            panels.append(panel)
+        return sorted(panels, key=lambda p: self.ws.extents(p)[0])
+
+    def titles(self):
+        return [p.name for p in self.all()]
+
+    def wait_titles(self, titles, timeout=DEFAULT_TIMEOUT):
+        seen = []
+
+        def probe():
+            seen[:] = self.titles()
+            return seen == list(titles)
+        try:
+            wait_until(probe, timeout, "the panels %r" % (titles,))
+        except AssertionError as error:
+            raise AssertionError("%s; open: %r" % (error, seen))
+        return self.all()
+
+    def widths(self):
+        return [self.ws.extents(p)[2] for p in self.all()]
+
+    def button(self, panel, hint):
+        return self.ws.find(["push button", "toggle button", "check box"], hint, panel)
+
+    def view(self, panel):
+        """The list as shown: the one showing view among Icons, List, Details."""
+        return self.ws.find(["list", "table", "tree table", "tree"], lambda n: n in self.VIEW_NAMES,
+                            panel, showing=True)
+
+    def items(self, panel):
+        """The names of the shown list's items (the first column in details),
+        without the spaces around the parent entry's " .. "."""
+        view = self.view(panel)
+        cells = ("list item", "table cell")
+        roles = {self.ws.role(r) for r in cells}
+        return [c.name.strip() for c in view if c is not None and c.getRole() in roles and c.name]
+
+    def item(self, panel, name, timeout=DEFAULT_TIMEOUT):
+        """The item of that name in the shown list, once it is there."""
+        def probe():
+            view = self.view(panel)
+            for child in view:
+                if child is not None and child.name.strip() == name and child.getRole() in (
+                        self.ws.role("list item"), self.ws.role("table cell")):
+                    return child
+            return None
+        return wait_until(probe, timeout, "the item %r in the list" % name)
+
+    def wait_items(self, panel, expected, timeout=DEFAULT_TIMEOUT):
+        """Waits until the list shows exactly these names, in any order."""
+        seen = []
+
+        def probe():
+            seen[:] = self.items(panel)
+            return sorted(seen) == sorted(expected)
+        try:
+            wait_until(probe, timeout, "the items %r" % (sorted(expected),))
+        except AssertionError as error:
+            raise AssertionError("%s; shown: %r" % (error, seen))
+
+    def path_bar(self, panel):
+        """The path bar as (role name, text) pairs, texts without the
+        surrounding spaces a reader does not speak."""
+        lead = self.ws.find("label", lambda n: n.strip() == "Documents in", panel)
+        return [(c.getRoleName(), c.name.strip()) for c in lead.parent if c is not None]
+
+    def wait_path_bar(self, panel, expected, timeout=DEFAULT_TIMEOUT):
+        seen = []
+
+        def probe():
+            seen[:] = self.path_bar(panel)
+            return seen == list(expected)
+        try:
+            wait_until(probe, timeout, "the path bar %r" % (expected,))
+        except AssertionError as error:
+            raise AssertionError("%s; it reads %r" % (error, seen))
