@@ -16,7 +16,10 @@ def main(names):
         return workspace.SKIP_CODE
     suite = unittest.defaultTestLoader.loadTestsFromNames(names)
     result = unittest.TextTestRunner(verbosity=2, stream=sys.stdout).run(suite)
-    if result.testsRun and len(result.skipped) == result.testsRun:
+    if result.testsRun == 0:
+        print("no test ran: %s names no test class" % " ".join(names))
+        return 1
+    if len(result.skipped) == result.testsRun:
         return workspace.SKIP_CODE
     return 0 if result.wasSuccessful() else 1
 

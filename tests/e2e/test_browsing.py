@@ -29,7 +29,7 @@ def below(*links_then_current):
     return bar + [("label", "/"), ("label", current)]
 
 
-class PanelTest(ProgramTest):
+class _PanelTest(ProgramTest):
     def setUp(self):
         super().setUp()
         self.panels = Panels(self.ws, self.window)
@@ -66,7 +66,7 @@ class PanelTest(ProgramTest):
                    what="the file label to name %r (it reads %r)" % (name, label.name))
 
 
-class PathBarAndHistory(PanelTest):
+class PathBarAndHistory(_PanelTest):
     def test_enter_folders_and_come_back_through_the_path_bar_and_history(self):
         ws, panels, panel = self.ws, self.panels, self.panel
         panels.wait_items(panel, ORDER_ITEMS)
@@ -106,7 +106,7 @@ class PathBarAndHistory(PanelTest):
         self.assertClosesCleanly()
 
 
-class SelectionInfo(PanelTest):
+class SelectionInfo(_PanelTest):
     def wait_label(self, prefix, text):
         self.ws.wait_name(self.label(prefix), prefix + text)
 
@@ -131,7 +131,7 @@ class SelectionInfo(PanelTest):
             self.assertTrue(ws.is_sensitive(ws.find("link", caption, self.window)), caption)
 
 
-class OpenDocument(PanelTest):
+class OpenDocument(_PanelTest):
     def test_a_document_goes_to_the_default_application(self):
         ws = self.ws
         # Each way of opening hands exactly the one document to xdg-open.
@@ -148,7 +148,7 @@ class OpenDocument(PanelTest):
         self.panels.wait_path_bar(self.panel, at_root())
 
 
-class NewFolder(PanelTest):
+class NewFolder(_PanelTest):
     def test_create_a_folder_and_rename_it(self):
         ws, panels, panel = self.ws, self.panels, self.panel
         panels.wait_items(panel, ORDER_ITEMS)
@@ -164,7 +164,7 @@ class NewFolder(PanelTest):
         self.assertFalse(os.path.exists(os.path.join(self.folder, "New Folder")))
 
 
-class DeleteToTrash(PanelTest):
+class DeleteToTrash(_PanelTest):
     def test_each_way_of_deleting_moves_the_file_to_the_trash(self):
         ws, panels, panel = self.ws, self.panels, self.panel
         ways = [("toolbar button", "Notes.txt", lambda: ws.press(self.button(DELETE))),

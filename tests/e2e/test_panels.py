@@ -76,6 +76,10 @@ class Announcements(ProgramTest):
                 self.assertEqual(ws.is_sensitive(button), enabled)
                 if enabled:
                     self.assertIn("press", [a.lower() for a in ws.action_names(button)])
+        # Spacers between the groups are no nameless buttons to a reader.
+        buttons = ws.find_all_now(["push button", "toggle button", "check box"], None, panel)
+        self.assertEqual([b.getRoleName() for b in buttons if not b.name], [])
+        self.assertGreaterEqual(len(ws.find_all_now("separator", None, panel)), 4)
         views = [panels.button(panel, hint) for hint in VIEW_BUTTONS]
         # The list starts in the icon view although no view button is down.
         self.assertEqual(panels.view(panel).name, "Icons")
