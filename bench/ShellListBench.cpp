@@ -95,13 +95,13 @@ int main(int argc, char** argv)
         std::vector<framework::RowRange> ranges;
         for (int row = 0; row < items; row += 10)
             ranges.push_back({row, row});
-        if (!qEnvironmentVariableIsSet("PROF")) list.selectRanges(ranges);
+        list.selectRanges(ranges);
         timer.restart();
-        if (!qEnvironmentVariableIsSet("PROF")) list.SortByColumn(0);
+        list.SortByColumn(0);
         paint(list.currentView());
         const double sort = ms(timer);
         timer.restart();
-        if (!qEnvironmentVariableIsSet("PROF")) list.SortByColumn(0);
+        list.SortByColumn(0);
         paint(list.currentView());
         const double sortBack = ms(timer);
         const bool kept = list.selectedCount() == int(ranges.size());
@@ -150,13 +150,13 @@ int main(int argc, char** argv)
         // figures follow with nothing selected.
         double switchingCpu = 0, plainSwitchingCpu = 0;
         bool seen = false, plainSeen = false;
-        double switching = 0; for (int i = 0; i < (qEnvironmentVariableIsSet("PROF") ? 15 : 1); ++i) switching = switchAll(&switchingCpu);
+        const double switching = switchAll(&switchingCpu);
         const double createdMs = createdToVisible(QStringLiteral("zz-created-from-outside.txt"), &seen);
         list.clearSelection();
         const double plainSwitching = switchAll(&plainSwitchingCpu);
         const double plainCreatedMs = createdToVisible(QStringLiteral("zz-created-again.txt"), &plainSeen);
 
-        const double qt = qEnvironmentVariableIsSet("PROF") ? 1 : qtFirstPaint(folder);
+        const double qt = qtFirstPaint(folder);
         std::printf("items                                %8d\n", items);
         std::printf("re-sort by name, selection kept      %8.1f ms (and back %.1f ms; kept: %s)\n", sort, sortBack,
                     kept ? "yes" : "NO");

@@ -14,6 +14,8 @@ done
 if command -v ccache >/dev/null && [ -z "${CMAKE_CXX_COMPILER_LAUNCHER:-}" ]; then
   export CMAKE_CXX_COMPILER_LAUNCHER=ccache CMAKE_C_COMPILER_LAUNCHER=ccache
   export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=true
+  # One cache for the machine, whatever HOME a caller runs with.
+  export CCACHE_DIR="${CCACHE_DIR:-/var/tmp/vantrel-ccache}" CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-8G}"
 fi
 cmake -S "$root" -B "$root/$dir" -G Ninja "${opts[@]}" >/dev/null
 cmake --build "$root/$dir" -- "${targets[@]}"

@@ -5,9 +5,9 @@
 
 #include "framework/AlignLayout.h"
 #include "framework/ErrorBox.h"
+#include "framework/MessageEvents.h"
 #include "widgets/VtToolBar.h"
 
-#include <QCoreApplication>
 #include <QEvent>
 
 #include <memory>
@@ -27,16 +27,6 @@ constexpr int kSizeBarWidth = 7;
 constexpr int kCloseImage = 0;
 // Where a new panel goes among its left-aligned siblings: after all of them.
 constexpr int kAfterSiblings = 999;
-
-// Carries the panel to free to the window's event loop.
-class ReleasePanelEvent : public QEvent {
-public:
-    explicit ReleasePanelEvent(QWidget* panel)
-        : QEvent(QEvent::Type(TForm3::WM_RELEASEPANEL)), panel(panel)
-    {
-    }
-    QPointer<QWidget> panel;
-};
 
 }  // namespace
 
@@ -167,13 +157,14 @@ void TForm3::RemovePanel(QWidget* panel)
     }
     LayoutPanels();
     // Freed once the click that closed it has been handled completely.
-    QCoreApplication::postEvent(this, new ReleasePanelEvent(panel));
+    framework::postMessage(this, framework::WM_RELEASEPANEL, 0, 0, panel);
 }
 
 bool TForm3::event(QEvent* event)
 {
-    if (event->type() == QEvent::Type(WM_RELEASEPANEL)) {
-        QWidget* panel = static_cast<ReleasePanelEvent*>(event)->panel;
+    if (const framework::MessageEvent* message = framework::MessageEvent::as(event, framework::WM_RELEASEPANEL)) {
+        // The panel may be gone already (the window closing first).
+        auto* panel = qobject_cast<QWidget*>(message->object());
         if (panel && panel->parent() == this && !(Panels && Panels->contains(panel)))
             delete panel;
         return true;

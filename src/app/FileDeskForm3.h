@@ -79,8 +79,6 @@ public:
     // Numbers the panels of the process: never reused, also not after a
     // panel failed to open.
     static int PanelCounter;
-    // The message that frees a closed panel once its close click is over.
-    static constexpr int WM_RELEASEPANEL = 1025;
 
     void OpenOrderPanel();
     void OpenCompanyPanel();

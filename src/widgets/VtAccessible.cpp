@@ -10,11 +10,17 @@ namespace widgets {
 
 namespace {
 
-// A label that does something when clicked: a screen reader announces it as
-// a link, by its caption, with a press action that clicks it.
-class ClickableLabelAccessible : public QAccessibleWidget {
+// A label is read by its caption. One that does something when clicked is
+// announced as a link with a press action that clicks it. The role is asked
+// each time: Qt may make the interface before the label is made clickable.
+class LabelAccessible : public QAccessibleWidget {
 public:
-    explicit ClickableLabelAccessible(TVtLabel* label) : QAccessibleWidget(label, QAccessible::Link) {}
+    explicit LabelAccessible(TVtLabel* label) : QAccessibleWidget(label, QAccessible::StaticText) {}
+
+    QAccessible::Role role() const override
+    {
+        return label()->clickable() ? QAccessible::Link : QAccessible::StaticText;
+    }
 
     QString text(QAccessible::Text t) const override
     {
@@ -26,12 +32,12 @@ public:
 
     QStringList actionNames() const override
     {
-        return label()->isEnabled() ? QStringList{pressAction()} : QStringList{};
+        return label()->clickable() && label()->isEnabled() ? QStringList{pressAction()} : QStringList{};
     }
 
     void doAction(const QString& action) override
     {
-        if (action == pressAction() && label()->isEnabled())
+        if (action == pressAction() && label()->clickable() && label()->isEnabled())
             label()->click();
     }
 
@@ -42,9 +48,8 @@ private:
 QAccessibleInterface* factory(const QString& className, QObject* object)
 {
     Q_UNUSED(className);
-    auto* label = qobject_cast<TVtLabel*>(object);
-    if (label && label->clickable())
-        return new ClickableLabelAccessible(label);
+    if (auto* label = qobject_cast<TVtLabel*>(object))
+        return new LabelAccessible(label);
     return nullptr;
 }
 

@@ -110,6 +110,7 @@ TEST_F(DocumentPanelsTest, TheFocusedFrameFeedsTheSideColumn)
     select(*first->ShellList, {"Two.bin"});
     EXPECT_EQ(info(), (QStringList{"Path: Order 1234/", "File: Two.bin", "Size: 2 KB"}));
     EXPECT_EQ(actions(), (QList<bool>{true, true, true, true}));
+    EXPECT_EQ(f.ThumbnailImage->Path(), record("Order 1234/Two.bin")) << "the preview follows the active frame";
 
     select(*first->ShellList, {"Two.bin", "Small.txt"});
     EXPECT_EQ(info()[1], QStringLiteral("File: (multiple)"));
@@ -124,6 +125,8 @@ TEST_F(DocumentPanelsTest, TheFocusedFrameFeedsTheSideColumn)
     EXPECT_EQ(actions(), (QList<bool>{false, false, true, false}));
     select(*first->ShellList, {"Notes.txt"});
     EXPECT_EQ(info()[1], QStringLiteral("File: "));
+    select(*second->ShellList, {"Notes.txt"});
+    EXPECT_EQ(f.ThumbnailImage->Path(), record("Order 1234/Notes.txt"));
 
     // A folder change of the active frame refreshes the column, and the
     // window's Delete label sends the selection to the trash.

@@ -3,6 +3,7 @@
 #include "platform/thumbnails/ExifOrientation.h"
 #include "platform/thumbnails/ImageThumbnailer.h"
 #include "platform/thumbnails/JpegThumbnailer.h"
+#include "platform/thumbnails/ThumbnailCache.h"
 #include "platform/thumbnails/ThumbnailSource.h"
 
 #include <cmath>
@@ -58,12 +59,55 @@ QImage thumbnailOf(const QString& path, QSize requested, ThumbnailError* why)
     return normalized(fitted(image, requested));
 }
 
+// Whether the bytes themselves gave no picture (as opposed to a file that
+// could not be reached): only such a failure is worth remembering.
+bool failureOfTheContent(ThumbnailError error)
+{
+    switch (error) {
+    case ThumbnailError::UnknownType:
+    case ThumbnailError::Corrupt:
+    case ThumbnailError::Truncated:
+    case ThumbnailError::TooLarge:
+    case ThumbnailError::Empty:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QImage madeOrCached(const QString& path, QSize requested, ThumbnailError* why)
+{
+    if (requested.isEmpty())
+        return thumbnailOf(path, requested, why);
+    const ThumbnailCache cache(path);
+    const int edge = cache.isCacheable() ? ThumbnailCache::flavourEdge(requested) : 0;
+    if (edge == 0)
+        return thumbnailOf(path, requested, why);
+    const QImage cached = cache.lookup(requested);
+    if (!cached.isNull())
+        return normalized(fitted(cached, requested));
+    if (const ThumbnailError known = cache.knownFailure(); known != ThumbnailError::None) {
+        *why = known;
+        return {};
+    }
+    // Made at the size of the cache's flavour, so that it serves every
+    // request up to that size, then fitted to this one.
+    QImage image = thumbnailOf(path, QSize(edge, edge), why);
+    if (image.isNull()) {
+        if (failureOfTheContent(*why))
+            cache.storeFailure(*why);
+        return {};
+    }
+    cache.store(requested, image);
+    return fitted(image, requested);
+}
+
 }  // namespace
 
 QImage makeThumbnail(const QString& path, QSize requested, ThumbnailError* why)
 {
     ThumbnailError error = ThumbnailError::None;
-    QImage image = thumbnailOf(path, requested, &error);
+    QImage image = madeOrCached(path, requested, &error);
     if (image.isNull() && error == ThumbnailError::None)
         error = ThumbnailError::Corrupt;
     if (!image.isNull())
