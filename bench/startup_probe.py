@@ -26,7 +26,12 @@ from Xlib import X, display, protocol
 from Xlib.ext import damage
 
 MIN_AREA = 400        # px; a caret is about 1 x 17
-LIMIT_S = 30.0        # give up on a run after this long
+LIMIT_S = 15.0        # a start that maps nothing by then has hung
+RETRIES = 2           # hung starts retried per run, and reported
+
+
+class Hung(Exception):
+    pass
 
 
 def start_xvfb():
@@ -71,13 +76,13 @@ class Probe:
             return None
         return prop.value[0] if prop is not None else None
 
-    def run(self, argv, env):
-        """Starts argv, returns (mapped_ms, settled_ms, window) and leaves
-        the program running."""
+    def run(self, argv, env, log):
+        """Starts argv, returns (process, window, mapped_ms, settled_ms) and
+        leaves the program running. Its output goes to the file log."""
         while self.d.pending_events():
             self.d.next_event()
         t0 = time.monotonic()
-        process = subprocess.Popen(argv, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        process = subprocess.Popen(argv, env=env, stdout=log, stderr=subprocess.STDOUT)
         window = None
         mapped = last_paint = None
         while True:
@@ -89,7 +94,9 @@ class Probe:
             if mapped is not None and last_paint is None and now - mapped >= self.quiet_s:
                 break
             if process.poll() is not None:
-                raise SystemExit("%s ended with code %s during the run" % (argv[0], process.returncode))
+                log.seek(0)
+                raise SystemExit("%s ended with code %s during the run; it said:\n%s" %
+                                 (argv[0], process.returncode, log.read().decode(errors="replace")[-2000:]))
             if not self.d.pending_events():
                 select.select([self.d.fileno()], [], [], 0.02)
                 continue
@@ -107,7 +114,9 @@ class Probe:
         if mapped is None:
             process.kill()
             process.wait()
-            raise SystemExit("%s mapped no window within %.0f s" % (argv[0], LIMIT_S))
+            log.seek(0)
+            raise Hung("%s mapped no window within %.0f s; it said:\n%s" %
+                       (argv[0], LIMIT_S, log.read().decode(errors="replace")[-2000:]))
         settled = last_paint if last_paint is not None else mapped
         return process, window, (mapped - t0) * 1000, (settled - t0) * 1000
 
@@ -188,20 +197,38 @@ def main():
                QT_QPA_PLATFORM="xcb")
     for key in ("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "QT_ACCESSIBILITY", "AT_SPI_BUS_ADDRESS"):
         env.pop(key, None)
-    os.environ.update(DISPLAY=display_name, DBUS_SESSION_BUS_ADDRESS=bus_address, XDG_RUNTIME_DIR=runtime)
+    os.environ.update(DISPLAY=display_name, XDG_RUNTIME_DIR=runtime)
     programs = [("ours", [args.ours]), ("pcmanfm-qt", ["pcmanfm-qt", args.folder])]
     try:
         probe = Probe(display_name, args.quiet_ms / 1000.0)
         results = {name: {"mapped": [], "settled": []} for name, _ in programs}
+        logs = {name: tempfile.TemporaryFile(dir=args.scratch) for name, _ in programs}
         # One untimed run each warms the caches both read (fonts, icons,
         # the folder's directory entries).
+        hangs = {name: 0 for name, _ in programs}
+
+        def start(name, argv):
+            # A fresh session bus for every start: pcmanfm-qt started again
+            # on the bus of a closed instance may never map its window.
+            nonlocal bus
+            bus.terminate()
+            bus.wait()
+            bus, env["DBUS_SESSION_BUS_ADDRESS"] = start_bus()
+            for attempt in range(RETRIES + 1):
+                try:
+                    return probe.run(argv, env, logs[name])
+                except Hung as error:
+                    hangs[name] += 1
+                    if attempt == RETRIES:
+                        raise SystemExit(str(error))
+
         for name, argv in programs:
-            process, window, _, _ = probe.run(argv, env)
+            process, window, _, _ = start(name, argv)
             probe.close(process, window)
         # Alternate the two, so a slow moment of the machine hits both.
         for _ in range(args.runs):
             for name, argv in programs:
-                process, window, mapped, settled = probe.run(argv, env)
+                process, window, mapped, settled = start(name, argv)
                 probe.close(process, window)
                 results[name]["mapped"].append(mapped)
                 results[name]["settled"].append(settled)
@@ -213,7 +240,16 @@ def main():
                 values = results[name][what]
                 print("%-11s %-8s %7.0f ms  (%.0f-%.0f)" %
                       (name, what, statistics.median(values), min(values), max(values)))
-        # Our list must really hold the files, not just be painted.
+        for name, count in hangs.items():
+            if count:
+                print("%-11s %d start(s) mapped nothing within %.0f s and were run again" %
+                      (name, count, LIMIT_S))
+        # Our list must really hold the files, not just be painted. The
+        # accessibility client binds to the session bus once, at import.
+        bus.terminate()
+        bus.wait()
+        bus, env["DBUS_SESSION_BUS_ADDRESS"] = start_bus()
+        os.environ["DBUS_SESSION_BUS_ADDRESS"] = env["DBUS_SESSION_BUS_ADDRESS"]
         rows = rows_shown(env, programs[0][1], args.count)
         print("%-11s list rows announced: %d of %d" % ("ours", rows, args.count))
         for what in ("mapped", "settled"):
