@@ -63,8 +63,6 @@ class Closing(ProgramTest):
 class MissingWorkspace(ProgramTest):
     """Neither the program folder nor the desktop holds "VantrelFD"."""
 
-    sample = False
-
     def setUp(self):
         # The error box comes before the window: wait for it, not the window.
         self.ws = Workspace(sample=False)

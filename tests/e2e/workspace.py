@@ -163,7 +163,7 @@ class Workspace:
     prepare: called with the copied workspace root before the start, to
     add or change files."""
 
-    def __init__(self, sample=True, prepare=None, extra_env=None):
+    def __init__(self, sample=True, prepare=None):
         self.desktop = Desktop.get()
         self.pyatspi = self.desktop.pyatspi
         self.root = tempfile.mkdtemp(prefix="vantrel-e2e-")
@@ -202,7 +202,6 @@ class Workspace:
             "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
             "QT_ACCESSIBILITY": "1",
         })
-        self.env.update(extra_env or {})
         self.process = None
         self.app = None
 
@@ -243,12 +242,6 @@ class Workspace:
             self.process.send_signal(signal.SIGKILL)
             self.process.wait()
         shutil.rmtree(self.root, ignore_errors=True)
-
-    def __enter__(self):
-        return self.start()
-
-    def __exit__(self, *exc):
-        self.cleanup()
 
     # ---- finding things in the accessibility tree
 
@@ -302,28 +295,7 @@ class Workspace:
         return wait_until(lambda: next(iter(self.find_all_now(role, name, within, showing, depth)), None),
                           timeout, what)
 
-    def find_all(self, role=None, name=None, within=None, count=None, timeout=DEFAULT_TIMEOUT, showing=False):
-        """All matches; with count, waits until exactly that many exist."""
-        if count is None:
-            return self.find_all_now(role, name, within, showing)
-        last = []
-
-        def probe():
-            last[:] = self.find_all_now(role, name, within, showing)
-            return list(last) if len(last) == count else None
-        try:
-            return wait_until(probe, timeout, "%d of %s named %r" % (count, role, name))
-        except AssertionError as error:
-            raise AssertionError("%s; found %d" % (error, len(last)))
-
-    def names(self, acc, role=None):
-        roles = self._roles(role)
-        return [c.name for c in acc if c is not None and (roles is None or c.getRole() in roles)]
-
     # ---- reading
-
-    def states(self, acc):
-        return acc.getState()
 
     def is_sensitive(self, acc):
         return acc.getState().contains(self.pyatspi.STATE_SENSITIVE)
@@ -346,11 +318,6 @@ class Workspace:
         """(x, y, width, height) on the screen."""
         box = acc.queryComponent().getExtents(self.pyatspi.DESKTOP_COORDS)
         return box.x, box.y, box.width, box.height
-
-    def text_of(self, acc):
-        """The text of an editable or text object."""
-        text = acc.queryText()
-        return text.getText(0, text.characterCount)
 
     def wait_name(self, acc, expected, timeout=DEFAULT_TIMEOUT):
         try:
