@@ -38,8 +38,7 @@ def missing_prerequisites():
         import Xlib.ext.xtest  # noqa: F401
     except ImportError as error:
         return "%s (python3-pyatspi and python3-xlib, for Debian's python3)" % error
-    if not os.path.exists(os.path.join(bin_dir(), "vantrelfd")):
-        return "the program is not built: " + os.path.join(bin_dir(), "vantrelfd")
+    # A missing program is no reason to skip: the copy fails loudly.
     return None
 
 
