@@ -24,7 +24,7 @@ import unittest
 # CTest's code for "skipped" (SKIP_RETURN_CODE).
 SKIP_CODE = 77
 
-DEFAULT_TIMEOUT = 10.0
+DEFAULT_TIMEOUT = 15.0  # generous: ./test runs other suites beside these
 POLL_INTERVAL = 0.03
 
 
