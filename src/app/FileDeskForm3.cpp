@@ -10,6 +10,7 @@
 
 #include <QFontDatabase>
 #include <QResizeEvent>
+#include <QTimer>
 
 using namespace widgets;
 
@@ -209,6 +210,22 @@ void TForm3::FormCreate()
 {
     Panels = std::make_unique<QList<QWidget*>>();
     LocateRootFolder(m_search, RootFolder);
+    m_startupPending = true;
+}
+
+void TForm3::paintEvent(QPaintEvent* event)
+{
+    QWidget::paintEvent(event);
+    if (!m_startupPending)
+        return;
+    m_startupPending = false;
+    // After this paint has reached the screen, not inside it.
+    QTimer::singleShot(0, this, [this] { framework::guarded([this] { StartupActions(); }); });
+}
+
+void TForm3::StartupActions()
+{
+    m_startupDone = true;
     OpenOrderPanel();
     UpdateSelectionInfo();
 }

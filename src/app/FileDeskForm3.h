@@ -101,6 +101,11 @@ public:
     // Refreshes the Selected File Info labels and the action labels from
     // the active frame.
     void UpdateSelectionInfo();
+    // Opens the first record panel and refreshes the side column. Runs once,
+    // right after the window's first paint, so the window appears at once
+    // and the panel fills in while the user already sees it.
+    void StartupActions();
+    bool StartupDone() const { return m_startupDone; }
 
     // Client size and fonts of the window as designed.
     static constexpr int kClientWidth = 941;
@@ -111,6 +116,7 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void createComponents();
@@ -124,6 +130,8 @@ private:
     void connectActions();
 
     RootFolderSearch m_search;
+    bool m_startupPending = false;
+    bool m_startupDone = false;
 };
 
 }  // namespace app

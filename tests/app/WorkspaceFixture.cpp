@@ -36,6 +36,7 @@ app::TForm3& WorkspaceTest::open()
     form = std::make_unique<app::TForm3>(app::RootFolderSearch{tree("program"), QString()});
     form->show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return form->StartupDone(); }, 5000));
     return *form;
 }
 

@@ -2,6 +2,7 @@
 
 // A workspace window over a small record tree in a temporary folder, with
 // the program's services running and documents opened into a recorder.
+#include "RecordingLauncher.h"
 #include "app/FileDeskForm3.h"
 #include "app/ProgramServices.h"
 #include "framework/ErrorBox.h"
@@ -22,15 +23,7 @@
 
 namespace workspacetest {
 
-class RecordingLauncher : public platform::DocumentLauncher {
-public:
-    QList<QByteArray> opened;
-    int open(const QByteArray& rawPath) override
-    {
-        opened.append(rawPath);
-        return 0;
-    }
-};
+using testenv::RecordingLauncher;
 
 class WorkspaceTest : public ::testing::Test {
 protected:

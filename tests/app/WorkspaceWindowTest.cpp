@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QStringList>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -244,6 +245,7 @@ TEST(TForm3, LaysOutPanelsSideBySideWithEqualWidths)
     RunningServices services;
     TForm3 form({tree("program"), QString()});
     form.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.StartupDone(); }, 5000));
     // The start-up panel, then two more.
     QList<QWidget*> panels{form.Panels->value(0)};
     ASSERT_TRUE(panels[0]);

@@ -2,6 +2,7 @@
 // what went, opening by key, going up, new folders, rename in place, and
 // type-ahead at 100,000 items. Documents go to a recording launcher and file
 // work to a recording runner, so nothing is started or trashed for real.
+#include "RecordingLauncher.h"
 #include "ShellListFixture.h"
 
 #include "platform/fileops/FileOperationRunner.h"
@@ -31,15 +32,7 @@ using namespace shell;
 
 namespace {
 
-class RecordingLauncher : public platform::DocumentLauncher {
-public:
-    QList<QByteArray> opened;
-    int open(const QByteArray& rawPath) override
-    {
-        opened.append(rawPath);
-        return 0;
-    }
-};
+using testenv::RecordingLauncher;
 
 // Deletes what it is asked to, except the paths in `keep` (as a user who
 // skips some of them would).

@@ -3,6 +3,7 @@
 // Shared set-up of the UI-object tests: folders bound through the desktop
 // (so absolute lists are real), a launcher that records instead of starting
 // programs, and raw-name file helpers.
+#include "RecordingLauncher.h"
 #include "TestEnvironment.h"
 
 #include "platform/folders/DesktopFolder.h"
@@ -25,15 +26,7 @@
 
 namespace uitest {
 
-class RecordingLauncher : public platform::DocumentLauncher {
-public:
-    QList<QByteArray> opened;
-    int open(const QByteArray& rawPath) override
-    {
-        opened.append(rawPath);
-        return 0;
-    }
-};
+using testenv::RecordingLauncher;
 
 inline QByteArray raw(const QString& path) { return QFile::encodeName(path); }
 

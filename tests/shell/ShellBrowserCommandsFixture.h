@@ -3,6 +3,7 @@
 // Shared set-up of the command tests: a launcher and a file-operation runner
 // that record instead of starting programs or showing dialogs, and a driver
 // that acts on a popup menu once it is open (the menus are modal).
+#include "RecordingLauncher.h"
 #include "ShellBrowserFixture.h"
 
 #include "platform/fileops/FileOperationRunner.h"
@@ -22,15 +23,7 @@
 
 namespace commandtest {
 
-class RecordingLauncher : public platform::DocumentLauncher {
-public:
-    QList<QByteArray> opened;
-    int open(const QByteArray& rawPath) override
-    {
-        opened.append(rawPath);
-        return 0;
-    }
-};
+using testenv::RecordingLauncher;
 
 // Deletes what it is asked to, except the paths in `keep` (a file the user
 // chose to skip, or one another program holds), and reports `resultCode`.
