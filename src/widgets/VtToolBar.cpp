@@ -2,6 +2,7 @@
 
 #include "framework/AlignLayout.h"
 #include "framework/ImageList.h"
+#include "widgets/VtToolButtonAccessible_p.h"
 
 #include <QPainter>
 #include <QStyleOptionToolButton>
@@ -13,6 +14,7 @@ using framework::Align;
 
 TVtToolButton::TVtToolButton(QWidget* parent) : QToolButton(parent)
 {
+    installToolButtonAccessibility();
     setAutoRaise(true);
     setToolButtonStyle(Qt::ToolButtonIconOnly);
     setFocusPolicy(Qt::NoFocus);
@@ -24,7 +26,8 @@ void TVtToolButton::setStyle(TVtToolButtonStyle style)
     setCheckable(style == TVtToolButtonStyle::tbsCheck);
     const bool spacer = style == TVtToolButtonStyle::tbsSeparator;
     setEnabled(!spacer);
-    // A spacer is decoration: nothing for a screen reader to announce.
+    // A spacer is decoration: it takes no clicks, and a screen reader hears
+    // a separator.
     setAttribute(Qt::WA_TransparentForMouseEvents, spacer);
     updateGeometry();
     update();

@@ -1,0 +1,187 @@
+"""Browsing a record folder in the first document panel as a user does:
+entering folders, the path bar, Back and Forward, selecting, opening,
+creating and renaming a folder, deleting to the trash."""
+import os
+import unittest
+
+from workspace import Panels, ProgramTest, wait_until
+
+ORDER_ITEMS = ["Drawings", "Delivery (turned).jpg", "Notes.txt", "Order 1234.rtf",
+               "Order confirmation.pdf", "Parts list.csv", "Site photo.jpg"]
+DRAWINGS_ITEMS = ["..", "Elevation north.png", "Floor plan.png", "Old"]
+
+OPEN = "Open this File (Read-Only)"
+EDIT = "Edit this File (Read-Write)"
+DELETE = "Delete the Currently Selected File or Folder"
+
+
+def at_root():
+    return [("label", "Documents in"), ("label", "Order 1234")]
+
+
+def below(*links_then_current):
+    *links, current = links_then_current
+    bar = [("label", "Documents in")]
+    for i, link in enumerate(links):
+        if i:
+            bar.append(("label", "/"))
+        bar.append(("link", link))
+    return bar + [("label", "/"), ("label", current)]
+
+
+class _PanelTest(ProgramTest):
+    def setUp(self):
+        super().setUp()
+        self.panels = Panels(self.ws, self.window)
+        (self.panel,) = self.panels.wait_titles(["Order 1234"])
+        self.folder = os.path.join(self.ws.workspace, "Order 1234")
+
+    def button(self, hint):
+        return self.panels.button(self.panel, hint)
+
+    def assertSensitive(self, expected):
+        """expected: {hint: enabled} for the panel's toolbar buttons."""
+        for hint, enabled in expected.items():
+            button = self.button(hint)
+            try:
+                wait_until(lambda: self.ws.is_sensitive(button) == enabled, 5,
+                           "%r to be %s" % (hint, "enabled" if enabled else "disabled"))
+            except AssertionError as error:
+                self.fail(str(error))
+
+    def select(self, *names):
+        """Clicks the first item, Ctrl+clicks the others."""
+        for i, name in enumerate(names):
+            self.ws.click(self.panels.item(self.panel, name), modifiers=() if i == 0 else ("Control_L",))
+
+
+    def label(self, prefix):
+        return self.ws.find("label", lambda n: n.startswith(prefix), self.window)
+
+    def wait_file_label(self, name):
+        # The full path or the name alone: both tell which file is meant.
+        label = self.label("File: ")
+        full = os.path.join(self.folder, name)
+        wait_until(lambda: label.name in ("File: " + full, "File: " + name),
+                   what="the file label to name %r (it reads %r)" % (name, label.name))
+
+
+class PathBarAndHistory(_PanelTest):
+    def test_enter_folders_and_come_back_through_the_path_bar_and_history(self):
+        ws, panels, panel = self.ws, self.panels, self.panel
+        panels.wait_items(panel, ORDER_ITEMS)
+        panels.wait_path_bar(panel, at_root())
+        self.assertSensitive({"Back": False, "Forward": False, "Parent Folder": False})
+
+        # Double click enters a folder; the parent entry appears inside it.
+        ws.click(panels.item(panel, "Drawings"), double=True)
+        panels.wait_path_bar(panel, below("Order 1234", "Drawings"))
+        panels.wait_items(panel, DRAWINGS_ITEMS)
+        self.assertSensitive({"Back": True, "Forward": False, "Parent Folder": True})
+
+        # So does Open with the folder selected.
+        self.select("Old")
+        ws.press(self.button(OPEN))
+        panels.wait_path_bar(panel, below("Order 1234", "Drawings", "Old"))
+        panels.wait_items(panel, ["..", "Changes rev A.txt", "Floor plan rev A.png"])
+
+        ws.press(ws.find("link", "Drawings", panel))
+        panels.wait_path_bar(panel, below("Order 1234", "Drawings"))
+        ws.press(ws.find("link", "Order 1234", panel))
+        panels.wait_path_bar(panel, at_root())
+        panels.wait_items(panel, ORDER_ITEMS)
+        # A path label is a navigation of its own: it cuts the forward part.
+        self.assertSensitive({"Back": True, "Forward": False, "Parent Folder": False})
+
+        ws.press(self.button("Back"))
+        panels.wait_path_bar(panel, below("Order 1234", "Drawings"))
+        self.assertSensitive({"Forward": True})
+        ws.press(self.button("Back"))
+        panels.wait_path_bar(panel, below("Order 1234", "Drawings", "Old"))
+        ws.press(self.button("Forward"))
+        panels.wait_path_bar(panel, below("Order 1234", "Drawings"))
+        ws.press(self.button("Parent Folder"))
+        panels.wait_path_bar(panel, at_root())
+        self.assertSensitive({"Parent Folder": False, "Forward": False})
+        self.assertClosesCleanly()
+
+
+class SelectionInfo(_PanelTest):
+    def wait_label(self, prefix, text):
+        self.ws.wait_name(self.label(prefix), prefix + text)
+
+    def test_one_then_two_selected_files(self):
+        ws = self.ws
+        notes, photo = "Notes.txt", "Site photo.jpg"
+        size = lambda *names: sum(os.path.getsize(os.path.join(self.folder, n)) for n in names) >> 10
+
+        self.select(notes)
+        self.wait_file_label(notes)
+        self.wait_label("Size: ", "%d KB" % size(notes))
+        self.assertIn("Order 1234", self.label("Path: ").name)
+        self.assertSensitive({OPEN: True, EDIT: True, DELETE: True})
+        for caption in ("Open (Read-Only)", "Edit", "Delete"):
+            self.assertTrue(ws.is_sensitive(ws.find("link", caption, self.window)), caption)
+
+        self.select(notes, photo)
+        self.wait_label("File: ", "(multiple)")
+        self.wait_label("Size: ", "%d KB" % size(notes, photo))
+        self.assertSensitive({OPEN: False, EDIT: False, DELETE: True})
+        for caption in ("Open (Read-Only)", "Edit", "Delete"):
+            self.assertTrue(ws.is_sensitive(ws.find("link", caption, self.window)), caption)
+
+
+class OpenDocument(_PanelTest):
+    def test_a_document_goes_to_the_default_application(self):
+        ws = self.ws
+        # Each way of opening hands exactly the one document to xdg-open.
+        ways = [("double click", "Notes.txt", lambda item: ws.click(item, double=True)),
+                ("Open button", "Parts list.csv", lambda item: (ws.click(item), ws.press(self.button(OPEN)))),
+                ("Open label", "Order 1234.rtf",
+                 lambda item: (ws.click(item), ws.press(ws.find("link", "Open (Read-Only)", self.window))))]
+        expected = []
+        for way, name, act in ways:
+            with self.subTest(way=way):
+                act(self.panels.item(self.panel, name))
+                expected.append(os.path.join(self.folder, name))
+                wait_until(lambda: ws.opened() == expected, what="xdg-open of %r" % name)
+        self.panels.wait_path_bar(self.panel, at_root())
+
+
+class NewFolder(_PanelTest):
+    def test_create_a_folder_and_rename_it(self):
+        ws, panels, panel = self.ws, self.panels, self.panel
+        panels.wait_items(panel, ORDER_ITEMS)
+        ws.press(self.button("Create a New Folder"))
+        wait_until(lambda: os.path.isdir(os.path.join(self.folder, "New Folder")), what="the folder on disk")
+        # Its name is open for editing: typing replaces it.
+        panels.item(panel, "New Folder")
+        ws.focus_window()
+        ws.type_text("Invoices 2026")
+        ws.key("Return")
+        panels.wait_items(panel, ORDER_ITEMS + ["Invoices 2026"])
+        self.assertTrue(os.path.isdir(os.path.join(self.folder, "Invoices 2026")))
+        self.assertFalse(os.path.exists(os.path.join(self.folder, "New Folder")))
+
+
+class DeleteToTrash(_PanelTest):
+    def test_each_way_of_deleting_moves_the_file_to_the_trash(self):
+        ws, panels, panel = self.ws, self.panels, self.panel
+        ways = [("toolbar button", "Notes.txt", lambda: ws.press(self.button(DELETE))),
+                ("Delete label", "Parts list.csv", lambda: ws.press(ws.find("link", "Delete", self.window))),
+                ("Delete key", "Order 1234.rtf", lambda: (ws.focus_window(), ws.key("Delete")))]
+        remaining = list(ORDER_ITEMS)
+        for way, name, act in ways:
+            with self.subTest(way=way):
+                self.select(name)
+                self.wait_file_label(name)
+                act()
+                remaining.remove(name)
+                panels.wait_items(panel, remaining)
+                self.assertFalse(os.path.exists(os.path.join(self.folder, name)))
+                self.assertTrue(os.path.isfile(os.path.join(ws.trash_files, name)), os.listdir(ws.trash_files)
+                                if os.path.isdir(ws.trash_files) else "no trash folder")
+
+
+if __name__ == "__main__":
+    unittest.main()
