@@ -72,7 +72,9 @@ TEST(ThumbnailCacheNames, FollowTheStandardsUriAndDigest)
 
 TEST_F(ThumbnailCacheTest, StoresAtTheFlavourSizeAndServesWhatIsThere)
 {
-    const QString photo = tree.createFile("Site photo.png", pngBytes(thumbtest::quadrants(800, 600)), settledTime());
+    // One moment for the whole test: its seconds are compared.
+    const QDateTime then = settledTime();
+    const QString photo = tree.createFile("Site photo.png", pngBytes(thumbtest::quadrants(800, 600)), then);
     const QImage first = makeThumbnail(photo, QSize(96, 96));
     ASSERT_FALSE(first.isNull());
     EXPECT_EQ(first.size(), QSize(96, 72));
@@ -82,7 +84,7 @@ TEST_F(ThumbnailCacheTest, StoresAtTheFlavourSizeAndServesWhatIsThere)
     ASSERT_TRUE(QImageReader(entry).read(&stored)) << entry.toStdString();
     EXPECT_EQ(stored.size(), QSize(128, 96));
     EXPECT_EQ(stored.text("Thumb::URI").toUtf8(), ThumbnailCache::fileUri(encodeFileName(photo)));
-    EXPECT_EQ(stored.text("Thumb::MTime").toLongLong(), settledTime().toSecsSinceEpoch());
+    EXPECT_EQ(stored.text("Thumb::MTime").toLongLong(), then.toSecsSinceEpoch());
     EXPECT_EQ(QFile(entry).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
 
     // What another program left there (here: all green, same keys) is used
@@ -100,17 +102,18 @@ TEST_F(ThumbnailCacheTest, StoresAtTheFlavourSizeAndServesWhatIsThere)
     {
         QFile f(photo);
         ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-        ASSERT_TRUE(f.setFileTime(settledTime().addSecs(60), QFileDevice::FileModificationTime));
+        ASSERT_TRUE(f.setFileTime(then.addSecs(60), QFileDevice::FileModificationTime));
     }
     const QImage remade = makeThumbnail(photo, QSize(96, 96));
     EXPECT_TRUE(thumbtest::nearColour(remade.pixel(5, 5), Qt::red)) << "the photo's own top-left";
     ASSERT_TRUE(QImageReader(entry).read(&stored));
-    EXPECT_EQ(stored.text("Thumb::MTime").toLongLong(), settledTime().addSecs(60).toSecsSinceEpoch());
+    EXPECT_EQ(stored.text("Thumb::MTime").toLongLong(), then.addSecs(60).toSecsSinceEpoch());
 }
 
 TEST_F(ThumbnailCacheTest, RemembersAFailureUntilTheFileChanges)
 {
-    const QString broken = tree.createFile("broken.png", "\x89PNG\r\n\x1a\n not a picture", settledTime());
+    const QDateTime then = settledTime();
+    const QString broken = tree.createFile("broken.png", "\x89PNG\r\n\x1a\n not a picture", then);
     ThumbnailError why = ThumbnailError::None;
     EXPECT_TRUE(makeThumbnail(broken, QSize(128, 128), &why).isNull());
     const ThumbnailError first = why;
@@ -121,7 +124,7 @@ TEST_F(ThumbnailCacheTest, RemembersAFailureUntilTheFileChanges)
     EXPECT_EQ(why, first) << "the note gives the same answer";
 
     // Mended: a real picture, with another time and size.
-    tree.createFile("broken.png", pngBytes(thumbtest::quadrants(40, 30)), settledTime().addSecs(5));
+    tree.createFile("broken.png", pngBytes(thumbtest::quadrants(40, 30)), then.addSecs(5));
     EXPECT_EQ(makeThumbnail(broken, QSize(128, 128), &why).size(), QSize(40, 30));
     EXPECT_EQ(why, ThumbnailError::None);
 
