@@ -9,6 +9,8 @@
 #include "shell/PathText.h"
 
 #include <QAbstractItemView>
+
+#include <algorithm>
 #include <QGuiApplication>
 #include <QScrollBar>
 
@@ -244,18 +246,34 @@ void TVtCustomShellList::RefreshList()
     }
     if (shown.Count() == 0 && added.empty())
         return;
-    UpdateBracket update(this);
-    for (int i = 0; i < shown.Count(); ++i)
-        deleteShellItem(static_cast<framework::ListItem*>(shown.Object(i)));
-    try {
-        for (auto& relative : added)
-            if (AcceptItem(relative.get()))
-                addShellItem(std::move(relative));
-    } catch (const framework::Exception& e) {
-        framework::showErrorBox(QStringLiteral("Exception in AddNewShellItem: ") + e.message());
-        throw;
+    // The update bracket resets the views: the items that stay keep their
+    // selection and focus through it.
+    std::vector<framework::ListItem*> selected = selectedItems();
+    framework::ListItem* focused = focusedItem();
+    for (int i = 0; i < shown.Count(); ++i) {
+        auto* gone = static_cast<framework::ListItem*>(shown.Object(i));
+        selected.erase(std::remove(selected.begin(), selected.end(), gone), selected.end());
+        if (focused == gone)
+            focused = nullptr;
+    }
+    {
+        UpdateBracket update(this);
+        for (int i = 0; i < shown.Count(); ++i)
+            deleteShellItem(static_cast<framework::ListItem*>(shown.Object(i)));
+        try {
+            for (auto& relative : added)
+                if (AcceptItem(relative.get()))
+                    addShellItem(std::move(relative));
+        } catch (const framework::Exception& e) {
+            framework::showErrorBox(QStringLiteral("Exception in AddNewShellItem: ") + e.message());
+            throw;
+        }
     }
     SortList();
+    if (focused)
+        focused->setFocused(true);
+    for (framework::ListItem* item : selected)
+        item->setSelected(true);
 }
 
 }  // namespace dialog

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QSet>
 #include <QSignalSpy>
@@ -219,7 +220,13 @@ TEST_F(ListTest, RenameAndNewFolder)
     showFolder(tree.path());
     framework::ListItem* item = itemNamed(QStringLiteral("old.txt"));
     ASSERT_TRUE(item);
-    list->commitEdit(*item, QStringLiteral("  new.txt  "));
+    list->show();
+    ASSERT_TRUE(list->editCaption(item));
+    auto* editor = list->currentView()->findChild<QLineEdit*>();
+    ASSERT_TRUE(editor);
+    editor->setText(QStringLiteral("  new.txt  "));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_VERIFY_WITH_TIMEOUT(!list->isEditing(), kTimeoutMs);
     EXPECT_EQ(item->caption(), QStringLiteral("new.txt"));
     EXPECT_TRUE(QFile::exists(tree(QStringLiteral("new.txt"))));
     EXPECT_FALSE(QFile::exists(tree(QStringLiteral("old.txt"))));
@@ -300,7 +307,7 @@ TEST_F(ListTest, ContextMenuRunsTheChosenVerb)
         int chosen = 0;
         for (QAction* action : menu.actions()) {
             offered << action->text();
-            if (action->text().contains(QStringLiteral("Delete"), Qt::CaseInsensitive) && !chosen)
+            if (action->text().contains(QStringLiteral("Trash"), Qt::CaseInsensitive) && !chosen)
                 chosen = action->data().toInt();
         }
         return chosen;
