@@ -142,7 +142,7 @@ TEST_F(ListTest, ColumnsComeFromTheFolderAndKeepTheirWidths)
     auto* item = static_cast<TVtShellListItem*>(list->item(0));
     EXPECT_FALSE(item->DetailsGiven());
     list->show();
-    QTRY_VERIFY_WITH_TIMEOUT(item->DetailsGiven(), kTimeoutMs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(item->DetailsGiven()); }, kTimeoutMs));
     platform::ShellDetails sizeCell;
     ASSERT_EQ(list->Details()->GetDetailsOf(item->ShellData()->RelIdList(), 1, sizeCell), 0);
     EXPECT_EQ(item->subItems().value(0), sizeCell.text.text);
@@ -226,7 +226,7 @@ TEST_F(ListTest, RenameAndNewFolder)
     ASSERT_TRUE(editor);
     editor->setText(QStringLiteral("  new.txt  "));
     QTest::keyClick(editor, Qt::Key_Return);
-    QTRY_VERIFY_WITH_TIMEOUT(!list->isEditing(), kTimeoutMs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(!list->isEditing()); }, kTimeoutMs));
     EXPECT_EQ(item->caption(), QStringLiteral("new.txt"));
     EXPECT_TRUE(QFile::exists(tree(QStringLiteral("new.txt"))));
     EXPECT_FALSE(QFile::exists(tree(QStringLiteral("old.txt"))));
@@ -275,9 +275,9 @@ TEST_F(ListTest, ChangesRefreshAfterAPauseAndWaitForEdits)
     showFolder(tree.path());
     ASSERT_NE(list->WatchId(), 0u);
     tree.createFile(QStringLiteral("from outside"));
-    QTRY_VERIFY_WITH_TIMEOUT(list->RefreshTimerActive(), kTimeoutMs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(list->RefreshTimerActive()); }, kTimeoutMs));
     EXPECT_EQ(list->RefreshTimerInterval(), TVtCustomShellList::kRefreshDelayMs);
-    QTRY_VERIFY_WITH_TIMEOUT(itemNamed(QStringLiteral("from outside")), kTimeoutMs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(itemNamed(QStringLiteral("from outside"))); }, kTimeoutMs));
 
     // A context menu holds the refresh until it closes.
     const auto previous = SetMenuChooser([&](QMenu&, const QPoint&) {

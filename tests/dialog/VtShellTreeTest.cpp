@@ -4,6 +4,8 @@
 
 #include <QDir>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QTreeView>
 #include <QTest>
 
 #include <memory>
@@ -105,7 +107,7 @@ TEST_F(TreeTest, KeyboardBrowsingHandsOnToTheListOnceAfterAPause)
     }
     EXPECT_EQ(fills, 0);
     EXPECT_EQ(list->FolderPath(), tree(QStringLiteral("base")));
-    QTRY_COMPARE_WITH_TIMEOUT(list->FolderPath(), tree(QStringLiteral("base/hidden")), kTimeoutMs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->FolderPath() == tree(QStringLiteral("base/hidden")); }, kTimeoutMs)) << "waiting for list->FolderPath()";
     EXPECT_EQ(fills, 1);
 
     // A program's selection is handed on at once, and the list's own
@@ -151,12 +153,15 @@ TEST_F(TreeTest, AChangeDuringARenameIsAppliedAfterIt)
     shellTree->RefreshTree();
     EXPECT_TRUE(shellTree->RefreshPending());
     EXPECT_FALSE(childNamed(shellTree->RootNode(), QStringLiteral("new while editing")));
-    shellTree->commitEdit(*b, QStringLiteral("renamed b"));
-    shellTree->editClosed(b, true);
+    auto* editor = shellTree->view()->findChild<QLineEdit*>();
+    ASSERT_TRUE(editor);
+    editor->setText(QStringLiteral("renamed b"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shellTree->isEditing(); }, kTimeoutMs));
     EXPECT_EQ(b->text(), QStringLiteral("renamed b"));
     EXPECT_TRUE(QDir(tree(QStringLiteral("base/renamed b"))).exists());
     EXPECT_EQ(b->Path(), tree(QStringLiteral("base/renamed b")));
-    QTRY_VERIFY_WITH_TIMEOUT(childNamed(shellTree->RootNode(), QStringLiteral("new while editing")), kTimeoutMs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(childNamed(shellTree->RootNode(), QStringLiteral("new while editing"))); }, kTimeoutMs));
     EXPECT_EQ(childNamed(shellTree->RootNode(), QStringLiteral("renamed b")), b);
 }
 
@@ -174,15 +179,15 @@ TEST_F(TreeTest, FillsItselfWhenShownAndFollowsChanges)
     TVtShellTree desktopTree;
     EXPECT_FALSE(desktopTree.RootNode());
     desktopTree.show();
-    QTRY_VERIFY_WITH_TIMEOUT(desktopTree.RootNode(), kTimeoutMs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(desktopTree.RootNode()); }, kTimeoutMs));
     EXPECT_EQ(desktopTree.RootNode()->text(), QStringLiteral("Desktop"));
 
     fillAt(tree(QStringLiteral("base")));
     EXPECT_TRUE(shellTree->WatchedFolders().contains(tree(QStringLiteral("base"))));
     tree.createDir(QStringLiteral("base/made outside"));
-    QTRY_COMPARE_WITH_TIMEOUT(shellTree->PendingTimer(), TVtCustomShellTree::ttRefresh, kTimeoutMs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shellTree->PendingTimer() == TVtCustomShellTree::ttRefresh; }, kTimeoutMs)) << "waiting for shellTree->PendingTimer()";
     EXPECT_EQ(shellTree->TimerInterval(), TVtCustomShellTree::kRefreshDelayMs);
-    QTRY_VERIFY_WITH_TIMEOUT(childNamed(shellTree->RootNode(), QStringLiteral("made outside")), kTimeoutMs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(childNamed(shellTree->RootNode(), QStringLiteral("made outside"))); }, kTimeoutMs));
     shellTree->SetOptions(shellTree->Options() & ~stoDynamicRefresh);
     EXPECT_TRUE(shellTree->WatchedFolders().isEmpty());
 }
