@@ -1,11 +1,14 @@
 #include "dialog/VtShellList.h"
 #include "dialog/VtShellVerbs.h"
 #include "framework/ErrorBox.h"
+#include "shell/SystemImageList.h"
+#include "work/pool/WorkerPool.h"
 #include "DialogFixture.h"
 
 #include <QAbstractItemView>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -316,4 +319,55 @@ TEST_F(ListTest, ContextMenuRunsTheChosenVerb)
     SetMenuChooser(previous);
     EXPECT_FALSE(offered.isEmpty());
     EXPECT_FALSE(QFile::exists(tree(QStringLiteral("doomed"))));
+}
+
+namespace {
+
+// Counts what the workers deliver.
+class CountingList : public TVtShellList {
+public:
+    void IconReady(int imageIndex, int kind, const void* tag) override
+    {
+        ++delivered;
+        TVtShellList::IconReady(imageIndex, kind, tag);
+    }
+    int delivered = 0;
+};
+
+}  // namespace
+
+TEST_F(ListTest, IconsComeFromWorkersForDrawnItemsOnly)
+{
+    for (int i = 0; i < 400; ++i)
+        tree.createFile(QStringLiteral("f%1.txt").arg(i, 3, 10, QLatin1Char('0')));
+    work::CreateWorkerPool();
+    work::WorkerPool()->SetPaused(true);
+    auto counting = std::make_unique<CountingList>();
+    counting->resize(600, 400);
+    counting->Folder().SetPath(tree.path());
+    counting->show();
+    framework::ListItem* first = counting->item(0);
+    // The listing's icon at once, before any worker ran.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first->imageIndex() >= 0; }, kTimeoutMs));
+    EXPECT_EQ(counting->delivered, 0);
+    EXPECT_EQ(first->imageIndex(), shell::TZavSystemImageList::IconIndexOfExtension(QStringLiteral("txt"), false, false));
+    work::WorkerPool()->SetPaused(false);
+    int requested = 0;
+    for (int row = 0; row < counting->count(); ++row)
+        requested += counting->item(row)->imageRequested();
+    EXPECT_GT(requested, 0);
+    EXPECT_LT(requested, 200) << "only a screenful is drawn";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return counting->delivered >= requested; }, kTimeoutMs));
+    EXPECT_EQ(counting->delivered, requested);
+    // A refill while work is queued drops it with the items.
+    work::WorkerPool()->SetPaused(true);
+    counting->FillList();
+    const int before = counting->delivered;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return counting->item(0)->imageRequested(); }, kTimeoutMs));
+    counting->clear();
+    work::WorkerPool()->SetPaused(false);
+    QTest::qWait(100);
+    EXPECT_EQ(counting->delivered, before);
+    counting.reset();
+    work::DestroyWorkerPool();
 }
