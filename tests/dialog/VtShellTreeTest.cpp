@@ -191,3 +191,29 @@ TEST_F(TreeTest, FillsItselfWhenShownAndFollowsChanges)
     shellTree->SetOptions(shellTree->Options() & ~stoDynamicRefresh);
     EXPECT_TRUE(shellTree->WatchedFolders().isEmpty());
 }
+
+TEST_F(TreeTest, KeysRunVerbsOnTheSelectedNode)
+{
+    fillAt(tree(QStringLiteral("base")));
+    shellTree->resize(300, 300);
+    shellTree->show();
+    auto press = [&](int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QKeyEvent event(QEvent::KeyPress, key, modifiers);
+        return shellTree->HandleKey(event);
+    };
+    // Verbs never touch the root.
+    EXPECT_TRUE(press(Qt::Key_Delete));
+    EXPECT_TRUE(QDir(tree(QStringLiteral("base"))).exists());
+
+    shellTree->SelectIdList(listOf(tree(QStringLiteral("base/b"))).get());
+    EXPECT_TRUE(press(Qt::Key_Delete));
+    EXPECT_FALSE(QDir(tree(QStringLiteral("base/b"))).exists());
+    EXPECT_FALSE(childNamed(shellTree->RootNode(), QStringLiteral("b")));
+    EXPECT_EQ(shellTree->SelectedNode(), shellTree->RootNode());
+
+    shellTree->SelectIdList(listOf(tree(QStringLiteral("base/a"))).get());
+    EXPECT_TRUE(press(Qt::Key_F2));
+    EXPECT_TRUE(shellTree->isEditing());
+    EXPECT_FALSE(press(Qt::Key_F5)) << "keys go to the editor while editing";
+    EXPECT_FALSE(press(Qt::Key_X));
+}
