@@ -102,7 +102,24 @@ void TVtCustomShellList::SetSortColumn(int column)
 
 void TVtCustomShellList::SortList()
 {
-    if (m_sortColumn != 0 && m_shellFolder) {
+    if (std::abs(m_sortColumn) == 1 && !m_folderPath.isEmpty()) {
+        // By name in a file-system folder: a key per item (folders first, the
+        // natural key of the name, then the exact name) instead of a pair of
+        // decoded names per comparison; the order is the folder's own.
+        const ShellFolderPtr folder = m_shellFolder;
+        sortItems(
+            [folder](const framework::ListItem& item) {
+                const auto* data = static_cast<const TVtShellListItem&>(item).ShellData();
+                const bool isFolder
+                    = data && (folder->attributesOf(data->RelIdList(), platform::SFGAO_FOLDER) & platform::SFGAO_FOLDER);
+                QByteArray key(1, isFolder ? '\0' : '\1');
+                key += item.captionKey();
+                key += '\0';
+                key += item.caption().toUtf8();
+                return key;
+            },
+            m_sortColumn < 0);
+    } else if (m_sortColumn != 0 && m_shellFolder) {
         const int byColumn = std::abs(m_sortColumn) - 1;
         ShellFolderPtr folder = m_shellFolder;
         sortItems(

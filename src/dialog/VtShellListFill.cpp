@@ -11,6 +11,7 @@
 #include <QAbstractItemView>
 
 #include <algorithm>
+#include <unordered_set>
 #include <QGuiApplication>
 #include <QScrollBar>
 
@@ -189,8 +190,6 @@ TVtShellListItem* TVtCustomShellList::addShellItem(platform::IdListPtr relative)
     if (attributes & SFGAO_HIDDEN)
         item->setCut(true);
     // The cells come when the item is first drawn in the details.
-    const int cells = m_details ? std::max(0, columnCount() - 1) : 3;
-    item->setSubItems(QStringList(cells, QString()));
     return item;
 }
 
@@ -228,38 +227,48 @@ void TVtCustomShellList::RefreshList()
     shown.SetDuplicates(dupAccept);
     if (m_folderPath.isEmpty())
         shown.SetShellFolder(m_shellFolder);
-    shown.SetSorted(true);
+    shown.SetCapacity(count());
     for (int row = 0; row < count(); ++row)
         if (TVtShellListData* data = ItemData(row))
             shown.AddObject(const_cast<PItemIDList>(data->RelIdList()), item(row));
+    // Sorted once, then matched by binary search: no insertion or removal
+    // in the middle, which at 100,000 items would move memory quadratically.
+    shown.SetSorted(true);
     bool complete = false;
     std::vector<platform::IdListPtr> fresh = enumerate(complete);
     if (!complete)
         return;
+    std::vector<bool> stays(std::size_t(shown.Count()), false);
     std::vector<platform::IdListPtr> added;
     for (auto& relative : fresh) {
         const int index = shown.IndexOf(relative.get());
         if (index >= 0)
-            shown.Delete(index);
+            stays[std::size_t(index)] = true;
         else
             added.push_back(std::move(relative));
     }
-    if (shown.Count() == 0 && added.empty())
+    std::vector<framework::ListItem*> gone;
+    for (int i = 0; i < shown.Count(); ++i)
+        if (!stays[std::size_t(i)])
+            gone.push_back(static_cast<framework::ListItem*>(shown.Object(i)));
+    if (gone.empty() && added.empty())
         return;
     // The update bracket resets the views: the items that stay keep their
     // selection and focus through it.
     std::vector<framework::ListItem*> selected = selectedItems();
     framework::ListItem* focused = focusedItem();
-    for (int i = 0; i < shown.Count(); ++i) {
-        auto* gone = static_cast<framework::ListItem*>(shown.Object(i));
-        selected.erase(std::remove(selected.begin(), selected.end(), gone), selected.end());
-        if (focused == gone)
+    if (!gone.empty()) {
+        const std::unordered_set<framework::ListItem*> goneSet(gone.begin(), gone.end());
+        selected.erase(std::remove_if(selected.begin(), selected.end(),
+                                      [&](framework::ListItem* item) { return goneSet.count(item) > 0; }),
+                       selected.end());
+        if (goneSet.count(focused))
             focused = nullptr;
     }
     {
         UpdateBracket update(this);
-        for (int i = 0; i < shown.Count(); ++i)
-            deleteShellItem(static_cast<framework::ListItem*>(shown.Object(i)));
+        for (framework::ListItem* item : gone)
+            deleteShellItem(item);
         try {
             for (auto& relative : added)
                 if (AcceptItem(relative.get()))

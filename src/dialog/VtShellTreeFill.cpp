@@ -282,20 +282,23 @@ void TVtCustomShellTree::refreshNode(TVtShellTreeNode* node, TVtShellTreeNode*& 
             TVtPidlList shown;
             shown.SetShellFolder(folder);
             shown.SetDuplicates(dupAccept);
-            shown.SetSorted(true);
             for (int i = 0; i < node->count(); ++i) {
                 auto* child = static_cast<TVtShellTreeNode*>(node->child(i));
                 shown.AddObject(const_cast<PItemIDList>(child->RelIdList()), child);
             }
+            shown.SetSorted(true);
+            std::vector<bool> stays(std::size_t(shown.Count()), false);
             std::vector<platform::IdListPtr> added;
             while (platform::IdListPtr item = enumerator->next()) {
                 const int index = shown.IndexOf(item.get());
                 if (index >= 0)
-                    shown.Delete(index);
+                    stays[std::size_t(index)] = true;
                 else
                     added.push_back(std::move(item));
             }
             for (int i = 0; i < shown.Count(); ++i) {
+                if (stays[std::size_t(i)])
+                    continue;
                 auto* gone = static_cast<TVtShellTreeNode*>(shown.Object(i));
                 if (remembered && (remembered == gone || gone->isAncestorOf(remembered)))
                     remembered = node;

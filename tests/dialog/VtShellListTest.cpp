@@ -171,6 +171,21 @@ TEST_F(ListTest, SortingFollowsTheHeader)
     EXPECT_EQ(list->sortColumn(), 2);
     list->SetHeaderSortDisplayMode(hsdmNone);
     EXPECT_EQ(list->sortColumn(), -1);
+
+    // The name order is the folder's own comparison, whatever the list
+    // sorts by internally.
+    for (const char* name : {"file10", "File2", "file2", "B", "a b", "a-b", "ab", "9", "10", "Z dir/x"})
+        tree.createFile(QString::fromLatin1(name));
+    list->SetSortColumn(1);
+    list->RefreshList();
+    std::vector<PCItemIDList> lists;
+    for (int row = 0; row < list->count(); ++row)
+        lists.push_back(list->ItemData(row)->RelIdList());
+    std::vector<PCItemIDList> oracle = lists;
+    const ShellFolderPtr folder = list->ShellFolder();
+    std::stable_sort(oracle.begin(), oracle.end(),
+                     [&](PCItemIDList a, PCItemIDList b) { return folder->compareIds(0, a, b) < 0; });
+    EXPECT_EQ(lists, oracle) << captions().join(QLatin1Char('|')).toStdString();
 }
 
 TEST_F(ListTest, RefreshKeepsItemsThatStayed)
