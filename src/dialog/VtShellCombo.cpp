@@ -252,8 +252,6 @@ void TVtCustomShellCombo::AddLevel(const ShellFolderPtr& folder, PCItemIDList pa
                             && folder->compareIds(0, item.get(), target.Item(level)) == 0;
         const bool last = onPath && level == targetCount - 1;
         const int row = addEntry(folder, parentList, item.get(), depth, last, false);
-        if (attributes & SFGAO_SHARE)
-            setItemData(row, SharedOverlayIndex(), Qt::UserRole + 2);
         const IdListPtr absolute(parentList ? ConcatIdLists(parentList, item.get()) : CopyIdList(item.get()));
         const bool isComputer = depth == 1 && CompareIdLists(absolute.get(), computer.get()) == 0;
         if (onPath) {

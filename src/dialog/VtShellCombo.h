@@ -81,7 +81,6 @@ public:
 
     std::function<void(TVtCustomShellCombo* sender, int index)> OnDeleteItem;
     std::function<void(TVtCustomShellCombo* sender)> OnSelEndOk;
-    std::function<void(TVtCustomShellCombo* sender)> OnSelEndCancel;
 
     static constexpr const char* Version = "TVtShellCombo V7.3.0.579";
 

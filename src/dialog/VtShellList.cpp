@@ -161,8 +161,7 @@ void TVtCustomShellList::hookViews()
 
 bool TVtCustomShellList::event(QEvent* event)
 {
-    if (const auto* message = framework::MessageEvent::as(event, framework::WM_AUTO_FILL)) {
-        (void)message;
+    if (framework::MessageEvent::as(event, framework::WM_AUTO_FILL)) {
         m_autoFillPosted = false;
         framework::guarded([this] {
             if (count() == 0)

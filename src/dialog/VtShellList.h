@@ -69,7 +69,6 @@ class TVtCustomShellList : public framework::ListView, public work::IIconViewer 
 public:
     // Attributes the list reads of each listed item (cheap: from the listing).
     static constexpr std::uint32_t kAcceptAttributes = 0x720B0000;
-    static constexpr std::uint32_t kItemAttributes = 0x704F0037;
     static constexpr int kRefreshDelayFocusedMs = 400;
     static constexpr int kRefreshDelayMs = 2000;
 
@@ -154,7 +153,6 @@ public:
     std::function<void(TVtCustomShellList* sender)> OnFillStart;
     std::function<void(TVtCustomShellList* sender)> OnFillComplete;
     std::function<void(TVtCustomShellList* sender)> OnFolderChanged;
-    std::function<void(TVtCustomShellList* sender, QString& hint)> OnPopupHint;
     std::function<void(TVtCustomShellList* sender, framework::ListItem* item, QString& text)> OnEdited;
 
     static constexpr const char* Version = "TVtShellList V7.3.0.579";

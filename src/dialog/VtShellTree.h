@@ -136,7 +136,6 @@ public:
     std::function<void(TVtCustomShellTree* sender, TVtShellTreeNode* node)> OnDeleteItem;
     std::function<void(TVtCustomShellTree* sender)> OnFillStart;
     std::function<void(TVtCustomShellTree* sender)> OnFillComplete;
-    std::function<void(TVtCustomShellTree* sender, QString& hint)> OnPopupHint;
     std::function<void(TVtCustomShellTree* sender, TVtShellTreeNode* node, QString& text)> OnEdited;
 
     static constexpr const char* Version = "TVtShellTree V7.3.0.579";

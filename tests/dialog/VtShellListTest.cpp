@@ -367,13 +367,16 @@ TEST_F(ListTest, IconsComeFromWorkersForDrawnItemsOnly)
     EXPECT_EQ(counting->delivered, 0);
     EXPECT_EQ(first->imageIndex(), shell::TZavSystemImageList::IconIndexOfExtension(QStringLiteral("txt"), false, false));
     work::WorkerPool()->SetPaused(false);
-    int requested = 0;
-    for (int row = 0; row < counting->count(); ++row)
-        requested += counting->item(row)->imageRequested();
-    EXPECT_GT(requested, 0);
-    EXPECT_LT(requested, 200) << "only a screenful is drawn";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return counting->delivered >= requested; }, kTimeoutMs));
-    EXPECT_EQ(counting->delivered, requested);
+    auto requestedNow = [&] {
+        int n = 0;
+        for (int row = 0; row < counting->count(); ++row)
+            n += counting->item(row)->imageRequested();
+        return n;
+    };
+    // Every drawn item gets one delivery, and only drawn items are asked for.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return counting->delivered > 0 && counting->delivered == requestedNow(); },
+                                kTimeoutMs));
+    EXPECT_LT(requestedNow(), 200) << "only a screenful is drawn";
     // A refill while work is queued drops it with the items.
     work::WorkerPool()->SetPaused(true);
     counting->FillList();
