@@ -216,6 +216,7 @@ void TVtCustomShellList::giveImage(framework::ListItem& base)
                                                                              false));
     if (work::TWorkerThreadPool* pool = work::WorkerPool()) {
         item.NoteWorkQueued();
+        m_itemsWithWork.insert(&item);
         pool->AddWorkItem(std::make_shared<work::TIconWorkItem>(shell::IDListClone(data->AbsIdList()), this, &item,
                                                                 static_cast<work::IIconViewer*>(this),
                                                                 work::TIconWorkItem::kNormal));
@@ -224,8 +225,7 @@ void TVtCustomShellList::giveImage(framework::ListItem& base)
 
 void TVtCustomShellList::IconReady(int imageIndex, int kind, const void* tag)
 {
-    // Items cancel their work when they go, so a tag that arrives is alive.
-    if (m_destroying || kind != work::IIconViewer::kNormalIcon || imageIndex < 0)
+    if (m_destroying || kind != work::IIconViewer::kNormalIcon || imageIndex < 0 || !m_itemsWithWork.count(tag))
         return;
     auto* item = static_cast<TVtShellListItem*>(const_cast<void*>(tag));
     if (item && item->owner() == model())

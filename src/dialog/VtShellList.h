@@ -26,6 +26,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <unordered_set>
 #include <vector>
 
 class QKeyEvent;
@@ -145,6 +146,8 @@ public:
     void IgnoreNextChange() { m_ignoreNextChange = true; }
 
     void IconReady(int imageIndex, int kind, const void* tag) override;
+    // An item with work queued is going: no result may reach it.
+    void ItemWorkGone(const TVtShellListItem* item) { m_itemsWithWork.erase(item); }
 
     // ---- Events -------------------------------------------------------------------
     TVtShAddItemEvent OnAddItem;
@@ -211,6 +214,9 @@ private:
     // Cleared when the linked control goes.
     QPointer<QObject> m_tree;
     QPointer<QObject> m_combo;
+    // Items whose pictures a worker may still deliver; a result for any
+    // other tag is dropped without touching it.
+    std::unordered_set<const void*> m_itemsWithWork;
     QTimer m_refreshTimer;
     unsigned m_watchId = 0;
     unsigned m_volumeWatchId = 0;

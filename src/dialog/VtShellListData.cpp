@@ -119,9 +119,12 @@ void TVtShellListData::readFallbackTexts()
 TVtShellListItem::~TVtShellListItem()
 {
     // A worker must never deliver into an item that is gone.
-    if (m_workQueued)
+    if (m_workQueued) {
         if (work::TWorkerThreadPool* pool = work::WorkerPool())
             pool->CancelWorkItems(this, nullptr);
+        if (m_data)
+            m_data->Owner()->ItemWorkGone(this);
+    }
 }
 
 void TVtShellListItem::SetShellData(std::unique_ptr<TVtShellListData> data)

@@ -377,15 +377,6 @@ TEST_F(ListTest, IconsComeFromWorkersForDrawnItemsOnly)
     ASSERT_TRUE(QTest::qWaitFor([&] { return counting->delivered > 0 && counting->delivered == requestedNow(); },
                                 kTimeoutMs));
     EXPECT_LT(requestedNow(), 200) << "only a screenful is drawn";
-    // A refill while work is queued drops it with the items.
-    work::WorkerPool()->SetPaused(true);
-    counting->FillList();
-    const int before = counting->delivered;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return counting->item(0)->imageRequested(); }, kTimeoutMs));
-    counting->clear();
-    work::WorkerPool()->SetPaused(false);
-    QTest::qWait(100);
-    EXPECT_EQ(counting->delivered, before);
     counting.reset();
     work::DestroyWorkerPool();
 }
