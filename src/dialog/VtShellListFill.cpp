@@ -1,0 +1,288 @@
+// TVtShellList: filling, the file filter, and refreshing by diffing.
+#include "dialog/VtPidlList.h"
+#include "dialog/VtShellList.h"
+
+#include "framework/ErrorBox.h"
+#include "framework/Exceptions.h"
+#include "platform/namespace/ShellConstants.h"
+#include "platform/text/TextServices.h"
+#include "shell/PathText.h"
+
+#include <QAbstractItemView>
+
+#include <algorithm>
+#include <unordered_set>
+#include <QGuiApplication>
+#include <QScrollBar>
+
+namespace dialog {
+
+namespace {
+
+// The hourglass for the span of a fill.
+struct BusyCursor {
+    BusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
+};
+
+// OnFillStart and OnFillComplete around a fill, the latter also on failure.
+struct FillBracket {
+    TVtCustomShellList* list;
+    FillBracket(TVtCustomShellList* l) : list(l)
+    {
+        if (list->OnFillStart)
+            list->OnFillStart(list);
+    }
+    ~FillBracket()
+    {
+        if (list->OnFillComplete)
+            framework::guarded([this] { list->OnFillComplete(list); });
+    }
+};
+
+struct UpdateBracket {
+    framework::ListView* view;
+    explicit UpdateBracket(framework::ListView* v) : view(v) { view->beginUpdate(); }
+    ~UpdateBracket() { view->endUpdate(); }
+};
+
+QString lastComponent(const QString& path)
+{
+    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+}  // namespace
+
+std::uint32_t TVtCustomShellList::enumFlags() const
+{
+    std::uint32_t flags = platform::SHCONTF_FOLDERS | platform::SHCONTF_NONFOLDERS;
+    if (Option(sloShowHidden))
+        flags |= platform::SHCONTF_INCLUDEHIDDEN;
+    return flags;
+}
+
+void TVtCustomShellList::FillList()
+{
+    if (RefreshHeld()) {
+        m_refreshPending = true;
+        return;
+    }
+    BusyCursor busy;
+    clearSelection();
+    clearItems();
+    PCItemIDList target = m_folder.IdList();
+    ShellFolderPtr folder;
+    if (const int error = BindToFolder(target, folder))
+        throw framework::Exception(shell::SysErrorText(error));
+
+    FillBracket bracket(this);
+    // The previous folder comes back if anything below raises.
+    platform::IdListPtr previousList(shell::IDListClone(m_folderList.get()));
+    ShellFolderPtr previousFolder = m_shellFolder;
+    try {
+        UpdateBracket update(this);
+        takeFolder(target, folder);
+        prepareFilter();
+        bool complete = false;
+        std::vector<platform::IdListPtr> items = enumerate(complete);
+        if (complete)
+            for (auto& relative : items)
+                if (AcceptItem(relative.get()))
+                    addShellItem(std::move(relative));
+    } catch (...) {
+        clearItems();
+        if (previousFolder)
+            takeFolder(previousList.get(), previousFolder);
+        throw;
+    }
+    SortList();
+    if (count() > 0)
+        item(0)->setFocused(true);
+    if (presentation() == Presentation::Icons)
+        if (QAbstractItemView* view = currentView()) {
+            view->verticalScrollBar()->setValue(0);
+            view->horizontalScrollBar()->setValue(0);
+        }
+    if (Option(sloDynamicRefresh)) {
+        m_refreshTimer.stop();
+        startWatching();
+    }
+}
+
+void TVtCustomShellList::takeFolder(PCItemIDList list, const ShellFolderPtr& folder)
+{
+    m_folderList.reset(CopyIdList(list));
+    m_shellFolder = folder;
+    m_folderPath = IdListToPath(m_folderList.get());
+    m_details.reset();
+    m_details = GetShellDetails(folder);
+    setUpColumns();
+}
+
+std::vector<platform::IdListPtr> TVtCustomShellList::enumerate(bool& complete)
+{
+    std::vector<platform::IdListPtr> items;
+    complete = false;
+    platform::RefPtr<platform::IdListEnumerator> enumerator;
+    // A folder that cannot be listed shows empty; the user sees why when
+    // entering it fails elsewhere.
+    if (m_shellFolder->enumObjects(enumFlags(), enumerator) != 0 || !enumerator)
+        return items;
+    items.reserve(500);
+    while (platform::IdListPtr item = enumerator->next())
+        items.push_back(std::move(item));
+    complete = true;
+    return items;
+}
+
+void TVtCustomShellList::prepareFilter()
+{
+    // Masks are matched name by name against every mask (see passesFilter);
+    // nothing is read from the disk for them.
+    const QString whole = m_fileFilter.trimmed();
+    m_filtering = !m_folderPath.isEmpty() && !m_masks.isEmpty() && whole != QLatin1String("*")
+                  && whole != QLatin1String("*.*");
+}
+
+bool TVtCustomShellList::passesFilter(PCItemIDList item, bool isFolder) const
+{
+    if (!m_filtering || isFolder)
+        return true;
+    const QString name = lastComponent(GetDisplayName(m_shellFolder, item, nkForParsing));
+    // Each mask on its own: a mask no name can match (one with a '/', say)
+    // matches nothing and leaves the others working.
+    for (const QString& mask : m_masks)
+        if (platform::matchSpec(name, mask))
+            return true;
+    return false;
+}
+
+bool TVtCustomShellList::AcceptItem(PCItemIDList item)
+{
+    using namespace platform;
+    const std::uint32_t attributes = m_shellFolder->attributesOf(item, kAcceptAttributes | SFGAO_STREAM);
+    bool accepted = Option(sloNonFilesystemAncestors) || (attributes & (SFGAO_FILESYSTEM | SFGAO_FILESYSANCESTOR));
+    if (accepted && Option(sloHideFoldersWhenLinkedToTree) && ShellTree()
+        && (attributes & (SFGAO_FOLDER | SFGAO_FILESYSTEM)) == (SFGAO_FOLDER | SFGAO_FILESYSTEM))
+        accepted = false;
+    if (accepted) {
+        const bool isFolder = (attributes & SFGAO_FOLDER)
+                              && (Option(sloFilesCanBeFolders) || !(attributes & SFGAO_STREAM));
+        accepted = passesFilter(item, isFolder);
+    }
+    if (accepted && OnAddItem)
+        OnAddItem(this, m_shellFolder, m_folderList.get(), item, attributes & kAcceptAttributes, accepted);
+    return accepted;
+}
+
+TVtShellListItem* TVtCustomShellList::addShellItem(platform::IdListPtr relative)
+{
+    using namespace platform;
+    auto* item = static_cast<TVtShellListItem*>(addItem());
+    PCItemIDList list = relative.get();
+    item->SetShellData(std::make_unique<TVtShellListData>(this, relative.release()));
+    item->setCaption(item->ShellData()->DisplayName());
+    const std::uint32_t attributes = m_shellFolder->attributesOf(list, SFGAO_SHARE | SFGAO_LINK | SFGAO_HIDDEN);
+    if (attributes & SFGAO_SHARE)
+        item->setOverlayIndex(SharedOverlayIndex());
+    else if (attributes & SFGAO_LINK)
+        item->setOverlayIndex(LinkOverlayIndex());
+    if (attributes & SFGAO_HIDDEN)
+        item->setCut(true);
+    // The cells come when the item is first drawn in the details.
+    return item;
+}
+
+void TVtCustomShellList::deleteShellItem(framework::ListItem* item)
+{
+    if (OnDeleteItem)
+        OnDeleteItem(this, item, static_cast<TVtShellListItem*>(item)->ShellData());
+    deleteItem(item);
+}
+
+void TVtCustomShellList::clearItems()
+{
+    if (OnDeleteItem)
+        for (int row = 0; row < count(); ++row)
+            OnDeleteItem(this, item(row), static_cast<TVtShellListItem*>(item(row))->ShellData());
+    clear();
+}
+
+void TVtCustomShellList::RefreshList()
+{
+    if (RefreshHeld()) {
+        m_refreshPending = true;
+        return;
+    }
+    if (count() == 0 || !m_shellFolder) {
+        FillList();
+        return;
+    }
+    BusyCursor busy;
+    FillBracket bracket(this);
+    prepareFilter();
+    // Names decide which object is meant: in a file-system folder the bytes
+    // of the items (the exact name) order them, elsewhere the folder does.
+    TVtPidlList shown;
+    shown.SetDuplicates(dupAccept);
+    if (m_folderPath.isEmpty())
+        shown.SetShellFolder(m_shellFolder);
+    shown.SetCapacity(count());
+    for (int row = 0; row < count(); ++row)
+        if (TVtShellListData* data = ItemData(row))
+            shown.AddObject(const_cast<PItemIDList>(data->RelIdList()), item(row));
+    // Sorted once, then matched by binary search: no insertion or removal
+    // in the middle, which at 100,000 items would move memory quadratically.
+    shown.SetSorted(true);
+    bool complete = false;
+    std::vector<platform::IdListPtr> fresh = enumerate(complete);
+    if (!complete)
+        return;
+    std::vector<bool> stays(std::size_t(shown.Count()), false);
+    std::vector<platform::IdListPtr> added;
+    for (auto& relative : fresh) {
+        const int index = shown.IndexOf(relative.get());
+        if (index >= 0)
+            stays[std::size_t(index)] = true;
+        else
+            added.push_back(std::move(relative));
+    }
+    std::vector<framework::ListItem*> gone;
+    for (int i = 0; i < shown.Count(); ++i)
+        if (!stays[std::size_t(i)])
+            gone.push_back(static_cast<framework::ListItem*>(shown.Object(i)));
+    if (gone.empty() && added.empty())
+        return;
+    // The update bracket resets the views: the items that stay keep their
+    // selection and focus through it.
+    std::vector<framework::ListItem*> selected = selectedItems();
+    framework::ListItem* focused = focusedItem();
+    if (!gone.empty()) {
+        const std::unordered_set<framework::ListItem*> goneSet(gone.begin(), gone.end());
+        selected.erase(std::remove_if(selected.begin(), selected.end(),
+                                      [&](framework::ListItem* item) { return goneSet.count(item) > 0; }),
+                       selected.end());
+        if (goneSet.count(focused))
+            focused = nullptr;
+    }
+    {
+        UpdateBracket update(this);
+        for (framework::ListItem* item : gone)
+            deleteShellItem(item);
+        try {
+            for (auto& relative : added)
+                if (AcceptItem(relative.get()))
+                    addShellItem(std::move(relative));
+        } catch (const framework::Exception& e) {
+            framework::showErrorBox(QStringLiteral("Exception in AddNewShellItem: ") + e.message());
+            throw;
+        }
+    }
+    SortList();
+    if (focused)
+        focused->setFocused(true);
+    for (framework::ListItem* item : selected)
+        item->setSelected(true);
+}
+
+}  // namespace dialog

@@ -1,0 +1,124 @@
+#include "dialog/VtShellVerbs.h"
+
+#include <QAction>
+#include <QMenu>
+
+namespace dialog {
+
+using platform::ContextMenu;
+using platform::RefPtr;
+
+RefPtr<ContextMenu> ItemsContextMenu(const ShellFolderPtr& folder, const std::vector<PCItemIDList>& children,
+                                     QWidget* owner)
+{
+    const auto source = platform::queryInterface<platform::ShellUIObjectSource>(folder);
+    if (!source || children.empty())
+        return {};
+    RefPtr<platform::RefCounted> object;
+    if (source->uiObjectOf(owner, children, platform::IID_IContextMenu, object) != 0)
+        return {};
+    return platform::queryInterface<ContextMenu>(object);
+}
+
+RefPtr<ContextMenu> FolderBackgroundMenu(const ShellFolderPtr& folder, QWidget* owner)
+{
+    const auto source = platform::queryInterface<platform::ShellBackgroundMenuSource>(folder);
+    RefPtr<ContextMenu> menu;
+    if (!source || source->backgroundMenu(owner, menu) != 0)
+        return {};
+    return menu;
+}
+
+int InvokeVerb(const RefPtr<ContextMenu>& menu, const QString& verb, QWidget* owner,
+               platform::ContextMenuOutcome* outcome)
+{
+    if (!menu)
+        return EINVAL;
+    platform::InvokeCommandInfo info;
+    info.verb = verb;
+    info.owner = owner;
+    return menu->invokeCommand(info, outcome);
+}
+
+int InvokeDefaultCommand(const RefPtr<ContextMenu>& menu, QWidget* owner, platform::ContextMenuOutcome* outcome)
+{
+    if (!menu)
+        return EINVAL;
+    std::vector<platform::ContextMenuEntry> entries;
+    int used = 0;
+    if (const int error = menu->queryContextMenu(entries, -1, kFirstShellCommand, kLastShellCommand,
+                                                 platform::CMF_DEFAULTONLY | platform::CMF_EXPLORE, used))
+        return error;
+    for (const auto& entry : entries) {
+        if (entry.isDefault && !entry.separator) {
+            platform::InvokeCommandInfo info;
+            info.commandOffset = entry.commandId - kFirstShellCommand;
+            info.owner = owner;
+            return menu->invokeCommand(info, outcome);
+        }
+    }
+    return EINVAL;
+}
+
+namespace {
+
+MenuChooser& chooser()
+{
+    static MenuChooser current;
+    return current;
+}
+
+}  // namespace
+
+MenuChooser SetMenuChooser(MenuChooser next)
+{
+    return std::exchange(chooser(), std::move(next));
+}
+
+int RunContextMenu(const RefPtr<ContextMenu>& menu, std::uint32_t flags, QWidget* owner, const QPoint& globalPos,
+                   QString& verb, platform::ContextMenuOutcome* outcome)
+{
+    verb.clear();
+    if (!menu)
+        return EINVAL;
+    std::vector<platform::ContextMenuEntry> entries;
+    int used = 0;
+    if (const int error = menu->queryContextMenu(entries, -1, kFirstShellCommand, kLastShellCommand, flags, used))
+        return error;
+    QMenu popup(owner);
+    for (const auto& entry : entries) {
+        if (entry.separator) {
+            popup.addSeparator();
+            continue;
+        }
+        QAction* action = popup.addAction(entry.caption);
+        action->setData(entry.commandId);
+        action->setEnabled(entry.enabled);
+        action->setStatusTip(entry.helpText);
+        if (entry.isDefault) {
+            QFont font = action->font();
+            font.setBold(true);
+            action->setFont(font);
+        }
+    }
+    int chosen = 0;
+    if (chooser()) {
+        chosen = chooser()(popup, globalPos);
+    } else if (QAction* action = popup.exec(globalPos)) {
+        chosen = action->data().toInt();
+    }
+    if (chosen < kFirstShellCommand)
+        return 0;
+    const int offset = chosen - kFirstShellCommand;
+    menu->getCommandString(offset, platform::GCS_VERBW, verb);
+    platform::InvokeCommandInfo info;
+    info.commandOffset = offset;
+    info.owner = owner;
+    info.flags = flags;
+    // Renaming is the caller's: it edits in place.
+    if (verb.compare(QLatin1String("rename"), Qt::CaseInsensitive) == 0)
+        return 0;
+    return menu->invokeCommand(info, outcome);
+}
+
+}  // namespace dialog

@@ -1,0 +1,382 @@
+#include "dialog/VtShellList.h"
+#include "dialog/VtShellVerbs.h"
+#include "framework/ErrorBox.h"
+#include "shell/SystemImageList.h"
+#include "work/pool/WorkerPool.h"
+#include "DialogFixture.h"
+
+#include <QAbstractItemView>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSet>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+using namespace dialog;
+
+namespace {
+
+class ListTest : public DialogTest {
+protected:
+    void SetUp() override
+    {
+        DialogTest::SetUp();
+        list = std::make_unique<TVtShellList>();
+        list->resize(600, 400);
+    }
+    void TearDown() override
+    {
+        list.reset();
+        DialogTest::TearDown();
+    }
+    void showFolder(const QString& path) { list->Folder().SetPath(path); }
+    QStringList captions() const
+    {
+        QStringList result;
+        for (int row = 0; row < list->count(); ++row)
+            result << list->item(row)->caption();
+        return result;
+    }
+    QSet<QString> captionSet() const
+    {
+        const QStringList all = captions();
+        return QSet<QString>(all.begin(), all.end());
+    }
+    framework::ListItem* itemNamed(const QString& caption) const
+    {
+        for (int row = 0; row < list->count(); ++row)
+            if (list->item(row)->caption() == caption)
+                return list->item(row);
+        return nullptr;
+    }
+    void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QKeyEvent event(QEvent::KeyPress, key, modifiers);
+        list->HandleKey(event);
+    }
+
+    std::unique_ptr<TVtShellList> list;
+};
+
+}  // namespace
+
+TEST_F(ListTest, OptionDefaults)
+{
+    EXPECT_EQ(list->Options(), 0x3E9B);
+    EXPECT_EQ(list->Options(),
+              sloAutoFill | sloNonFilesystemAncestors | sloDefaultKeyHandling | sloContextMenus | sloDynamicRefresh
+                  | sloOleDrag | sloOleDrop | sloFolderContextMenu | sloShowHidden | sloFilesCanBeFolders);
+    EXPECT_EQ(list->SortColumn(), 1);
+    EXPECT_EQ(list->HeaderSortDisplayMode(), hsdmRightOfText);
+}
+
+TEST_F(ListTest, FileFilterTestsEveryNameAgainstEveryMask)
+{
+    for (const char* name : {"a.txt", "A.TXT", "b.doc", "c.png", ".hidden.txt"})
+        tree.createFile(QString::fromLatin1(name));
+    tree.createDir(QStringLiteral("sub.png.d"));
+    showFolder(tree.path());
+    const QSet<QString> all{"a.txt", "A.TXT", "b.doc", "c.png", ".hidden.txt", "sub.png.d"};
+    ASSERT_EQ(captionSet(), all);
+    const struct {
+        const char* filter;
+        QSet<QString> shown;
+    } cases[] = {
+        {"*.*", all},
+        {"*", all},
+        {"*.txt;*.doc", {"a.txt", "A.TXT", "b.doc", ".hidden.txt", "sub.png.d"}},
+        // A mask no name can match (a '/' in it) leaves the later masks working.
+        {"*.doc;bad/mask;<>|;*.png", {"b.doc", "c.png", "sub.png.d"}},
+        // Masks match case-insensitively; names differing in case stay two items.
+        {"a.txt", {"a.txt", "A.TXT", "sub.png.d"}},
+        {"", all},
+    };
+    for (const auto& c : cases) {
+        list->SetFileFilter(QString::fromLatin1(c.filter));
+        EXPECT_EQ(captionSet(), c.shown) << c.filter;
+        EXPECT_EQ(list->count(), c.shown.size()) << c.filter;
+    }
+}
+
+TEST_F(ListTest, OptionsDecideWhatIsListed)
+{
+    tree.createFile(QStringLiteral(".secret"));
+    tree.createFile(QStringLiteral("plain"));
+    tree.createDir(QStringLiteral("folder"));
+    showFolder(tree.path());
+    EXPECT_EQ(captionSet(), (QSet<QString>{".secret", "plain", "folder"}));
+    EXPECT_TRUE(itemNamed(QStringLiteral(".secret"))->isCut());
+    list->SetOptions(list->Options() & ~sloShowHidden);
+    EXPECT_EQ(captionSet(), (QSet<QString>{"plain", "folder"}));
+
+    int offered = 0;
+    list->OnAddItem = [&](QObject*, const ShellFolderPtr&, PCItemIDList, PCItemIDList, std::uint32_t, bool& allow) {
+        ++offered;
+        allow = false;
+    };
+    list->FillList();
+    EXPECT_EQ(offered, 2);
+    EXPECT_EQ(list->count(), 0);
+}
+
+TEST_F(ListTest, ColumnsComeFromTheFolderAndKeepTheirWidths)
+{
+    tree.createFile(QStringLiteral("one/x.txt"), "hello");
+    tree.createDir(QStringLiteral("two"));
+    showFolder(tree(QStringLiteral("one")));
+    ASSERT_TRUE(list->Details());
+    ASSERT_GE(list->columnCount(), 4);
+    for (int i = 0; i < list->columnCount(); ++i) {
+        platform::ShellDetails header;
+        ASSERT_EQ(list->Details()->GetDetailsOf(nullptr, i, header), 0);
+        EXPECT_EQ(list->column(i).caption, header.text.text);
+    }
+    list->setColumnWidth(0, 333);
+    showFolder(tree(QStringLiteral("two")));
+    EXPECT_EQ(list->column(0).width, 333);
+    // Cells are made for drawn items only: none before the list is drawn.
+    showFolder(tree(QStringLiteral("one")));
+    auto* item = static_cast<TVtShellListItem*>(list->item(0));
+    EXPECT_FALSE(item->DetailsGiven());
+    list->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(item->DetailsGiven()); }, kTimeoutMs));
+    platform::ShellDetails sizeCell;
+    ASSERT_EQ(list->Details()->GetDetailsOf(item->ShellData()->RelIdList(), 1, sizeCell), 0);
+    EXPECT_EQ(item->subItems().value(0), sizeCell.text.text);
+}
+
+TEST_F(ListTest, SortingFollowsTheHeader)
+{
+    for (const char* name : {"b", "c", "a"})
+        tree.createFile(QString::fromLatin1(name));
+    tree.createDir(QStringLiteral("z folder"));
+    showFolder(tree.path());
+    EXPECT_EQ(captions(), (QStringList{"z folder", "a", "b", "c"}));
+    emit list->columnClicked(0);
+    EXPECT_EQ(list->SortColumn(), -1);
+    EXPECT_EQ(captions(), (QStringList{"c", "b", "a", "z folder"}));
+    EXPECT_EQ(list->sortColumn(), 0);
+    EXPECT_TRUE(list->sortDescending());
+    emit list->columnClicked(0);
+    EXPECT_EQ(captions(), (QStringList{"z folder", "a", "b", "c"}));
+    EXPECT_FALSE(list->sortDescending());
+    emit list->columnClicked(2);
+    EXPECT_EQ(list->SortColumn(), 3);
+    EXPECT_EQ(list->sortColumn(), 2);
+    list->SetHeaderSortDisplayMode(hsdmNone);
+    EXPECT_EQ(list->sortColumn(), -1);
+
+    // The name order is the folder's own comparison, whatever the list
+    // sorts by internally.
+    for (const char* name : {"file10", "File2", "file2", "B", "a b", "a-b", "ab", "9", "10", "Z dir/x"})
+        tree.createFile(QString::fromLatin1(name));
+    list->SetSortColumn(1);
+    list->RefreshList();
+    std::vector<PCItemIDList> lists;
+    for (int row = 0; row < list->count(); ++row)
+        lists.push_back(list->ItemData(row)->RelIdList());
+    std::vector<PCItemIDList> oracle = lists;
+    const ShellFolderPtr folder = list->ShellFolder();
+    std::stable_sort(oracle.begin(), oracle.end(),
+                     [&](PCItemIDList a, PCItemIDList b) { return folder->compareIds(0, a, b) < 0; });
+    EXPECT_EQ(lists, oracle) << captions().join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(ListTest, RefreshKeepsItemsThatStayed)
+{
+    tree.createFile(QStringLiteral("stays"));
+    tree.createFile(QStringLiteral("goes"));
+    showFolder(tree.path());
+    framework::ListItem* stays = itemNamed(QStringLiteral("stays"));
+    stays->setSelected(true);
+    QFile::remove(tree(QStringLiteral("goes")));
+    tree.createFile(QStringLiteral("comes"));
+    tree.createFile(QStringLiteral("Stays"));  // another file, only the case differs
+    list->RefreshList();
+    EXPECT_EQ(captionSet(), (QSet<QString>{"stays", "Stays", "comes"}));
+    EXPECT_EQ(itemNamed(QStringLiteral("stays")), stays);
+    EXPECT_TRUE(stays->isSelected());
+}
+
+TEST_F(ListTest, OpeningFoldersLinksAndFiles)
+{
+    tree.createFile(QStringLiteral("docs/inner.txt"));
+    tree.createFile(QStringLiteral("file.txt"));
+    ASSERT_TRUE(QFile::link(tree(QStringLiteral("docs")), tree(QStringLiteral("to docs"))));
+    showFolder(tree.path());
+    int opened = 0;
+    list->OnDblClickOpen = [&](TVtCustomShellList*, bool& handled) {
+        ++opened;
+        handled = true;
+    };
+    list->OpenItem(itemNamed(QStringLiteral("file.txt")));
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(list->FolderPath(), tree.path());
+
+    list->OpenItem(itemNamed(QStringLiteral("to docs")));
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(captions(), QStringList{"inner.txt"});
+    press(Qt::Key_Backspace);
+    EXPECT_EQ(list->FolderPath(), tree.path());
+    list->OpenItem(itemNamed(QStringLiteral("docs")));
+    EXPECT_EQ(list->FolderPath(), tree(QStringLiteral("docs")));
+
+    list->SetOptions(list->Options() | sloDontChangeFolder);
+    press(Qt::Key_Backspace);
+    EXPECT_EQ(list->FolderPath(), tree(QStringLiteral("docs")));
+}
+
+TEST_F(ListTest, RenameAndNewFolder)
+{
+    tree.createFile(QStringLiteral("old.txt"));
+    showFolder(tree.path());
+    framework::ListItem* item = itemNamed(QStringLiteral("old.txt"));
+    ASSERT_TRUE(item);
+    list->show();
+    ASSERT_TRUE(list->editCaption(item));
+    auto* editor = list->currentView()->findChild<QLineEdit*>();
+    ASSERT_TRUE(editor);
+    editor->setText(QStringLiteral("  new.txt  "));
+    QTest::keyClick(editor, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(!list->isEditing()); }, kTimeoutMs));
+    EXPECT_EQ(item->caption(), QStringLiteral("new.txt"));
+    EXPECT_TRUE(QFile::exists(tree(QStringLiteral("new.txt"))));
+    EXPECT_FALSE(QFile::exists(tree(QStringLiteral("old.txt"))));
+    EXPECT_EQ(static_cast<TVtShellListItem*>(item)->ShellData()->Path(), tree(QStringLiteral("new.txt")));
+
+    ASSERT_TRUE(list->NewFolder(false));
+    ASSERT_TRUE(list->NewFolder(false));
+    EXPECT_TRUE(QDir(tree(QStringLiteral("New Folder"))).exists());
+    EXPECT_TRUE(QDir(tree(QStringLiteral("New Folder (2)"))).exists());
+    EXPECT_TRUE(itemNamed(QStringLiteral("New Folder (2)")));
+}
+
+TEST_F(ListTest, NewFolderFailureIsReported)
+{
+    QString shown;
+    const auto previous = framework::setErrorPresenter([&](const QString& text) { shown = text; });
+    // The folder vanishes behind the list's back.
+    const QString path = tree.createDir(QStringLiteral("gone"));
+    showFolder(path);
+    QDir(path).removeRecursively();
+    EXPECT_FALSE(list->NewFolder(false));
+    framework::setErrorPresenter(previous);
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("Unable to create the folder 'New Folder'\n\n"))) << shown.toStdString();
+}
+
+TEST_F(ListTest, KeysRunTheirCommands)
+{
+    tree.createFile(QStringLiteral("a"));
+    tree.createFile(QStringLiteral("b"));
+    showFolder(tree.path());
+    press(Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(list->selectedCount(), 2);
+    tree.createFile(QStringLiteral("c"));
+    press(Qt::Key_F5);
+    EXPECT_EQ(list->count(), 3);
+    list->clearSelection();
+    itemNamed(QStringLiteral("c"))->setSelected(true);
+    // Shift+Del is delete as well (our delete moves to the trash).
+    press(Qt::Key_Delete, Qt::ShiftModifier);
+    EXPECT_FALSE(QFile::exists(tree(QStringLiteral("c"))));
+    EXPECT_EQ(captionSet(), (QSet<QString>{"a", "b"}));
+}
+
+TEST_F(ListTest, ChangesRefreshAfterAPauseAndWaitForEdits)
+{
+    showFolder(tree.path());
+    ASSERT_NE(list->WatchId(), 0u);
+    tree.createFile(QStringLiteral("from outside"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(list->RefreshTimerActive()); }, kTimeoutMs));
+    EXPECT_EQ(list->RefreshTimerInterval(), TVtCustomShellList::kRefreshDelayMs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(itemNamed(QStringLiteral("from outside"))); }, kTimeoutMs));
+
+    // A context menu holds the refresh until it closes.
+    const auto previous = SetMenuChooser([&](QMenu&, const QPoint&) {
+        tree.createFile(QStringLiteral("during menu"));
+        list->RefreshList();
+        EXPECT_TRUE(list->RefreshPending());
+        EXPECT_FALSE(itemNamed(QStringLiteral("during menu")));
+        return 0;
+    });
+    itemNamed(QStringLiteral("from outside"))->setSelected(true);
+    list->ShowContextMenuAt(QPoint(10, 10));
+    SetMenuChooser(previous);
+    EXPECT_FALSE(list->RefreshPending());
+    EXPECT_TRUE(itemNamed(QStringLiteral("during menu")));
+
+    list->SetOptions(list->Options() & ~sloDynamicRefresh);
+    EXPECT_EQ(list->WatchId(), 0u);
+}
+
+TEST_F(ListTest, ContextMenuRunsTheChosenVerb)
+{
+    tree.createFile(QStringLiteral("doomed"));
+    showFolder(tree.path());
+    itemNamed(QStringLiteral("doomed"))->setSelected(true);
+    QStringList offered;
+    const auto previous = SetMenuChooser([&](QMenu& menu, const QPoint&) {
+        int chosen = 0;
+        for (QAction* action : menu.actions()) {
+            offered << action->text();
+            if (action->text().contains(QStringLiteral("Trash"), Qt::CaseInsensitive) && !chosen)
+                chosen = action->data().toInt();
+        }
+        return chosen;
+    });
+    list->ShowContextMenuAt(QPoint(5, 5));
+    SetMenuChooser(previous);
+    EXPECT_FALSE(offered.isEmpty());
+    EXPECT_FALSE(QFile::exists(tree(QStringLiteral("doomed"))));
+}
+
+namespace {
+
+// Counts what the workers deliver.
+class CountingList : public TVtShellList {
+public:
+    void IconReady(int imageIndex, int kind, const void* tag) override
+    {
+        ++delivered;
+        TVtShellList::IconReady(imageIndex, kind, tag);
+    }
+    int delivered = 0;
+};
+
+}  // namespace
+
+TEST_F(ListTest, IconsComeFromWorkersForDrawnItemsOnly)
+{
+    for (int i = 0; i < 400; ++i)
+        tree.createFile(QStringLiteral("f%1.txt").arg(i, 3, 10, QLatin1Char('0')));
+    work::CreateWorkerPool();
+    work::WorkerPool()->SetPaused(true);
+    auto counting = std::make_unique<CountingList>();
+    counting->resize(600, 400);
+    counting->Folder().SetPath(tree.path());
+    counting->show();
+    framework::ListItem* first = counting->item(0);
+    // The listing's icon at once, before any worker ran.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first->imageIndex() >= 0; }, kTimeoutMs));
+    EXPECT_EQ(counting->delivered, 0);
+    EXPECT_EQ(first->imageIndex(), shell::TZavSystemImageList::IconIndexOfExtension(QStringLiteral("txt"), false, false));
+    work::WorkerPool()->SetPaused(false);
+    auto requestedNow = [&] {
+        int n = 0;
+        for (int row = 0; row < counting->count(); ++row)
+            n += counting->item(row)->imageRequested();
+        return n;
+    };
+    // Every drawn item gets one delivery, and only drawn items are asked for.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return counting->delivered > 0 && counting->delivered == requestedNow(); },
+                                kTimeoutMs));
+    EXPECT_LT(requestedNow(), 200) << "only a screenful is drawn";
+    counting.reset();
+    work::DestroyWorkerPool();
+}

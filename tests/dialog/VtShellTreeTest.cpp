@@ -1,0 +1,219 @@
+#include "dialog/VtShellList.h"
+#include "dialog/VtShellTree.h"
+#include "DialogFixture.h"
+
+#include <QDir>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTreeView>
+#include <QTest>
+
+#include <memory>
+
+using namespace dialog;
+
+namespace {
+
+class TreeTest : public DialogTest {
+protected:
+    void SetUp() override
+    {
+        DialogTest::SetUp();
+        for (const char* dir : {"base/a/deep", "base/b", "base/hidden/inner/most", "outside"})
+            tree.createDir(QString::fromLatin1(dir));
+        shellTree = std::make_unique<TVtShellTree>();
+    }
+    void TearDown() override
+    {
+        shellTree.reset();
+        list.reset();
+        DialogTest::TearDown();
+    }
+    void fillAt(const QString& base)
+    {
+        shellTree->BaseFolder().SetPath(base);
+        ASSERT_TRUE(shellTree->RootNode());
+    }
+    TVtShellTreeNode* childNamed(framework::TreeNode* parent, const QString& text)
+    {
+        for (int i = 0; i < parent->count(); ++i)
+            if (parent->child(i)->text() == text)
+                return static_cast<TVtShellTreeNode*>(parent->child(i));
+        return nullptr;
+    }
+    QString selectedPath() { return shellTree->SelectedPath(); }
+
+    std::unique_ptr<TVtShellTree> shellTree;
+    std::unique_ptr<TVtShellList> list;
+};
+
+}  // namespace
+
+TEST_F(TreeTest, OptionDefaultsAndABaseFolderAsTheOneRoot)
+{
+    EXPECT_EQ(shellTree->Options(), 0x3BB);
+    EXPECT_EQ(shellTree->Options(), stoAutoFill | stoVirtualFolders | stoDefaultKeyHandling | stoContextMenus
+                                        | stoDynamicRefresh | stoOleDrag | stoOleDrop | stoShowHidden);
+    fillAt(tree(QStringLiteral("base")));
+    EXPECT_EQ(shellTree->topLevel().count(), 1);
+    EXPECT_EQ(shellTree->RootNode()->text(), QStringLiteral("base"));
+    EXPECT_EQ(selectedPath(), tree(QStringLiteral("base")));
+    // Only folders, sorted, each with a button until opened.
+    QStringList children;
+    for (int i = 0; i < shellTree->RootNode()->count(); ++i)
+        children << shellTree->RootNode()->child(i)->text();
+    EXPECT_EQ(children, (QStringList{"a", "b", "hidden"}));
+    TVtShellTreeNode* b = childNamed(shellTree->RootNode(), QStringLiteral("b"));
+    EXPECT_TRUE(b->hasChildren());
+    shellTree->expand(b);
+    EXPECT_FALSE(b->hasChildren());
+
+    shellTree->SelectIdList(listOf(tree(QStringLiteral("outside"))).get());
+    EXPECT_EQ(shellTree->SelectedNode(), shellTree->RootNode());
+}
+
+TEST_F(TreeTest, SelectIdListWalksIntoFoldersTheFiltersHid)
+{
+    shellTree->OnAddItem = [](QObject*, const ShellFolderPtr& folder, PCItemIDList, PCItemIDList item,
+                              std::uint32_t, bool& allow) {
+        allow = GetDisplayName(folder, item, nkInFolder) != QLatin1String("hidden");
+    };
+    fillAt(tree(QStringLiteral("base")));
+    EXPECT_FALSE(childNamed(shellTree->RootNode(), QStringLiteral("hidden")));
+    shellTree->SelectIdList(listOf(tree(QStringLiteral("base/hidden/inner/most"))).get());
+    EXPECT_EQ(selectedPath(), tree(QStringLiteral("base/hidden/inner/most")));
+    EXPECT_EQ(shellTree->SelectedFolder().Path(), tree(QStringLiteral("base/hidden/inner/most")));
+    // The locator from outside selects as well.
+    shellTree->SelectedFolder().SetPath(tree(QStringLiteral("base/a/deep")));
+    EXPECT_EQ(selectedPath(), tree(QStringLiteral("base/a/deep")));
+    shellTree->SelectAncestor(2);
+    EXPECT_EQ(selectedPath(), tree(QStringLiteral("base")));
+}
+
+TEST_F(TreeTest, KeyboardBrowsingHandsOnToTheListOnceAfterAPause)
+{
+    fillAt(tree(QStringLiteral("base")));
+    list = std::make_unique<TVtShellList>();
+    shellTree->SetShellList(list.get());
+    EXPECT_EQ(list->ShellTree(), shellTree.get());
+    EXPECT_EQ(list->FolderPath(), tree(QStringLiteral("base")));
+    int fills = 0;
+    list->OnFillStart = [&](TVtCustomShellList*) { ++fills; };
+    TVtShellTreeNode* root = shellTree->RootNode();
+    for (const char* name : {"a", "b", "hidden"}) {
+        shellTree->select(childNamed(root, QString::fromLatin1(name)));
+        EXPECT_EQ(shellTree->PendingTimer(), TVtCustomShellTree::ttPropagate);
+        EXPECT_EQ(shellTree->TimerInterval(), TVtCustomShellTree::kSelectionDelayMs);
+    }
+    EXPECT_EQ(fills, 0);
+    EXPECT_EQ(list->FolderPath(), tree(QStringLiteral("base")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->FolderPath() == tree(QStringLiteral("base/hidden")); }, kTimeoutMs)) << "waiting for list->FolderPath()";
+    EXPECT_EQ(fills, 1);
+
+    // A program's selection is handed on at once, and the list's own
+    // navigation moves the tree.
+    shellTree->SelectIdList(listOf(tree(QStringLiteral("base/a"))).get());
+    EXPECT_EQ(list->FolderPath(), tree(QStringLiteral("base/a")));
+    list->OpenItem(list->item(0));
+    EXPECT_EQ(selectedPath(), tree(QStringLiteral("base/a/deep")));
+    EXPECT_EQ(list->FolderPath(), tree(QStringLiteral("base/a/deep")));
+    list->SelectAncestor(1);
+    EXPECT_EQ(selectedPath(), tree(QStringLiteral("base/a")));
+    EXPECT_EQ(list->FolderPath(), tree(QStringLiteral("base/a")));
+}
+
+TEST_F(TreeTest, RefreshKeepsNodesAndMovesALostSelectionUp)
+{
+    fillAt(tree(QStringLiteral("base")));
+    shellTree->SelectIdList(listOf(tree(QStringLiteral("base/a/deep"))).get());
+    TVtShellTreeNode* a = childNamed(shellTree->RootNode(), QStringLiteral("a"));
+    TVtShellTreeNode* deep = shellTree->SelectedNode();
+    const int before = shellTree->totalCount();
+    shellTree->RefreshTree();
+    EXPECT_EQ(shellTree->totalCount(), before);
+    EXPECT_EQ(childNamed(shellTree->RootNode(), QStringLiteral("a")), a);
+    EXPECT_EQ(shellTree->SelectedNode(), deep);
+
+    tree.createDir(QStringLiteral("base/c"));
+    ASSERT_TRUE(QDir(tree(QStringLiteral("base/a/deep"))).removeRecursively());
+    shellTree->RefreshTree();
+    EXPECT_EQ(shellTree->SelectedNode(), a);
+    EXPECT_TRUE(childNamed(shellTree->RootNode(), QStringLiteral("c")));
+    EXPECT_EQ(shellTree->SelectedFolder().Path(), tree(QStringLiteral("base/a")));
+}
+
+TEST_F(TreeTest, AChangeDuringARenameIsAppliedAfterIt)
+{
+    fillAt(tree(QStringLiteral("base")));
+    shellTree->resize(300, 300);
+    shellTree->show();
+    TVtShellTreeNode* b = childNamed(shellTree->RootNode(), QStringLiteral("b"));
+    ASSERT_TRUE(shellTree->editText(b));
+    tree.createDir(QStringLiteral("base/new while editing"));
+    shellTree->RefreshTree();
+    EXPECT_TRUE(shellTree->RefreshPending());
+    EXPECT_FALSE(childNamed(shellTree->RootNode(), QStringLiteral("new while editing")));
+    auto* editor = shellTree->view()->findChild<QLineEdit*>();
+    ASSERT_TRUE(editor);
+    editor->setText(QStringLiteral("renamed b"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shellTree->isEditing(); }, kTimeoutMs));
+    EXPECT_EQ(b->text(), QStringLiteral("renamed b"));
+    EXPECT_TRUE(QDir(tree(QStringLiteral("base/renamed b"))).exists());
+    EXPECT_EQ(b->Path(), tree(QStringLiteral("base/renamed b")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(childNamed(shellTree->RootNode(), QStringLiteral("new while editing"))); }, kTimeoutMs));
+    EXPECT_EQ(childNamed(shellTree->RootNode(), QStringLiteral("renamed b")), b);
+}
+
+TEST_F(TreeTest, NewFolderTakesTheFirstFreeName)
+{
+    fillAt(tree(QStringLiteral("base")));
+    tree.createDir(QStringLiteral("base/New Folder"));
+    ASSERT_TRUE(shellTree->NewFolder());
+    EXPECT_TRUE(QDir(tree(QStringLiteral("base/New Folder (2)"))).exists());
+    EXPECT_TRUE(childNamed(shellTree->RootNode(), QStringLiteral("New Folder (2)")));
+}
+
+TEST_F(TreeTest, FillsItselfWhenShownAndFollowsChanges)
+{
+    TVtShellTree desktopTree;
+    EXPECT_FALSE(desktopTree.RootNode());
+    desktopTree.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(desktopTree.RootNode()); }, kTimeoutMs));
+    EXPECT_EQ(desktopTree.RootNode()->text(), QStringLiteral("Desktop"));
+
+    fillAt(tree(QStringLiteral("base")));
+    EXPECT_TRUE(shellTree->WatchedFolders().contains(tree(QStringLiteral("base"))));
+    tree.createDir(QStringLiteral("base/made outside"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shellTree->PendingTimer() == TVtCustomShellTree::ttRefresh; }, kTimeoutMs)) << "waiting for shellTree->PendingTimer()";
+    EXPECT_EQ(shellTree->TimerInterval(), TVtCustomShellTree::kRefreshDelayMs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(childNamed(shellTree->RootNode(), QStringLiteral("made outside"))); }, kTimeoutMs));
+    shellTree->SetOptions(shellTree->Options() & ~stoDynamicRefresh);
+    EXPECT_TRUE(shellTree->WatchedFolders().isEmpty());
+}
+
+TEST_F(TreeTest, KeysRunVerbsOnTheSelectedNode)
+{
+    fillAt(tree(QStringLiteral("base")));
+    shellTree->resize(300, 300);
+    shellTree->show();
+    auto press = [&](int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QKeyEvent event(QEvent::KeyPress, key, modifiers);
+        return shellTree->HandleKey(event);
+    };
+    // Verbs never touch the root.
+    EXPECT_TRUE(press(Qt::Key_Delete));
+    EXPECT_TRUE(QDir(tree(QStringLiteral("base"))).exists());
+
+    shellTree->SelectIdList(listOf(tree(QStringLiteral("base/b"))).get());
+    EXPECT_TRUE(press(Qt::Key_Delete));
+    EXPECT_FALSE(QDir(tree(QStringLiteral("base/b"))).exists());
+    EXPECT_FALSE(childNamed(shellTree->RootNode(), QStringLiteral("b")));
+    EXPECT_EQ(shellTree->SelectedNode(), shellTree->RootNode());
+
+    shellTree->SelectIdList(listOf(tree(QStringLiteral("base/a"))).get());
+    EXPECT_TRUE(press(Qt::Key_F2));
+    EXPECT_TRUE(shellTree->isEditing());
+    EXPECT_FALSE(press(Qt::Key_F5)) << "keys go to the editor while editing";
+    EXPECT_FALSE(press(Qt::Key_X));
+}
