@@ -223,6 +223,21 @@ void TForm3::paintEvent(QPaintEvent* event)
     QTimer::singleShot(0, this, [this] { framework::guarded([this] { StartupActions(); }); });
 }
 
+void TForm3::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!m_startupPending)
+        return;
+    // A window that is shown but never painted (minimised at once, say)
+    // still gets its panel, a little later.
+    QTimer::singleShot(500, this, [this] {
+        if (!m_startupPending)
+            return;
+        m_startupPending = false;
+        framework::guarded([this] { StartupActions(); });
+    });
+}
+
 void TForm3::StartupActions()
 {
     m_startupDone = true;
