@@ -1,6 +1,7 @@
 // The shell list: filling, show options, the parent-folder item, selection
 // kept by names, merging outside changes through the change timer, and
 // leaving a folder that vanished.
+#include "CheckWork.h"
 #include "ShellListFixture.h"
 
 #include "controls/SelectionList.h"
@@ -260,17 +261,7 @@ TEST_F(ShellListTest, CheckBoxClickTogglesTheSelectionThroughTheHub)
     list->SetCheckboxes(true);
     TZavShellList& l = show(tree.path());
     // Runs the check-state work the list handed out, as the pool would.
-    auto runQueued = [&] {
-        std::vector<work::WorkItemPtr> items;
-        items.swap(queued);
-        for (const work::WorkItemPtr& item : items) {
-            if (!dynamic_cast<work::TCheckBoxWorkItem*>(item.get()))
-                continue;
-            item->Run();
-            if (work::DoneHandler done = item->GetDoneHandler())
-                done();
-        }
-    };
+    auto runQueued = [&] { runQueuedCheckWork(queued); };
     QTRY_VERIFY_WITH_TIMEOUT(!queued.empty(), kTimeoutMs);
     runQueued();
     for (const char* name : {"a.txt", "b.txt", "c.txt"})

@@ -4,6 +4,7 @@
 // toggle (a click without selecting the node), and a later state change is
 // reported. The check work the tree hands out is run here as the pool
 // would run it.
+#include "CheckWork.h"
 #include "controls/SelectionList.h"
 #include "controls/ShellLink.h"
 #include "controls/ShellTree.h"
@@ -61,15 +62,7 @@ protected:
             QTest::qWait(20);
             if (queued.empty())
                 break;
-            std::vector<work::WorkItemPtr> items;
-            items.swap(queued);
-            for (const work::WorkItemPtr& item : items) {
-                if (!dynamic_cast<work::TCheckBoxWorkItem*>(item.get()))
-                    continue;
-                item->Run();
-                if (work::DoneHandler done = item->GetDoneHandler())
-                    done();
-            }
+            runQueuedCheckWork(queued);
         }
     }
     // A node by its path below the root ("a/a1"); the root for "".
