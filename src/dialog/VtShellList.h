@@ -30,6 +30,7 @@
 #include <vector>
 
 class QKeyEvent;
+class QMenu;
 
 namespace framework {
 class TreeNode;
@@ -135,7 +136,11 @@ public:
     // ---- Keys, menus, changes --------------------------------------------------
     // The default key handling; true when the key was used.
     bool HandleKey(QKeyEvent& event);
+    // The shell's menu for the selection; with nothing selected, the
+    // popup menu (when there is one) for the folder's background.
     void ShowContextMenuAt(const QPoint& globalPos);
+    void SetPopupMenu(QMenu* menu);
+    QMenu* PopupMenu() const;
     // A drag, a context menu or an edit holds refreshes until it ends.
     bool RefreshHeld() const;
     bool RefreshPending() const { return m_refreshPending; }
@@ -214,6 +219,7 @@ private:
     // Cleared when the linked control goes.
     QPointer<QObject> m_tree;
     QPointer<QObject> m_combo;
+    QPointer<QMenu> m_popupMenu;
     // Items whose pictures a worker may still deliver; a result for any
     // other tag is dropped without touching it.
     std::unordered_set<const void*> m_itemsWithWork;

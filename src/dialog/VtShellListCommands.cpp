@@ -15,6 +15,7 @@
 
 #include <QAbstractItemView>
 #include <QKeyEvent>
+#include <QMenu>
 
 namespace dialog {
 
@@ -220,13 +221,26 @@ bool TVtCustomShellList::HandleKey(QKeyEvent& event)
     return false;
 }
 
+void TVtCustomShellList::SetPopupMenu(QMenu* menu)
+{
+    m_popupMenu = menu;
+}
+
+QMenu* TVtCustomShellList::PopupMenu() const
+{
+    return m_popupMenu;
+}
+
 void TVtCustomShellList::ShowContextMenuAt(const QPoint& globalPos)
 {
     if (m_menuDepth > 0)
         return;
     const std::vector<PCItemIDList> lists = selectedRelativeLists();
-    if (lists.empty() || !m_shellFolder)
+    if (lists.empty() || !m_shellFolder) {
+        if (m_popupMenu)
+            m_popupMenu->popup(globalPos);
         return;
+    }
     std::uint32_t flags = platform::CMF_EXPLORE;
     auto* focused = static_cast<TVtShellListItem*>(focusedItem());
     if (focused && focused->ShellData() && !focused->ShellData()->Path().isEmpty() && !readOnly())
