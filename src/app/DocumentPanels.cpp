@@ -47,6 +47,10 @@ void TForm3::connectActions()
         if (ActiveFrame)
             ActiveFrame->EditSelected();
     });
+    on(lblActionAdd, [this] {
+        if (ActiveFrame)
+            ActiveFrame->AddFiles();
+    });
     on(lblActionDelete, [this] {
         // No focus test here: the label is outside the frame.
         if (ActiveFrame)

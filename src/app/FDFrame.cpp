@@ -71,6 +71,7 @@ void TFDFrame::createComponents()
     DropMenu->addAction(tr("Create a &Shortcut"));
 
     createShellControls();
+    createAddComponents();
 }
 
 void TFDFrame::createToolbar()
@@ -97,8 +98,7 @@ void TFDFrame::createToolbar()
     tbbNewFolder = button("tbbNewFolder", tr("Create a New Folder"), 14, QStringLiteral("NewFolderButton"),
                           [this] { NewFolderButtonClick(); });
     ToolBar1->addSeparator();
-    // Add belongs to the workspace's adding of files (not built yet).
-    tbbAdd = button("tbbAdd", tr("Add a new File"), 50, QString(), [] {});
+    tbbAdd = button("tbbAdd", tr("Add a new File"), 50, QString(), [this] { AddFiles(); });
     tbbOpen = button("tbbOpen", tr("Open this File (Read-Only)"), 48, QString(), [this] { OpenSelected(); });
     tbbEdit = button("tbbEdit", tr("Edit this File (Read-Write)"), 2, QString(), [this] { EditSelected(); });
     ToolBar1->addSeparator();

@@ -11,9 +11,11 @@
 // Setting RootPath raises the tree's error for a folder that does not exist
 // or is a file; everything else entered from Qt runs guarded.
 
+#include "controls/FileOperation.h"
 #include "controls/ShellLink.h"
 #include "controls/ShellList.h"
 #include "controls/ShellTree.h"
+#include "dialog/VtShellDialog.h"
 #include "framework/ImageList.h"
 #include "widgets/VtLabel.h"
 #include "widgets/VtPanel.h"
@@ -43,6 +45,9 @@ public:
     framework::ImageList* ToolbarImages = nullptr;
     QMenu* ItemsMenu = nullptr;
     QMenu* DropMenu = nullptr;
+    // Add: the dialog that picks the files and the copy that brings them in.
+    dialog::TVtOpenDialog* AddFileDialog = nullptr;
+    controls::TZavFileOperation* FileOperation = nullptr;
 
     widgets::TVtToolButton* tbbMoveBack = nullptr;
     widgets::TVtToolButton* tbbMoveForward = nullptr;
@@ -86,6 +91,11 @@ public:
     void EditSelected() {}
     // Moves the selected items to the trash.
     void DeleteSelected();
+    // Lets the user pick files and copies them into the folder shown.
+    void AddFiles();
+    // Copies the files into the folder; conflicts and errors are asked in
+    // the file operation's own dialogs, nothing is replaced unasked.
+    void CopyFilesTo(const QStringList& files, const QString& folder);
 
     // The path bar's separator between folder names (docs/platform.md).
     static QString PathSeparator() { return QStringLiteral(" / "); }
@@ -106,6 +116,7 @@ private:
     void createComponents();
     void createToolbar();
     void createShellControls();
+    void createAddComponents();
 
     void ShellTreeChange(framework::TreeNode* node);
     void ApplyCurrentPath(const QString& path);

@@ -170,6 +170,11 @@ void TVtFileDialog::SetFormSplitterPos(int position)
         m_form->SetSplitterPosition(position);
 }
 
+TVtShellOpenSaveForm* TVtFileDialog::Form() const
+{
+    return m_form;
+}
+
 QString TVtFileDialog::FileName() const
 {
     if (m_form)

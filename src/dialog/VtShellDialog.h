@@ -100,7 +100,7 @@ public:
     // While the form is shown: the form's; otherwise the first of Files.
     QString FileName() const;
     // The form of the current run (none between runs).
-    TVtShellOpenSaveForm* Form() const { return m_form; }
+    TVtShellOpenSaveForm* Form() const;
 
     QByteArray SaveDialogState() const override;
     void LoadDialogState(const QByteArray& state) override;
