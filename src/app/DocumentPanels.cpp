@@ -49,7 +49,7 @@ void TForm3::connectActions()
     });
     on(lblActionAdd, [this] {
         if (ActiveFrame)
-            ActiveFrame->AddFiles();
+            ActiveFrame->PostAddFiles();
     });
     on(lblActionDelete, [this] {
         // No focus test here: the label is outside the frame.

@@ -98,7 +98,7 @@ void TFDFrame::createToolbar()
     tbbNewFolder = button("tbbNewFolder", tr("Create a New Folder"), 14, QStringLiteral("NewFolderButton"),
                           [this] { NewFolderButtonClick(); });
     ToolBar1->addSeparator();
-    tbbAdd = button("tbbAdd", tr("Add a new File"), 50, QString(), [this] { AddFiles(); });
+    tbbAdd = button("tbbAdd", tr("Add a new File"), 50, QString(), [this] { PostAddFiles(); });
     tbbOpen = button("tbbOpen", tr("Open this File (Read-Only)"), 48, QString(), [this] { OpenSelected(); });
     tbbEdit = button("tbbEdit", tr("Edit this File (Read-Write)"), 2, QString(), [this] { EditSelected(); });
     ToolBar1->addSeparator();

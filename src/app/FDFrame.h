@@ -93,6 +93,11 @@ public:
     void DeleteSelected();
     // Lets the user pick files and copies them into the folder shown.
     void AddFiles();
+    // AddFiles from the next turn of the event loop: what runs a modal
+    // dialog from a click or a screen reader's press must let that press
+    // return first, or the reader waits for its answer until the dialog
+    // closes.
+    void PostAddFiles();
     // Copies the files into the folder; conflicts and errors are asked in
     // the file operation's own dialogs, nothing is replaced unasked.
     void CopyFilesTo(const QStringList& files, const QString& folder);

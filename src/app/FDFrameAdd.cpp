@@ -2,6 +2,10 @@
 
 #include "app/FDFrame.h"
 
+#include "framework/ErrorBox.h"
+
+#include <QTimer>
+
 namespace app {
 
 void TFDFrame::createAddComponents()
@@ -26,6 +30,11 @@ void TFDFrame::AddFiles()
 {
     if (AddFileDialog->Execute())
         CopyFilesTo(AddFileDialog->Files(), CurrentPath());
+}
+
+void TFDFrame::PostAddFiles()
+{
+    QTimer::singleShot(0, this, [this] { framework::guarded([this] { AddFiles(); }); });
 }
 
 void TFDFrame::CopyFilesTo(const QStringList& files, const QString& folder)

@@ -452,6 +452,9 @@ void TVtShellOpenSaveForm::showEvent(QShowEvent* event)
                 m_combo->SelectedFolder().SetPath(QDir::currentPath());
             }
         }
+        // The list shows the starting folder at once, not after the tree's
+        // delay for keyboard browsing.
+        m_list->FlushLinkedSelection();
         m_lastInput = liList;
         m_running = true;
         UpdatePlaceButtons();
@@ -484,6 +487,10 @@ void TVtShellOpenSaveForm::ShowTree(bool show)
             return;
         m_showTree->setChecked(true);
         try {
+            // Filled now rather than when first painted: the folders chosen
+            // before then (the starting one, a typed one) select nodes.
+            if (!m_tree->RootNode())
+                m_tree->FillTree();
             m_tree->SelectFromLocator(m_combo->SelectedFolder());
             m_combo->SetShellList(nullptr);
             m_combo->SetShellTree(m_tree);

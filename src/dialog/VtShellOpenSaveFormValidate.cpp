@@ -128,6 +128,9 @@ QString TVtShellOpenSaveForm::applyDefaultExtension(const QString& path)
 bool TVtShellOpenSaveForm::ValidateFileNames(const QString& text)
 {
     m_selections.clear();
+    // Names are read in the folder the tree shows, even when the list has
+    // not followed it yet.
+    m_list->FlushLinkedSelection();
     const QStringList names = text.contains(QLatin1Char('"')) ? ParseQuotedNames(text) : QStringList{text};
     const QString current = currentFolderPath();
     bool result = false;

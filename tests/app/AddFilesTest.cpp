@@ -66,7 +66,7 @@ protected:
                 act(*form);
             });
         };
-        frame.tbbAdd->click();
+        frame.AddFiles();
     }
     static void confirm(dialog::TVtShellOpenSaveForm& form, const QString& text)
     {
@@ -143,7 +143,7 @@ TEST_F(AddFilesTest, AnExistingNameIsAskedAboutAndCancelCopiesNothing)
     frame.FileOperation->SetQuestions(nullptr);
 }
 
-TEST_F(AddFilesTest, TheWindowsAddLabelNeedsAnActiveFrame)
+TEST_F(AddFilesTest, TheAddLabelNeedsAnActiveFrameAndTheButtonWorks)
 {
     TForm3& f = open();
     f.SetActiveFrame(nullptr);
@@ -154,8 +154,14 @@ TEST_F(AddFilesTest, TheWindowsAddLabelNeedsAnActiveFrame)
         QTimer::singleShot(0, frame, [frame] { frame->AddFileDialog->Form()->done(QDialog::Rejected); });
     };
     emit f.lblActionAdd->clicked();
+    QTest::qWait(50);
     EXPECT_FALSE(shown);
     f.SetActiveFrame(frame);
     emit f.lblActionAdd->clicked();
-    EXPECT_TRUE(shown);
+    EXPECT_FALSE(shown) << "the click returns before the dialog runs";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown; }, 5000));
+    // The frame's own button does the same.
+    shown = false;
+    frame->tbbAdd->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown; }, 5000));
 }

@@ -265,6 +265,16 @@ TEST_F(FormTest, TreeFollowsTheOptionAndF12)
     EXPECT_TRUE(HasOption(form->Options(), osoShowTree));
     EXPECT_EQ(form->ShellCombo()->ShellTree(), form->ShellTree());
     EXPECT_EQ(form->ShellTree()->ShellList(), form->ShellList());
+    // A name typed at once is read in the folder the tree went to, though
+    // the list follows the tree only after a pause.
+    tree.createFile(QStringLiteral("docs/sub/inner.txt"), "i");
+    form->ShellCombo()->SelectedFolder().SetPath(tree("docs/sub"));
+    form->FileNameEdit()->setText(QStringLiteral("inner.txt"));
+    form->done(QDialog::Accepted);
+    EXPECT_EQ(form->Files().join(QLatin1Char('|')).toStdString(), tree("docs/sub/inner.txt").toStdString())
+        << messages.join(QLatin1Char('|')).toStdString();
+    open(OpenSaveBit(osoAllowTree), tree("docs"));
+    QTest::keyClick(form.get(), Qt::Key_F12);
     QTest::keyClick(form.get(), Qt::Key_F12);
     EXPECT_FALSE(form->TreeShown());
     EXPECT_FALSE(HasOption(form->Options(), osoShowTree));

@@ -443,7 +443,8 @@ class Workspace:
 
 _SHIFTED = set('~!@#$%^&*()_+{}|:"<>?')
 _KEY_NAMES = {" ": "space", ".": "period", "-": "minus", "_": "underscore", "(": "parenleft",
-              ")": "parenright", "/": "slash", ",": "comma"}
+              ")": "parenright", "/": "slash", ",": "comma", '"': "quotedbl", "~": "asciitilde",
+              "*": "asterisk"}
 
 
 class ProgramTest(unittest.TestCase):
