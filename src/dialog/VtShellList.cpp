@@ -121,7 +121,11 @@ void TVtCustomShellList::SetOptions(TVtShellListOptions options)
         else
             stopWatching();
     }
-    if ((changed & (sloHideFoldersWhenLinkedToTree | sloShowHidden)) && !m_loading && m_shellFolder)
+    // Hidden objects are always listed, so a refresh would keep them: the
+    // hidden-file rule needs a fresh fill.
+    if ((changed & sloShowHidden) && !m_loading && m_shellFolder)
+        FillList();
+    else if ((changed & sloHideFoldersWhenLinkedToTree) && !m_loading && m_shellFolder)
         RefreshList();
 }
 

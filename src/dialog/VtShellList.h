@@ -125,6 +125,19 @@ public:
     // Whether the item passes the options, the filter and OnAddItem.
     bool AcceptItem(PCItemIDList item);
 
+    // What the last fill or refresh left out: the items that pass, those
+    // the file filter hides and the hidden files (when hidden files are
+    // not shown).
+    struct TVtListCounts {
+        int Items = 0;
+        int Filtered = 0;
+        int Hidden = 0;
+    };
+    const TVtListCounts& Counts() const { return m_counts; }
+    // Shows the items the filter or the hidden-file rule leave out, greyed.
+    bool ShowExcluded() const { return m_showExcluded; }
+    void SetShowExcluded(bool show);
+
     // ---- Columns and sorting ----------------------------------------------------
     // 1-based; negative for descending; 0 leaves the order as listed.
     int SortColumn() const { return m_sortColumn; }
@@ -178,6 +191,9 @@ private:
     std::vector<platform::IdListPtr> enumerate(bool& complete);
     void prepareFilter();
     bool passesFilter(PCItemIDList item, bool isFolder) const;
+    // AcceptItem with the reason an item may be shown greyed.
+    bool admitItem(PCItemIDList item, TVtExclusion& exclusion);
+    void countItem(TVtExclusion exclusion);
     TVtShellListItem* addShellItem(platform::IdListPtr relative);
     void deleteShellItem(framework::ListItem* item);
     void clearItems();
@@ -213,6 +229,8 @@ private:
     QString m_fileFilter;
     QStringList m_masks;
     bool m_filtering = false;
+    bool m_showExcluded = false;
+    TVtListCounts m_counts;
     TVtShellListOptions m_options = kDefaultShellListOptions;
     TVtLVHeaderSortDisplayMode m_sortDisplayMode = hsdmRightOfText;
     int m_sortColumn = 1;

@@ -49,6 +49,10 @@ private:
     bool m_textsRead = false;
 };
 
+// Why an item would be left out of the list: the user may ask to see
+// those that the filter or the hidden-file rule leave out, greyed.
+enum class TVtExclusion : std::uint8_t { None, Filter, Hidden };
+
 class TVtShellListItem : public framework::ListItem {
 public:
     TVtShellListItem() = default;
@@ -58,11 +62,20 @@ public:
     bool DetailsGiven() const { return m_detailsGiven; }
     void SetDetailsGiven(bool given) { m_detailsGiven = given; }
     void NoteWorkQueued() { m_workQueued = true; }
+    TVtExclusion Exclusion() const { return m_exclusion; }
+    // Items shown only at the user's asking are greyed.
+    void SetExclusion(TVtExclusion exclusion)
+    {
+        m_exclusion = exclusion;
+        if (exclusion != TVtExclusion::None)
+            setCut(true);
+    }
 
 private:
     std::unique_ptr<TVtShellListData> m_data;
     bool m_detailsGiven = false;
     bool m_workQueued = false;
+    TVtExclusion m_exclusion = TVtExclusion::None;
 };
 
 }  // namespace dialog

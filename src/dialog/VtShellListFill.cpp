@@ -55,10 +55,9 @@ QString lastComponent(const QString& path)
 
 std::uint32_t TVtCustomShellList::enumFlags() const
 {
-    std::uint32_t flags = platform::SHCONTF_FOLDERS | platform::SHCONTF_NONFOLDERS;
-    if (Option(sloShowHidden))
-        flags |= platform::SHCONTF_INCLUDEHIDDEN;
-    return flags;
+    // Hidden objects are always listed and left out one by one, so the
+    // list can say how many there are.
+    return platform::SHCONTF_FOLDERS | platform::SHCONTF_NONFOLDERS | platform::SHCONTF_INCLUDEHIDDEN;
 }
 
 void TVtCustomShellList::FillList()
@@ -85,10 +84,16 @@ void TVtCustomShellList::FillList()
         prepareFilter();
         bool complete = false;
         std::vector<platform::IdListPtr> items = enumerate(complete);
+        m_counts = {};
         if (complete)
-            for (auto& relative : items)
-                if (AcceptItem(relative.get()))
-                    addShellItem(std::move(relative));
+            for (auto& relative : items) {
+                TVtExclusion exclusion = TVtExclusion::None;
+                const bool admitted = admitItem(relative.get(), exclusion);
+                if (admitted || exclusion != TVtExclusion::None)
+                    countItem(exclusion);
+                if (admitted)
+                    addShellItem(std::move(relative))->SetExclusion(exclusion);
+            }
     } catch (...) {
         clearItems();
         if (previousFolder)
@@ -159,20 +164,53 @@ bool TVtCustomShellList::passesFilter(PCItemIDList item, bool isFolder) const
 
 bool TVtCustomShellList::AcceptItem(PCItemIDList item)
 {
+    TVtExclusion exclusion = TVtExclusion::None;
+    return admitItem(item, exclusion) && exclusion == TVtExclusion::None;
+}
+
+bool TVtCustomShellList::admitItem(PCItemIDList item, TVtExclusion& exclusion)
+{
     using namespace platform;
-    const std::uint32_t attributes = m_shellFolder->attributesOf(item, kAcceptAttributes | SFGAO_STREAM);
+    exclusion = TVtExclusion::None;
+    const std::uint32_t attributes =
+        m_shellFolder->attributesOf(item, kAcceptAttributes | SFGAO_STREAM | SFGAO_HIDDEN);
     bool accepted = Option(sloNonFilesystemAncestors) || (attributes & (SFGAO_FILESYSTEM | SFGAO_FILESYSANCESTOR));
     if (accepted && Option(sloHideFoldersWhenLinkedToTree) && ShellTree()
         && (attributes & (SFGAO_FOLDER | SFGAO_FILESYSTEM)) == (SFGAO_FOLDER | SFGAO_FILESYSTEM))
         accepted = false;
-    if (accepted) {
-        const bool isFolder = (attributes & SFGAO_FOLDER)
-                              && (Option(sloFilesCanBeFolders) || !(attributes & SFGAO_STREAM));
-        accepted = passesFilter(item, isFolder);
-    }
-    if (accepted && OnAddItem)
+    if (!accepted)
+        return false;
+    const bool isFolder = (attributes & SFGAO_FOLDER)
+                          && (Option(sloFilesCanBeFolders) || !(attributes & SFGAO_STREAM));
+    if (!Option(sloShowHidden) && (attributes & SFGAO_HIDDEN))
+        exclusion = TVtExclusion::Hidden;
+    else if (!passesFilter(item, isFolder))
+        exclusion = TVtExclusion::Filter;
+    if (exclusion != TVtExclusion::None && !m_showExcluded)
+        return false;
+    if (OnAddItem)
         OnAddItem(this, m_shellFolder, m_folderList.get(), item, attributes & kAcceptAttributes, accepted);
+    if (!accepted)
+        exclusion = TVtExclusion::None;
     return accepted;
+}
+
+void TVtCustomShellList::countItem(TVtExclusion exclusion)
+{
+    switch (exclusion) {
+    case TVtExclusion::None: ++m_counts.Items; break;
+    case TVtExclusion::Filter: ++m_counts.Filtered; break;
+    case TVtExclusion::Hidden: ++m_counts.Hidden; break;
+    }
+}
+
+void TVtCustomShellList::SetShowExcluded(bool show)
+{
+    if (m_showExcluded == show)
+        return;
+    m_showExcluded = show;
+    if (m_shellFolder)
+        FillList();
 }
 
 TVtShellListItem* TVtCustomShellList::addShellItem(platform::IdListPtr relative)
@@ -240,18 +278,37 @@ void TVtCustomShellList::RefreshList()
         return;
     std::vector<bool> stays(std::size_t(shown.Count()), false);
     std::vector<platform::IdListPtr> added;
+    m_counts = {};
     for (auto& relative : fresh) {
         const int index = shown.IndexOf(relative.get());
-        if (index >= 0)
+        if (index >= 0) {
             stays[std::size_t(index)] = true;
-        else
+            countItem(static_cast<TVtShellListItem*>(shown.Object(index))->Exclusion());
+        } else {
             added.push_back(std::move(relative));
+        }
+    }
+    // Objects that are not shown come back from every listing: only those
+    // the list takes count as added.
+    std::vector<std::pair<platform::IdListPtr, TVtExclusion>> admitted;
+    try {
+        for (auto& relative : added) {
+            TVtExclusion exclusion = TVtExclusion::None;
+            const bool admit = admitItem(relative.get(), exclusion);
+            if (admit || exclusion != TVtExclusion::None)
+                countItem(exclusion);
+            if (admit)
+                admitted.emplace_back(std::move(relative), exclusion);
+        }
+    } catch (const framework::Exception& e) {
+        framework::showErrorBox(QStringLiteral("Exception in AddNewShellItem: ") + e.message());
+        throw;
     }
     std::vector<framework::ListItem*> gone;
     for (int i = 0; i < shown.Count(); ++i)
         if (!stays[std::size_t(i)])
             gone.push_back(static_cast<framework::ListItem*>(shown.Object(i)));
-    if (gone.empty() && added.empty())
+    if (gone.empty() && admitted.empty())
         return;
     // The update bracket resets the views: the items that stay keep their
     // selection and focus through it.
@@ -269,14 +326,8 @@ void TVtCustomShellList::RefreshList()
         UpdateBracket update(this);
         for (framework::ListItem* item : gone)
             deleteShellItem(item);
-        try {
-            for (auto& relative : added)
-                if (AcceptItem(relative.get()))
-                    addShellItem(std::move(relative));
-        } catch (const framework::Exception& e) {
-            framework::showErrorBox(QStringLiteral("Exception in AddNewShellItem: ") + e.message());
-            throw;
-        }
+        for (auto& [relative, exclusion] : admitted)
+            addShellItem(std::move(relative))->SetExclusion(exclusion);
     }
     SortList();
     if (focused)

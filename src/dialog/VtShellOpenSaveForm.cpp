@@ -135,6 +135,17 @@ void TVtShellOpenSaveForm::createControls()
     m_list->setViewStyle(framework::ViewStyle::List);
     m_splitter->setStretchFactor(1, 1);
     m_tree->hide();
+    m_status = new QLabel(this);
+    m_status->setAccessibleName(QStringLiteral("Status"));
+    m_showExcluded = new QToolButton(this);
+    m_showExcluded->setText(QStringLiteral("Show"));
+    m_showExcluded->setToolTip(QStringLiteral("Show the items the filter and the hidden-file rule leave out, greyed"));
+    m_showExcluded->setCheckable(true);
+    m_showExcluded->setAutoRaise(true);
+    m_showExcluded->hide();
+    connect(m_showExcluded, &QToolButton::toggled, this,
+            [this](bool on) { framework::guarded([this, on] { m_list->SetShowExcluded(on); }); });
+    m_list->OnFillComplete = [this](TVtCustomShellList*) { updateStatusLine(); };
     m_combo->SetShellList(m_list);
 
     m_fileNameLabel = new QLabel(this);
@@ -214,9 +225,14 @@ void TVtShellOpenSaveForm::layOutControls()
     edits->addWidget(m_help, 2, 2);
     edits->setColumnStretch(1, 1);
 
+    auto* status = new QHBoxLayout;
+    status->addWidget(m_status, 1);
+    status->addWidget(m_showExcluded);
+
     auto* work = new QVBoxLayout;
     work->addLayout(top);
     work->addWidget(m_splitter, 1);
+    work->addLayout(status);
     work->addLayout(edits);
 
     auto* places = new QVBoxLayout(m_placesBar);
@@ -550,6 +566,27 @@ void TVtShellOpenSaveForm::listFolderChanged()
     if (OnFolderChanged)
         OnFolderChanged(this);
     UpdatePlaceButtons();
+}
+
+// ---- Status line --------------------------------------------------------
+
+QString TVtShellOpenSaveForm::StatusText(const TVtCustomShellList::TVtListCounts& counts, const QString& filter)
+{
+    QStringList parts;
+    parts << (counts.Items == 1 ? QStringLiteral("1 item") : QStringLiteral("%1 items").arg(counts.Items));
+    if (counts.Filtered > 0)
+        parts << QStringLiteral("%1 hidden by the filter %2").arg(counts.Filtered).arg(filter);
+    if (counts.Hidden > 0)
+        parts << (counts.Hidden == 1 ? QStringLiteral("1 hidden file")
+                                     : QStringLiteral("%1 hidden files").arg(counts.Hidden));
+    return parts.join(QStringLiteral("; "));
+}
+
+void TVtShellOpenSaveForm::updateStatusLine()
+{
+    const TVtCustomShellList::TVtListCounts& counts = m_list->Counts();
+    m_status->setText(StatusText(counts, m_list->FileFilter()));
+    m_showExcluded->setVisible(m_list->ShowExcluded() || counts.Filtered > 0 || counts.Hidden > 0);
 }
 
 // ---- Commands -----------------------------------------------------------

@@ -113,6 +113,11 @@ public:
     QToolButton* NewFolderButton() const { return m_newFolder; }
     QMenu* ListMenu() const { return m_menu; }
     QLabel* LookInLabel() const { return m_lookIn; }
+    // Under the list: what it shows and what the filter and the hidden-file
+    // rule leave out, with a toggle that shows those greyed.
+    QLabel* StatusLine() const { return m_status; }
+    QToolButton* ShowExcludedButton() const { return m_showExcluded; }
+    static QString StatusText(const TVtCustomShellList::TVtListCounts& counts, const QString& filter);
 
     // Refills the combo, the list and the linked tree.
     void RefreshAll();
@@ -135,6 +140,7 @@ private:
     void fileTypeChosen();
     void listSelectionChanged();
     void listFolderChanged();
+    void updateStatusLine();
     void newFolder();
     void toggleLookInDropDown();
     void applySplitter();
@@ -178,6 +184,8 @@ private:
     QPushButton* m_cancel = nullptr;
     QPushButton* m_help = nullptr;
     QMenu* m_menu = nullptr;
+    QLabel* m_status = nullptr;
+    QToolButton* m_showExcluded = nullptr;
 };
 
 }  // namespace dialog

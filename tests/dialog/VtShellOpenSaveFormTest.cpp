@@ -6,6 +6,8 @@
 #include "DialogFixture.h"
 
 #include <QCheckBox>
+#include <QAbstractItemView>
+#include <QLabel>
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
@@ -302,4 +304,44 @@ TEST_F(FormTest, PlacesGoWhereTheySayAndShowWhereTheListIs)
     form->PlaceButton(computer)->click();
     EXPECT_TRUE(form->PlaceButton(computer)->isChecked());
     EXPECT_FALSE(form->PlaceButton(0)->isChecked());
+}
+
+TEST_F(FormTest, StatusLineSaysWhatTheFilterAndTheHiddenRuleLeaveOut)
+{
+    tree.createFile(QStringLiteral("docs/.hidden.txt"), "h");
+    form = std::make_unique<TVtShellOpenSaveForm>();
+    form->SetOptions(0);  // hidden files not shown
+    form->SetFilter(QStringLiteral("PDF|*.pdf"));
+    form->SetFilterIndex(1);
+    form->SetInitialDir(tree("docs"));
+    form->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->IsRunning() && form->ShellList()->count() > 0; }, kTimeoutMs));
+    // sub and c.pdf shown; a.txt and b.txt filtered; .hidden.txt hidden.
+    EXPECT_EQ(form->StatusLine()->text(), QStringLiteral("2 items; 2 hidden by the filter *.pdf; 1 hidden file"));
+    EXPECT_EQ(captionsShown(), QStringList({QStringLiteral("c.pdf"), QStringLiteral("sub")}));
+    ASSERT_TRUE(form->ShowExcludedButton()->isVisible());
+
+    form->ShowExcludedButton()->click();
+    EXPECT_EQ(captionsShown(), QStringList({QStringLiteral(".hidden.txt"), QStringLiteral("a.txt"),
+                                            QStringLiteral("b.txt"), QStringLiteral("c.pdf"), QStringLiteral("sub")}));
+    EXPECT_TRUE(itemNamed(QStringLiteral("a.txt"))->isCut()) << "shown greyed";
+    EXPECT_FALSE(itemNamed(QStringLiteral("c.pdf"))->isCut());
+    EXPECT_EQ(form->StatusLine()->text(), QStringLiteral("2 items; 2 hidden by the filter *.pdf; 1 hidden file"));
+
+    // A file arriving outside is counted on the next refresh.
+    form->ShowExcludedButton()->click();
+    tree.createFile(QStringLiteral("docs/d.txt"), "d");
+    form->ShellList()->RefreshList();
+    EXPECT_EQ(form->StatusLine()->text(), QStringLiteral("2 items; 3 hidden by the filter *.pdf; 1 hidden file"));
+    EXPECT_EQ(TVtShellOpenSaveForm::StatusText({1, 0, 0}, QString()), QStringLiteral("1 item"));
+}
+
+TEST_F(FormTest, TypingInTheListSelectsByName)
+{
+    open(0, tree("docs"));
+    form->ShellList()->setFocus();
+    QTest::keyClicks(form->ShellList()->currentView(), QStringLiteral("b"));
+    ASSERT_NE(form->ShellList()->selectedItem(), nullptr);
+    EXPECT_EQ(form->ShellList()->selectedItem()->caption(), QStringLiteral("b.txt"));
+    EXPECT_EQ(form->FileNameEdit()->text(), QStringLiteral("b.txt"));
 }
