@@ -4,11 +4,13 @@
 #include "dialog/VtShellTree.h"
 #include "framework/ErrorBox.h"
 #include "framework/Exceptions.h"
+#include "platform/changes/ChangeService.h"
 #include "platform/filetypes/IconStore.h"
 #include "platform/namespace/ShellConstants.h"
 #include "shell/PathText.h"
 
 #include <QAbstractItemView>
+#include <utility>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
@@ -58,10 +60,25 @@ TVtCustomShellCombo::TVtCustomShellCombo(QWidget* parent) : QComboBox(parent)
     m_selectedFolder.OnChange = [this] { FolderChanged(); };
     connect(this, qOverload<int>(&QComboBox::activated), this,
             [this](int index) { framework::guarded([this, index] { entryChosen(index); }); });
+    // Volumes come and go under Computer: a filled list of entries follows.
+    using namespace platform::shcne;
+    m_volumeWatchId = platform::ChangeService::instance().registerWatch(
+        this, QString(), false, DRIVEADD | DRIVEREMOVED | MEDIAINSERTED | MEDIAREMOVED,
+        [this](const platform::ChangeReportPtr&) {
+            framework::guarded([this] {
+                ++m_volumeChanges;
+                if (!m_filled || m_loading)
+                    return;
+                ValidateDrives();
+                DriveValidationPause pause;
+                Fill();
+            });
+        });
 }
 
 TVtCustomShellCombo::~TVtCustomShellCombo()
 {
+    platform::ChangeService::instance().deregister(std::exchange(m_volumeWatchId, 0));
     m_selectedFolder.OnChange = nullptr;
     clearEntries();
 }

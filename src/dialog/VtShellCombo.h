@@ -74,6 +74,8 @@ public:
     void FlushPendingSelection();
 
     int EntryCount() const { return int(m_entries.size()); }
+    // Volume arrivals and removals heard (each refills a filled combo).
+    int VolumeChangesHeard() const { return m_volumeChanges; }
     const TVtShellComboData* Entry(int i) const;
     // Gives the entry its name and picture now (as drawing does).
     void ResolveEntry(int i);
@@ -112,6 +114,8 @@ private:
     bool m_autoDropDownCount = true;
     bool m_loading = false;
     bool m_filled = false;
+    unsigned m_volumeWatchId = 0;
+    int m_volumeChanges = 0;
 };
 
 class TVtShellCombo : public TVtCustomShellCombo {

@@ -5,6 +5,7 @@
 #include "dialog/VtShellTree.h"
 #include "framework/ErrorBox.h"
 #include "framework/ImageList.h"
+#include "platform/changes/ChangeService.h"
 
 #include <QAbstractItemView>
 #include <QActionGroup>
@@ -22,6 +23,8 @@
 #include <QSplitter>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace dialog {
 
@@ -85,6 +88,12 @@ TVtShellOpenSaveForm::TVtShellOpenSaveForm(QWidget* parent) : QDialog(parent)
     connect(m_listView, &QToolButton::clicked, this, [this] { SetViewStyle(2); });
     connect(m_detailsView, &QToolButton::clicked, this, [this] { SetViewStyle(3); });
 
+    // Volumes among the places come and go with the mount table.
+    using namespace platform::shcne;
+    m_volumeWatchId = platform::ChangeService::instance().registerWatch(
+        this, QString(), false, DRIVEADD | DRIVEREMOVED,
+        [this](const platform::ChangeReportPtr&) { framework::guarded([this] { loadPlaces(); }); });
+
     auto* f4 = new QShortcut(QKeySequence(Qt::Key_F4), this);
     connect(f4, &QShortcut::activated, this, [this] { framework::guarded([this] { toggleLookInDropDown(); }); });
     auto* f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
@@ -98,6 +107,7 @@ TVtShellOpenSaveForm::TVtShellOpenSaveForm(QWidget* parent) : QDialog(parent)
 
 TVtShellOpenSaveForm::~TVtShellOpenSaveForm()
 {
+    platform::ChangeService::instance().deregister(std::exchange(m_volumeWatchId, 0));
     // The controls' links and hooks must not call into a half-destroyed form.
     m_list->OnDblClickOpen = nullptr;
     m_list->OnFolderChanged = nullptr;
@@ -246,8 +256,13 @@ void TVtShellOpenSaveForm::layOutControls()
 
 void TVtShellOpenSaveForm::loadPlaces()
 {
-    m_places = LoadPlaces();
     auto* layout = static_cast<QVBoxLayout*>(m_placesBar->layout());
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    m_placeButtons.clear();
+    m_places = LoadPlaces();
     framework::ImageList* images = GetSystemImageList(1);
     for (int i = 0; i < int(m_places.size()); ++i) {
         const TVtPlaceData& place = m_places[i];
@@ -271,6 +286,8 @@ void TVtShellOpenSaveForm::loadPlaces()
         m_placeButtons.push_back(button);
     }
     layout->addStretch(1);
+    if (m_running)
+        UpdatePlaceButtons();
 }
 
 void TVtShellOpenSaveForm::localizeTexts()

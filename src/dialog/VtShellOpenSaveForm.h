@@ -134,6 +134,7 @@ private:
     void createControls();
     void createMenu();
     void layOutControls();
+    // Builds the places bar (again, after a volume came or went).
     void loadPlaces();
     void localizeTexts();
     void applyListFilter(const QString& mask);
@@ -161,6 +162,7 @@ private:
     bool m_running = false;
     bool m_shownOnce = false;
     bool m_settingName = false;
+    unsigned m_volumeWatchId = 0;
 
     QWidget* m_placesBar = nullptr;
     std::vector<QToolButton*> m_placeButtons;

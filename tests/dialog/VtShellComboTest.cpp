@@ -2,7 +2,10 @@
 #include "dialog/VtShellCombo.h"
 #include "dialog/VtShellList.h"
 #include "dialog/VtShellTree.h"
+#include "platform/changes/ChangeService.h"
 #include "DialogFixture.h"
+
+#include <QTest>
 
 #include <memory>
 
@@ -115,4 +118,20 @@ TEST_F(ComboTest, GoUpAndChoosingMoveTheLinkedControls)
     shellTree.SelectIdList(listOf(sub).get());
     EXPECT_EQ(combo->SelectedFolder().Path(), sub);
     combo->SetShellTree(nullptr);
+}
+
+TEST_F(ComboTest, AVolumeArrivingRefillsTheEntries)
+{
+    const auto target = listOf(sub);
+    combo->SelectedFolder().SetIdList(target.get());
+    combo->Fill();
+    combo->ResolveEntry(0);
+    ASSERT_EQ(combo->itemText(0), QStringLiteral("Desktop"));
+    // A stale text shows whether the entries were made again.
+    combo->setItemText(0, QStringLiteral("stale"));
+    platform::announceChange(platform::shcne::DRIVEADD, QStringLiteral("/media/usb"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return combo->VolumeChangesHeard() > 0; }, kTimeoutMs));
+    combo->ResolveEntry(0);
+    EXPECT_EQ(combo->itemText(0), QStringLiteral("Desktop"));
+    EXPECT_GE(entryOf(target.get()), 0) << "the chain to the selected folder is kept";
 }
