@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QStyledItemDelegate>
+#include <QTimer>
 
 namespace dialog {
 
@@ -146,7 +147,22 @@ void TVtCustomShellCombo::showPopup()
         const int itemHeight = std::max(1, view() ? view()->sizeHintForRow(0) : fontMetrics().height());
         setMaxVisibleItems(std::max(1, (screen()->geometry().bottom() - bottom - 1) / itemHeight));
     }
+    m_chosenSincePopup = false;
     QComboBox::showPopup();
+}
+
+void TVtCustomShellCombo::hidePopup()
+{
+    const bool wasShown = view() && view()->isVisible();
+    QComboBox::hidePopup();
+    if (!wasShown)
+        return;
+    // A choice is reported after the list closes: whether one was made is
+    // known on the next turn of the event loop.
+    QTimer::singleShot(0, this, [this] {
+        if (!m_chosenSincePopup && OnSelEndCancel)
+            framework::guarded([this] { OnSelEndCancel(this); });
+    });
 }
 
 const TVtShellComboData* TVtCustomShellCombo::Entry(int i) const
@@ -308,6 +324,7 @@ void TVtCustomShellCombo::AddLevel(const ShellFolderPtr& folder, PCItemIDList pa
 
 void TVtCustomShellCombo::entryChosen(int index)
 {
+    m_chosenSincePopup = true;
     const TVtShellComboData* entry = Entry(index);
     if (!entry)
         return;

@@ -83,6 +83,8 @@ public:
 
     std::function<void(TVtCustomShellCombo* sender, int index)> OnDeleteItem;
     std::function<void(TVtCustomShellCombo* sender)> OnSelEndOk;
+    // The drop-down list closed without a choice.
+    std::function<void(TVtCustomShellCombo* sender)> OnSelEndCancel;
 
     static constexpr const char* Version = "TVtShellCombo V7.3.0.579";
 
@@ -94,6 +96,7 @@ protected:
     virtual void AddLevel(const ShellFolderPtr& folder, PCItemIDList parentList, TVtIdListArray& target, int depth);
     void showEvent(QShowEvent* event) override;
     void showPopup() override;
+    void hidePopup() override;
 
 private:
     int addEntry(const ShellFolderPtr& parentFolder, PCItemIDList parentList, PCItemIDList item, int indent,
@@ -116,6 +119,7 @@ private:
     bool m_filled = false;
     unsigned m_volumeWatchId = 0;
     int m_volumeChanges = 0;
+    bool m_chosenSincePopup = false;
 };
 
 class TVtShellCombo : public TVtCustomShellCombo {

@@ -642,7 +642,7 @@ void TVtShellOpenSaveForm::toggleLookInDropDown()
 {
     if (m_combo->view() && m_combo->view()->isVisible()) {
         const int highlighted = m_combo->view()->currentIndex().row();
-        m_combo->hidePopup();
+        static_cast<QComboBox*>(m_combo)->hidePopup();
         m_list->setFocus();
         if (highlighted >= 0)
             emit m_combo->activated(highlighted);

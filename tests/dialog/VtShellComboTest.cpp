@@ -5,6 +5,7 @@
 #include "platform/changes/ChangeService.h"
 #include "DialogFixture.h"
 
+#include <QAbstractItemView>
 #include <QTest>
 
 #include <memory>
@@ -134,4 +135,26 @@ TEST_F(ComboTest, AVolumeArrivingRefillsTheEntries)
     combo->ResolveEntry(0);
     EXPECT_EQ(combo->itemText(0), QStringLiteral("Desktop"));
     EXPECT_GE(entryOf(target.get()), 0) << "the chain to the selected folder is kept";
+}
+
+TEST_F(ComboTest, ClosingTheListWithoutAChoiceIsReported)
+{
+    combo->SelectedFolder().SetIdList(listOf(sub).get());
+    combo->Fill();
+    combo->show();
+    int cancels = 0, choices = 0;
+    combo->OnSelEndCancel = [&](TVtCustomShellCombo*) { ++cancels; };
+    combo->OnSelEndOk = [&](TVtCustomShellCombo*) { ++choices; };
+    static_cast<QComboBox*>(combo.get())->showPopup();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return combo->view()->isVisible(); }, kTimeoutMs));
+    static_cast<QComboBox*>(combo.get())->hidePopup();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return cancels == 1; }, kTimeoutMs));
+
+    static_cast<QComboBox*>(combo.get())->showPopup();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return combo->view()->isVisible(); }, kTimeoutMs));
+    static_cast<QComboBox*>(combo.get())->hidePopup();
+    emit combo->activated(0);
+    QTest::qWait(50);
+    EXPECT_EQ(choices, 1);
+    EXPECT_EQ(cancels, 1) << "a choice is no cancel";
 }
