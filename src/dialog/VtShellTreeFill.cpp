@@ -50,6 +50,8 @@ void TVtCustomShellTree::FillTree()
     {
         IgnoreChanges ignore(this);
         select(nullptr);
+        for (int i = 0; i < topLevel().count(); ++i)
+            deletingNode(static_cast<TVtShellTreeNode*>(topLevel().child(i)));
         clear();
     }
     ShellFolderPtr folder;
@@ -231,8 +233,12 @@ void TVtCustomShellTree::SelectAncestor(int n)
 
 void TVtCustomShellTree::deletingNode(TVtShellTreeNode* node)
 {
-    if (OnDeleteItem)
-        OnDeleteItem(this, node);
+    // Every node that goes is reported, its children first.
+    if (!OnDeleteItem)
+        return;
+    for (int i = 0; i < node->count(); ++i)
+        deletingNode(static_cast<TVtShellTreeNode*>(node->child(i)));
+    OnDeleteItem(this, node);
 }
 
 void TVtCustomShellTree::RefreshTree()

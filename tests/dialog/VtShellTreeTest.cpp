@@ -142,6 +142,23 @@ TEST_F(TreeTest, RefreshKeepsNodesAndMovesALostSelectionUp)
     EXPECT_EQ(shellTree->SelectedFolder().Path(), tree(QStringLiteral("base/a")));
 }
 
+TEST_F(TreeTest, EveryDeletedNodeIsReported)
+{
+    fillAt(tree(QStringLiteral("base")));
+    shellTree->SelectIdList(listOf(tree(QStringLiteral("base/a/deep"))).get());
+    QStringList deleted;
+    shellTree->OnDeleteItem = [&](TVtCustomShellTree*, TVtShellTreeNode* node) { deleted << node->text(); };
+    // A folder that goes takes its loaded children with it.
+    ASSERT_TRUE(QDir(tree(QStringLiteral("base/a"))).removeRecursively());
+    shellTree->RefreshTree();
+    EXPECT_EQ(deleted, (QStringList{"deep", "a"}));
+    // A new fill deletes every node.
+    deleted.clear();
+    const int nodes = shellTree->totalCount();
+    shellTree->FillTree();
+    EXPECT_EQ(deleted.size(), nodes);
+}
+
 TEST_F(TreeTest, AChangeDuringARenameIsAppliedAfterIt)
 {
     fillAt(tree(QStringLiteral("base")));
