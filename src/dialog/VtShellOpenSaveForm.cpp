@@ -34,10 +34,22 @@ constexpr int kDefaultTreeWidth = 200;
 constexpr int kMinimumWidth = 560;
 constexpr int kMinimumHeight = 420;
 
+// The theme's icon of that name, or its symbolic form (current themes
+// draw only that for many actions).
+QIcon themeIcon(const QString& name)
+{
+    QIcon icon = QIcon::fromTheme(name);
+    return icon.isNull() ? QIcon::fromTheme(name + QStringLiteral("-symbolic")) : icon;
+}
+
 QToolButton* toolButton(QWidget* parent, const char* iconName, const QString& hint)
 {
     auto* button = new QToolButton(parent);
-    button->setIcon(QIcon::fromTheme(QString::fromLatin1(iconName)));
+    const QIcon icon = themeIcon(QString::fromLatin1(iconName));
+    button->setIcon(icon);
+    // Without a picture the button says what it does.
+    if (icon.isNull())
+        button->setText(hint.section(QLatin1Char('|'), 0, 0).section(QLatin1Char(' '), 0, 1));
     button->setAutoRaise(true);
     button->setToolTip(hint);
     button->setAccessibleName(hint.section(QLatin1Char('|'), 0, 0));
@@ -122,14 +134,14 @@ void TVtShellOpenSaveForm::createControls()
     m_combo = new TVtShellCombo(this);
     m_combo->setMaxVisibleItems(16);
     m_combo->SetOptions(scoAutofill);
-    m_combo->setMinimumWidth(253);
+    m_combo->setMinimumWidth(150);
     m_up = toolButton(this, "go-up", QStringLiteral("Up One Level"));
     m_desktop = toolButton(this, "user-desktop", QStringLiteral("Show Desktop"));
     m_newFolder = toolButton(this, "folder-new", QStringLiteral("Create New Folder"));
-    m_showTree = toolButton(this, "view-list-tree", QStringLiteral("Show Tree (F12)"));
+    m_showTree = toolButton(this, "sidebar-show", QStringLiteral("Show Tree (F12)"));
     m_showTree->setCheckable(true);
-    m_listView = toolButton(this, "view-list-text", QStringLiteral("List|Displays items in a list."));
-    m_detailsView = toolButton(this, "view-list-details",
+    m_listView = toolButton(this, "view-list-bullet", QStringLiteral("List|Displays items in a list."));
+    m_detailsView = toolButton(this, "view-list",
                                QStringLiteral("Details|Displays information about each item in the window."));
     m_listView->setCheckable(true);
     m_detailsView->setCheckable(true);
@@ -272,7 +284,7 @@ void TVtShellOpenSaveForm::loadPlaces()
         button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         button->setAutoRaise(true);
         button->setCheckable(true);
-        button->setFixedWidth(87);
+        button->setFixedWidth(80);
         if (images)
             button->setIcon(images->icon(place.ImageIndex));
         button->setIconSize(QSize(32, 32));
@@ -457,9 +469,9 @@ void TVtShellOpenSaveForm::ApplyButtonGlyphs(bool show)
 {
     if (!show)
         return;
-    m_open->setIcon(QIcon::fromTheme(QStringLiteral("dialog-ok")));
-    m_cancel->setIcon(QIcon::fromTheme(QStringLiteral("dialog-cancel")));
-    m_help->setIcon(QIcon::fromTheme(QStringLiteral("help-contents")));
+    m_open->setIcon(themeIcon(QStringLiteral("document-open")));
+    m_cancel->setIcon(themeIcon(QStringLiteral("process-stop")));
+    m_help->setIcon(themeIcon(QStringLiteral("help-browser")));
 }
 
 // ---- Showing and hiding -------------------------------------------------

@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -69,8 +70,11 @@ TEST_F(ComponentTest, DefaultsAndCaptions)
     EXPECT_EQ(dialog.FilterIndex(), 1);
     EXPECT_EQ(dialog.FormSplitterPos(), -1);
     dialog.InitialDir = tree("docs");
+    dialog.SetOptions(dialog.Options() | OpenSaveBit(osoShowTree));
     EXPECT_FALSE(run(dialog, [](TVtShellOpenSaveForm& form) {
         EXPECT_EQ(form.OpenButton()->text(), QStringLiteral("&Open"));
+        EXPECT_EQ(form.StatusLine()->text(), QStringLiteral("2 items"));
+        EXPECT_GT(form.StatusLine()->height(), 0);
         form.done(QDialog::Rejected);
     }));
     EXPECT_EQ(shownTitle, QStringLiteral("Open"));
