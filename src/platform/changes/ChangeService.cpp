@@ -64,8 +64,10 @@ unsigned ChangeService::registerWatch(QObject* context, const QString& path, boo
     reg.callback = std::move(callback);
     reg.relay = new CrossThreadRelay;
     reg.relay->moveToThread(context->thread());
-    if (!root.isEmpty())
+    if (!root.isEmpty()) {
         d->addWatchesLocked(reg, root, recursive);
+        d->pollIfSlowLocked(id, root);
+    }
     return id;
 }
 
@@ -73,11 +75,14 @@ void ChangeService::deregister(unsigned id)
 {
     std::thread finished;
     int oldInotify = -1, oldWake = -1;
+    // Goes after the lock is released: its thread may be delivering.
+    std::unique_ptr<FolderPoller> idlePoller;
     {
         std::lock_guard<std::mutex> guard(d->lock);
         auto it = d->registrations.find(id);
         if (it == d->registrations.end())
             return;
+        idlePoller = d->stopPollingLocked(id);
         d->dropWatchesLocked(it->second);
         QObject* relay = it->second.relay;
         // Deleting the relay drops the reports still queued for it; from
@@ -117,6 +122,18 @@ int ChangeService::watchCount() const
 {
     std::lock_guard<std::mutex> guard(d->lock);
     return int(d->wdPath.size());
+}
+
+void ChangeService::setPollInterval(int milliseconds)
+{
+    std::lock_guard<std::mutex> guard(d->lock);
+    d->pollInterval = std::chrono::milliseconds(milliseconds);
+}
+
+int ChangeService::polledFolderCount() const
+{
+    std::lock_guard<std::mutex> guard(d->lock);
+    return int(d->polledVolume.size());
 }
 
 void ChangeService::setWatchLimit(int limit)

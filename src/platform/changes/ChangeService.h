@@ -44,6 +44,13 @@ public:
     QString lastWarning() const;
     // Folders watched at the moment.
     int watchCount() const;
+    // Watched folders on slow volumes (network file systems, FUSE) are read
+    // again every `milliseconds` (2000) on a thread per volume, and what
+    // other machines changed there is reported like the kernel's events.
+    // The interval applies to pollers started afterwards.
+    void setPollInterval(int milliseconds);
+    // Registrations whose folder is being polled.
+    int polledFolderCount() const;
     // Tests: a lower ceiling than the kernel's for the number of watches.
     void setWatchLimit(int limit);
     // Tests: called on the watcher thread right after a folder that appeared

@@ -181,4 +181,39 @@ void ChangeServiceCore::deliver(std::uint32_t event, const QByteArray& path1, co
     deliverLocked(report, path1, folderItself);
 }
 
+void ChangeServiceCore::pollIfSlowLocked(unsigned id, const QByteArray& root)
+{
+    const std::shared_ptr<const MountTable> table = MountTable::current();
+    const Mount* mount = table->mountOf(decodeFileName(root));
+    if (!mount || !MountTable::isSlowFsType(mount->fsType))
+        return;
+    const QByteArray volume = encodeFileName(mount->mountPoint);
+    std::unique_ptr<FolderPoller>& poller = pollers[volume];
+    if (!poller)
+        poller = std::make_unique<FolderPoller>(
+            [this](std::uint32_t event, const QByteArray& path1, const QByteArray& path2, bool isFolder) {
+                deliver(event, path1, path2, isFolder, false);
+            },
+            pollInterval);
+    poller->addFolder(id, root);
+    polledVolume[id] = volume;
+}
+
+std::unique_ptr<FolderPoller> ChangeServiceCore::stopPollingLocked(unsigned id)
+{
+    auto volume = polledVolume.find(id);
+    if (volume == polledVolume.end())
+        return {};
+    auto poller = pollers.find(volume->second);
+    polledVolume.erase(volume);
+    if (poller == pollers.end())
+        return {};
+    poller->second->removeFolder(id);
+    if (!poller->second->empty())
+        return {};
+    std::unique_ptr<FolderPoller> idle = std::move(poller->second);
+    pollers.erase(poller);
+    return idle;
+}
+
 }  // namespace platform

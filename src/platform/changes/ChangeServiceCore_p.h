@@ -12,6 +12,7 @@
 
 #include "platform/base/CrossThreadRelay.h"
 #include "platform/changes/ChangePlanner_p.h"
+#include "platform/changes/FolderPoller_p.h"
 #include "platform/changes/ChangeReport.h"
 #include "platform/posix/MountTable.h"
 
@@ -80,6 +81,15 @@ public:
                  bool folderItself, qint64 value = 0);
 
     MountTable volumes;
+
+    // Folders on slow volumes are also read again now and then (other
+    // machines' changes raise no inotify event): one poller per volume.
+    std::map<QByteArray, std::unique_ptr<FolderPoller>> pollers;  // volume -> poller
+    std::map<unsigned, QByteArray> polledVolume;                     // registration -> volume
+    std::chrono::milliseconds pollInterval{2000};
+    void pollIfSlowLocked(unsigned id, const QByteArray& root);
+    // The poller to destroy outside the lock, when the registration was its last.
+    std::unique_ptr<FolderPoller> stopPollingLocked(unsigned id);
 
     // Watcher thread only. A folder made below a recursive watch may be
     // filled before its own watch exists (mkdir d && touch d/f), so once the

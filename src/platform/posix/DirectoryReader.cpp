@@ -101,6 +101,7 @@ const DirectoryEntry* DirectoryReader::next()
         m_entry.name = entry->d_name;
         m_entry.nameSize = qsizetype(std::strlen(entry->d_name));
         m_entry.type = entry->d_type;
+        m_entry.inode = entry->d_ino;
         return &m_entry;
     }
 }

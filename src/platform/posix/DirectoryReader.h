@@ -22,6 +22,7 @@ struct DirectoryEntry {
     const char* name = nullptr;  // NUL-terminated; valid until the next read
     qsizetype nameSize = 0;
     unsigned char type = DT_UNKNOWN;
+    unsigned long long inode = 0;  // as the file system reports it; 0 when unknown
     QByteArray nameBytes() const { return QByteArray(name, nameSize); }
 };
 

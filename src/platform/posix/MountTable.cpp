@@ -122,6 +122,13 @@ bool MountTable::isNetworkFsType(const QString& fsType)
     return types.contains(fsType);
 }
 
+bool MountTable::isSlowFsType(const QString& fsType)
+{
+    static const QSet<QString> localFuse = {QStringLiteral("fuse.lxcfs"), QStringLiteral("fuse.portal"),
+                                            QStringLiteral("fuse.bindfs"), QStringLiteral("fuse.squashfuse")};
+    return isNetworkFsType(fsType) || (fsType.startsWith(QLatin1String("fuse.")) && !localFuse.contains(fsType));
+}
+
 MountTable MountTable::parse(const QByteArray& text) { return parse(text, QDir::homePath()); }
 
 MountTable MountTable::parse(const QByteArray& text, const QString& home)

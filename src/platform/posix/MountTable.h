@@ -58,6 +58,10 @@ public:
 
     // File-system types that live on another machine (nfs, cifs, sshfs, ...).
     static bool isNetworkFsType(const QString& fsType);
+    // Types whose calls may wait on something other than a local disk:
+    // network file systems, and FUSE file systems of a type not known to
+    // be local (a FUSE daemon may be anything).
+    static bool isSlowFsType(const QString& fsType);
     // Decodes the octal escapes (\040, \011, \012, \134) of a mounts field.
     static QByteArray unescape(QByteArrayView field);
 

@@ -1,0 +1,117 @@
+#include "platform/changes/ChangeReport.h"
+#include "platform/changes/FolderPoller_p.h"
+#include "platform/posix/MountTable.h"
+
+#include "TestEnvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+
+using namespace platform;
+
+namespace {
+
+struct Heard {
+    std::uint32_t event;
+    QByteArray path1, path2;
+    bool isFolder;
+    bool operator==(const Heard&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Heard& h)
+{
+    return out << h.event << " " << h.path1.constData() << " -> " << h.path2.constData() << (h.isFolder ? " (dir)" : "");
+}
+
+}  // namespace
+
+TEST(FolderPoller, ListingsCompareIntoCreatesDeletesAndRenames)
+{
+    using L = FolderPoller::Listing;
+    const struct {
+        const char* what;
+        L before, after;
+        std::vector<Heard> heard;
+    } cases[] = {
+        {"nothing changed", {{"a", {1, false}}}, {{"a", {1, false}}}, {}},
+        {"file and folder made",
+         {},
+         {{"f", {2, false}}, {"d", {3, true}}},
+         {{shcne::MKDIR, "/s/d", {}, true}, {shcne::CREATE, "/s/f", {}, false}}},
+        {"file and folder gone",
+         {{"f", {2, false}}, {"d", {3, true}}},
+         {},
+         {{shcne::RMDIR, "/s/d", {}, true}, {shcne::DELETE, "/s/f", {}, false}}},
+        {"renamed: same inode", {{"old", {7, false}}}, {{"new", {7, false}}}, {{shcne::RENAMEITEM, "/s/old", "/s/new", false}}},
+        {"folder renamed", {{"od", {8, true}}}, {{"nd", {8, true}}}, {{shcne::RENAMEFOLDER, "/s/od", "/s/nd", true}}},
+        // Without inodes, or with a new kind, a rename cannot be told.
+        {"no inodes",
+         {{"old", {0, false}}},
+         {{"new", {0, false}}},
+         {{shcne::CREATE, "/s/new", {}, false}, {shcne::DELETE, "/s/old", {}, false}}},
+        {"inode reused by a folder",
+         {{"x", {9, false}}},
+         {{"y", {9, true}}},
+         {{shcne::MKDIR, "/s/y", {}, true}, {shcne::DELETE, "/s/x", {}, false}}},
+    };
+    for (const auto& c : cases) {
+        std::vector<Heard> heard;
+        FolderPoller::compare("/s", c.before, c.after, [&](std::uint32_t e, const QByteArray& p1, const QByteArray& p2, bool d) {
+            heard.push_back({e, p1, p2, d});
+        });
+        EXPECT_EQ(heard, c.heard) << c.what;
+    }
+}
+
+TEST(FolderPoller, ReadsWatchedFoldersAgainUntilTheyAreRemoved)
+{
+    testenv::TempTree tree;
+    const QByteArray folder = QFile::encodeName(tree.path());
+    std::mutex lock;
+    std::vector<Heard> heard;
+    auto snapshot = [&] {
+        std::lock_guard<std::mutex> guard(lock);
+        return heard;
+    };
+    tree.createFile(QStringLiteral("before.txt"));
+    {
+        FolderPoller poller(
+            [&](std::uint32_t e, const QByteArray& p1, const QByteArray& p2, bool d) {
+                std::lock_guard<std::mutex> guard(lock);
+                heard.push_back({e, p1, p2, d});
+            },
+            std::chrono::milliseconds(20));
+        poller.addFolder(1, folder);
+        QTest::qWait(100);
+        EXPECT_TRUE(snapshot().empty()) << "the first listing reports nothing";
+
+        tree.createFile(QStringLiteral("new.txt"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !snapshot().empty(); }, 5000));
+        EXPECT_EQ(snapshot().front(), (Heard{shcne::CREATE, folder + "/new.txt", {}, false}));
+
+        ASSERT_TRUE(QFile::rename(tree("new.txt"), tree("renamed.txt")));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return snapshot().size() >= 2; }, 5000));
+        EXPECT_EQ(snapshot()[1], (Heard{shcne::RENAMEITEM, folder + "/new.txt", folder + "/renamed.txt", false}));
+
+        poller.removeFolder(1);
+        EXPECT_TRUE(poller.empty());
+        QTest::qWait(60);
+        const std::size_t before = snapshot().size();
+        ASSERT_TRUE(QFile::remove(tree("before.txt")));
+        QTest::qWait(150);
+        EXPECT_EQ(snapshot().size(), before) << "a removed folder is no longer read";
+    }
+}
+
+TEST(FolderPoller, SlowVolumeTypes)
+{
+    for (const char* slow : {"nfs4", "cifs", "fuse.sshfs", "fuse.someoneselse"})
+        EXPECT_TRUE(MountTable::isSlowFsType(QString::fromLatin1(slow))) << slow;
+    for (const char* local : {"ext4", "btrfs", "tmpfs", "fuseblk", "fuse.lxcfs", "overlay"})
+        EXPECT_FALSE(MountTable::isSlowFsType(QString::fromLatin1(local))) << local;
+}
