@@ -1,0 +1,115 @@
+"""A real network share for the tests: an sshd the test starts on
+127.0.0.1 with keys made for it, and sshfs (FUSE) mounting a server folder.
+Writing into the server folder directly stands for another machine;
+stop_server() (SIGSTOP to the sftp server) stands for a dead server."""
+import os
+import shutil
+import signal
+import socket
+import subprocess
+import tempfile
+import time
+
+
+def missing_prerequisites():
+    if not os.path.exists("/dev/fuse"):
+        return "no /dev/fuse: FUSE mounts are not possible here"
+    for tool in ("sshfs", "ssh-keygen", "fusermount3"):
+        if shutil.which(tool) is None:
+            return "%s is not installed" % tool
+    if not os.path.exists("/usr/sbin/sshd"):
+        return "openssh-server is not installed"
+    if not os.path.exists("/usr/lib/openssh/sftp-server"):
+        return "the sftp server of openssh is not installed"
+    return None
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+class Share:
+    """One server folder mounted at `mount_point` over sshfs."""
+
+    def __init__(self, mount_point, server=None):
+        self.dir = tempfile.mkdtemp(prefix="vantrel-share-")
+        self.server = server or os.path.join(self.dir, "server")
+        os.makedirs(self.server, exist_ok=True)
+        self.mount_point = mount_point
+        self.sshd = None
+        self.mounted = False
+
+    def start(self):
+        d = self.dir
+        for name in ("hostkey", "userkey"):
+            subprocess.run(["ssh-keygen", "-q", "-t", "ed25519", "-N", "", "-f", os.path.join(d, name)], check=True)
+        shutil.copy(os.path.join(d, "userkey.pub"), os.path.join(d, "authorized_keys"))
+        os.chmod(os.path.join(d, "authorized_keys"), 0o600)
+        self.port = free_port()
+        with open(os.path.join(d, "sshd_config"), "w") as f:
+            f.write("\n".join([
+                "ListenAddress 127.0.0.1",
+                "Port %d" % self.port,
+                "HostKey %s/hostkey" % d,
+                "AuthorizedKeysFile %s/authorized_keys" % d,
+                "StrictModes no",
+                "PasswordAuthentication no",
+                "KbdInteractiveAuthentication no",
+                "PermitRootLogin prohibit-password",
+                "UsePAM no",
+                # A process of its own, so a test can stop it.
+                "Subsystem sftp /usr/lib/openssh/sftp-server",
+                "PidFile %s/sshd.pid" % d,
+                ""]))
+        os.makedirs("/run/sshd", exist_ok=True)
+        self.sshd = subprocess.Popen(["/usr/sbin/sshd", "-D", "-e", "-f", os.path.join(d, "sshd_config")],
+                                     stdout=subprocess.DEVNULL, stderr=open(os.path.join(d, "sshd.log"), "w"))
+        deadline = time.time() + 10
+        while time.time() < deadline:
+            try:
+                socket.create_connection(("127.0.0.1", self.port), timeout=1).close()
+                break
+            except OSError:
+                time.sleep(0.1)
+        os.makedirs(self.mount_point, exist_ok=True)
+        user = os.environ.get("USER") or "root"
+        result = subprocess.run(
+            ["sshfs", "-p", str(self.port),
+             "-o", "IdentityFile=%s/userkey" % d, "-o", "StrictHostKeyChecking=no",
+             "-o", "UserKnownHostsFile=/dev/null", "-o", "LogLevel=ERROR",
+             # Others' changes must be seen: no cached listings or facts.
+             "-o", "dir_cache=no", "-o", "attr_timeout=0", "-o", "entry_timeout=0",
+             "%s@127.0.0.1:%s" % (user, self.server), self.mount_point],
+            capture_output=True, text=True, timeout=30)
+        if result.returncode != 0:
+            self.stop()
+            return "sshfs could not mount the test share: %s" % result.stderr.strip()
+        self.mounted = True
+        return None
+
+    def sftp_pids(self):
+        out = subprocess.run(["pgrep", "-f", "/usr/lib/openssh/sftp-server"], capture_output=True, text=True)
+        return [int(p) for p in out.stdout.split()]
+
+    def stop_server(self):
+        for pid in self.sftp_pids():
+            os.kill(pid, signal.SIGSTOP)
+
+    def continue_server(self):
+        for pid in self.sftp_pids():
+            os.kill(pid, signal.SIGCONT)
+
+    def stop(self):
+        self.continue_server()
+        if self.mounted:
+            subprocess.run(["fusermount3", "-u", "-z", self.mount_point], capture_output=True)
+            self.mounted = False
+        if self.sshd is not None and self.sshd.poll() is None:
+            self.sshd.terminate()
+            try:
+                self.sshd.wait(10)
+            except subprocess.TimeoutExpired:
+                self.sshd.kill()
+        shutil.rmtree(self.dir, ignore_errors=True)

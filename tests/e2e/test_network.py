@@ -1,0 +1,50 @@
+"""A record folder on a network share (sshfs to an sshd on 127.0.0.1):
+the panel lists it, and a file another machine writes there appears."""
+import os
+import shutil
+import time
+import unittest
+
+import netrig
+from workspace import Panels, ProgramTest, wait_until
+
+
+class RecordOnShare(ProgramTest):
+    def prepare(self, workspace_root):
+        missing = netrig.missing_prerequisites()
+        if missing:
+            raise unittest.SkipTest(missing)
+        # The Store record lives on the server; its folder is the mount point.
+        store = os.path.join(workspace_root, "Store")
+        self.share = netrig.Share(store)
+        shutil.copytree(store, self.share.server, dirs_exist_ok=True)
+        shutil.rmtree(store)
+        problem = self.share.start()
+        if problem:
+            raise unittest.SkipTest(problem)
+
+    def setUp(self):
+        self.share = None
+        try:
+            super().setUp()
+        finally:
+            if self.share is not None:
+                self.addCleanup(self.share.stop)
+
+    def test_a_file_written_on_the_server_appears(self):
+        ws = self.ws
+        panels = Panels(ws, self.window)
+        ws.press(ws.find("link", "Store", self.window))
+        panel = panels.wait_titles(["Order 1234", "Store"])[-1]
+        panels.item(panel, "Readme.txt")
+
+        # Another machine writes into the record folder.
+        started = time.monotonic()
+        with open(os.path.join(self.share.server, "From elsewhere.txt"), "w") as f:
+            f.write("written on the server")
+        panels.item(panel, "From elsewhere.txt", timeout=10)
+        elapsed = time.monotonic() - started
+        print("file written on the server listed after %.2f s" % elapsed)
+        # Read again every 2 s; the list merges changes within 300 ms.
+        self.assertLess(elapsed, 3.5)
+        self.assertClosesCleanly()
