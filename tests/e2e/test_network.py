@@ -48,3 +48,44 @@ class RecordOnShare(ProgramTest):
         # Read again every 2 s; the list merges changes within 300 ms.
         self.assertLess(elapsed, 3.5)
         self.assertClosesCleanly()
+
+
+class DeadServerLeavesOtherVolumesAlone(unittest.TestCase):
+    """With a share mounted and its server stopped, trash work on local
+    folders (listing the Trash, deleting to it, restoring) finishes at once:
+    nothing that works on one volume touches another."""
+
+    TESTS = ["NamespaceTree.Trash*", "FileOperationDelete.Trash*", "UIObjectsTest.DeleteGoesToTheTrash*",
+             "UIObjectsTest.TrashEntries*"]
+
+    def setUp(self):
+        missing = netrig.missing_prerequisites()
+        if missing:
+            self.skipTest(missing)
+        self.mount_point = os.path.join(netrig.tempfile.mkdtemp(prefix="vantrel-dead-"), "share")
+        self.share = netrig.Share(self.mount_point)
+        problem = self.share.start()
+        if problem:
+            self.skipTest(problem)
+        self.addCleanup(shutil.rmtree, os.path.dirname(self.mount_point), True)
+        self.addCleanup(self.share.stop)
+
+    def test_trash_work_on_local_folders_does_not_wait_for_the_dead_server(self):
+        import subprocess
+        from workspace import bin_dir
+        program = os.path.join(bin_dir(), "test_platform")
+        if not os.path.exists(program):
+            self.skipTest("test_platform is not built")
+        self.share.stop_server()
+        env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
+        for pattern in self.TESTS:
+            with self.subTest(tests=pattern):
+                started = time.monotonic()
+                try:
+                    result = subprocess.run([program, "--gtest_filter=" + pattern], env=env,
+                                            capture_output=True, text=True, timeout=30)
+                except subprocess.TimeoutExpired:
+                    self.fail("%s still waits after 30 s with the share's server stopped" % pattern)
+                self.assertEqual(result.returncode, 0, result.stdout[-2000:])
+                self.assertIn("PASSED", result.stdout)
+                self.assertLess(time.monotonic() - started, 10)

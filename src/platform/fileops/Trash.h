@@ -33,7 +33,9 @@ struct TrashEntryInfo {
 
 // ---- reading --------------------------------------------------------------
 
-// The trash folders that exist, home trash first.
+// The trash folders that exist, home trash first. Volumes of slow types
+// (network file systems, FUSE) are not looked at: their trash folders are
+// not listed here.
 QList<TrashFolderLocation> trashLocations();
 // The trash folder of an entry path (".../files/NAME"); empty when the path
 // does not have that shape.

@@ -121,6 +121,10 @@ QList<TrashFolderLocation> trashLocations()
         locations.append({home, volumeRootOf(home)});
     const QByteArray uid = uidName();
     for (const Mount& mount : computerVolumes()) {
+        // Looking into a network volume may wait as long as its server
+        // does: the trash of one volume never waits on another.
+        if (MountTable::isSlowFsType(mount.fsType))
+            continue;
         const QByteArray top = encodeFileName(mount.mountPoint);
         struct stat st;
         const QByteArray shared = posix::joinPath(top, ".Trash");
