@@ -194,6 +194,8 @@ private:
     // AcceptItem with the reason an item may be shown greyed.
     bool admitItem(PCItemIDList item, TVtExclusion& exclusion);
     void countItem(TVtExclusion exclusion);
+    // admitItem, counting what it shows or leaves out.
+    bool admitCounted(PCItemIDList item, TVtExclusion& exclusion);
     TVtShellListItem* addShellItem(platform::IdListPtr relative);
     void deleteShellItem(framework::ListItem* item);
     void clearItems();

@@ -88,10 +88,7 @@ void TVtCustomShellList::FillList()
         if (complete)
             for (auto& relative : items) {
                 TVtExclusion exclusion = TVtExclusion::None;
-                const bool admitted = admitItem(relative.get(), exclusion);
-                if (admitted || exclusion != TVtExclusion::None)
-                    countItem(exclusion);
-                if (admitted)
+                if (admitCounted(relative.get(), exclusion))
                     addShellItem(std::move(relative))->SetExclusion(exclusion);
             }
     } catch (...) {
@@ -195,6 +192,16 @@ bool TVtCustomShellList::admitItem(PCItemIDList item, TVtExclusion& exclusion)
     return accepted;
 }
 
+bool TVtCustomShellList::admitCounted(PCItemIDList item, TVtExclusion& exclusion)
+{
+    const bool admitted = admitItem(item, exclusion);
+    // Items left out for other reasons (OnAddItem, the options) are not
+    // the user's to bring back, so they are not counted.
+    if (admitted || exclusion != TVtExclusion::None)
+        countItem(exclusion);
+    return admitted;
+}
+
 void TVtCustomShellList::countItem(TVtExclusion exclusion)
 {
     switch (exclusion) {
@@ -294,10 +301,7 @@ void TVtCustomShellList::RefreshList()
     try {
         for (auto& relative : added) {
             TVtExclusion exclusion = TVtExclusion::None;
-            const bool admit = admitItem(relative.get(), exclusion);
-            if (admit || exclusion != TVtExclusion::None)
-                countItem(exclusion);
-            if (admit)
+            if (admitCounted(relative.get(), exclusion))
                 admitted.emplace_back(std::move(relative), exclusion);
         }
     } catch (const framework::Exception& e) {
