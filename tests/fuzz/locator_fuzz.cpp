@@ -19,6 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     // An empty list is not stored at all (HasValue); anything else is
     // written back as a stream that reads the same.
+    // The folder it names is looked up as the dialog would (reads only).
+    locator.IdList();
+    locator.Path();
     if (!locator.HasValue())
         return 0;
     const QByteArray written = locator.WritePidl();

@@ -16,6 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             // The name survives being written as a URI and read again.
             const QByteArray raw = platform::encodeFileName(name);
             fuzz::check(raw.startsWith('/'), "a local name is not absolute");
+            // A system call reads a name up to its first NUL: it would act
+            // on another file.
+            fuzz::check(!raw.contains('\0'), "a local name holds a NUL byte");
             fuzz::check(platform::localPathOfUri(platform::fileUriOf(raw)) == raw,
                         "a local name does not survive a URI round trip");
         }
