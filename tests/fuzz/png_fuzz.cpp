@@ -2,7 +2,16 @@
 // thumbnail through QImageReader with its size checked first.
 #include "ThumbnailInput.h"
 
+#include "platform/thumbnails/ThumbnailCache.h"
 #include "platform/thumbnails/Thumbnailer.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    // The decoders, not the user's thumbnail cache: nothing is looked up or
+    // written there.
+    platform::ThumbnailCache::setEnabled(false);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
