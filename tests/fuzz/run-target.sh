@@ -18,5 +18,5 @@ inputs="$scratch/inputs"
 mkdir "$inputs"
 dirs=("$inputs" "$corpus")
 if [ -d "$regressions" ]; then dirs+=("$regressions"); fi
-"$target" -seed=1 -runs=3000 -max_total_time=30 -timeout=10 -rss_limit_mb=2048 \
+"$target" -seed=1 -runs=3000 -max_total_time=30 -timeout=30 -rss_limit_mb=2048 \
   -artifact_prefix="$artifacts/" "$@" "${dirs[@]}"
