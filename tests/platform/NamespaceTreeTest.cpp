@@ -181,6 +181,12 @@ TEST(NamespaceTree, TrashInfoParsing)
         {"[Trash Info]\nPath=rel/x\n", "/mnt/disk/rel/x"},            // relative to the volume
         {"[Other]\nPath=/wrong\n[Trash Info]\nPath=/right\n", "/right"},
         {"Path=/no/section\n", ""},
+        // A path that would lead a restore elsewhere is no original path.
+        {"[Trash Info]\nPath=../../home/u/.bashrc\n", ""},
+        {"[Trash Info]\nPath=%2E%2E/x\n", ""},
+        {"[Trash Info]\nPath=/home/u/../../etc/passwd\n", ""},
+        {"[Trash Info]\nPath=a/./b\n", ""},
+        {"[Trash Info]\nPath=a..b/.x/..y\n", "/mnt/disk/a..b/.x/..y"},
         {"", ""},
     };
     for (const auto& row : table)

@@ -114,6 +114,17 @@ TEST(DropData, UriListsGiveLocalPathsLosslessly)
     EXPECT_FALSE(FileNamesFromHDrop(""));
 }
 
+TEST(DropData, ANameWithANulByteIsNoLocalName)
+{
+    // A system call would read such a name only up to the NUL, and so act
+    // on another file ("/data/important" here).
+    EXPECT_FALSE(FileNamesFromHDrop("file:///data/important%00.txt\r\n"));
+    EXPECT_FALSE(FileNamesFromHDrop(QByteArray("file:///data/important\0.txt\r\n", 29)));
+    const auto names = FileNamesFromHDrop("file:///data/important%00.txt\r\nfile:///data/kept\r\n");
+    ASSERT_TRUE(names);
+    EXPECT_EQ(*names, QStringList{u"/data/kept"_qs});
+}
+
 TEST(DropData, DataObjectFormatsInOrder)
 {
     EXPECT_FALSE(FileNamesFromDataObject(nullptr));

@@ -46,6 +46,7 @@ QByteArray trashInfoPathOf(const QByteArray& entryPath);
 // What the info file says about an entry.
 TrashEntryInfo readTrashInfo(const QByteArray& entryPath);
 // Parses the text of a .trashinfo file (percent-encoded Path, DeletionDate).
+// A Path with a "." or ".." part is refused (no original path).
 TrashEntryInfo parseTrashInfo(const QByteArray& text, const QByteArray& topDir);
 
 // ---- writing --------------------------------------------------------------

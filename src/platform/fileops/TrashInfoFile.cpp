@@ -35,6 +35,17 @@ QByteArray readSmallFile(const QByteArray& path)
     return text;
 }
 
+// A "." or ".." part: no writer of a trash puts one in a path, and a
+// relative path with ".." would lead a restore out of the trash's volume
+// (anyone who can write to a stick can write its trash's info files).
+bool hasDotComponent(const QByteArray& path)
+{
+    for (const QByteArray& part : path.split('/'))
+        if (part == "." || part == "..")
+            return true;
+    return false;
+}
+
 }  // namespace
 
 QByteArray trashInfoPathOf(const QByteArray& entryPath)
@@ -59,7 +70,7 @@ TrashEntryInfo parseTrashInfo(const QByteArray& text, const QByteArray& topDir)
             continue;
         if (line.startsWith("Path=")) {
             const QByteArray path = QByteArray::fromPercentEncoding(line.mid(5));
-            if (path.isEmpty() || path.contains('\0'))
+            if (path.isEmpty() || path.contains('\0') || hasDotComponent(path))
                 continue;
             info.originalPath = decodeFileName(path.startsWith('/') ? path : posix::joinPath(topDir, path));
         } else if (line.startsWith("DeletionDate=")) {

@@ -16,18 +16,25 @@ QList<QByteArray> readGlobPatterns()
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             continue;
-        for (const QByteArray& line : file.readAll().split('\n')) {
-            if (line.isEmpty() || line.startsWith('#'))
-                continue;
-            const QList<QByteArray> fields = line.split(':');
-            if (fields.size() >= 3)
-                patterns << fields[2];
-        }
+        patterns << parseGlobPatterns(file.readAll());
     }
     return patterns;
 }
 
 }  // namespace
+
+QList<QByteArray> parseGlobPatterns(const QByteArray& text)
+{
+    QList<QByteArray> patterns;
+    for (const QByteArray& line : text.split('\n')) {
+        if (line.isEmpty() || line.startsWith('#'))
+            continue;
+        const QList<QByteArray> fields = line.split(':');
+        if (fields.size() >= 3)
+            patterns << fields[2];
+    }
+    return patterns;
+}
 
 const QList<QByteArray>& mimeGlobPatterns()
 {

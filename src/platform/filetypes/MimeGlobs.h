@@ -10,4 +10,8 @@ namespace platform {
 // per process on first use; empty when no such file exists.
 const QList<QByteArray>& mimeGlobPatterns();
 
+// The patterns of the text of one globs2 file: comment lines and lines with
+// fewer than three fields are skipped.
+QList<QByteArray> parseGlobPatterns(const QByteArray& text);
+
 }  // namespace platform

@@ -196,13 +196,12 @@ int renameNoReplace(const QByteArray& dir, const QByteArray& from, const QByteAr
 
 QSet<QByteArray> readHiddenNames(int dirFd)
 {
-    QSet<QByteArray> names;
     Fd file(::openat(dirFd, ".hidden", O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (!file)
-        return names;
+        return {};
     struct stat st;
     if (::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode))
-        return names;
+        return {};
     constexpr qsizetype kLimit = 1 << 20;
     QByteArray text;
     char buffer[8192];
@@ -214,6 +213,12 @@ QSet<QByteArray> readHiddenNames(int dirFd)
             break;
         text.append(buffer, got);
     }
+    return parseHiddenNames(text);
+}
+
+QSet<QByteArray> parseHiddenNames(const QByteArray& text)
+{
+    QSet<QByteArray> names;
     for (const QByteArray& line : text.split('\n')) {
         QByteArray name = line;
         if (name.endsWith('\r'))

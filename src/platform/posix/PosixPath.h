@@ -52,6 +52,9 @@ int renameNoReplace(const QByteArray& dir, const QByteArray& from, const QByteAr
 // The names listed in the folder's ".hidden" file (one per line); read from
 // a regular file only, at most 1 MiB.
 QSet<QByteArray> readHiddenNames(int dirFd);
+// The names of the text of a ".hidden" file (a line's CR before its LF is
+// not part of the name; empty lines name nothing).
+QSet<QByteArray> parseHiddenNames(const QByteArray& text);
 // The ext2-style inode flags (FS_IOC_GETFLAGS) of dir/name; only regular
 // files and directories are opened (never FIFOs, sockets or devices), and
 // never through a link. 0 when unknown.

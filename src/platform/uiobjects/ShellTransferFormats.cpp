@@ -103,7 +103,12 @@ QByteArray localPathOfUri(const QByteArray& uri)
     // that belongs to a name arrives encoded.
     if (rest.contains('?') || rest.contains('#'))
         return {};
-    return QByteArray::fromPercentEncoding(rest);
+    // A system call reads a path up to its first NUL: such a name would
+    // stand for another file.
+    QByteArray path = QByteArray::fromPercentEncoding(rest);
+    if (path.contains('\0'))
+        return {};
+    return path;
 }
 
 QByteArray encodeShellIdListArray(const ItemIdList* parent, const std::vector<const ItemIdList*>& children)

@@ -26,7 +26,8 @@ inline constexpr const char* kKdeCutSelectionMime = "application/x-kde-cutselect
 // stay as they are).
 QByteArray fileUriOf(const QByteArray& rawPath);
 // The raw local path of a file URI ("file:///path", "file:/path", or a host
-// that is "localhost" or this machine's name); empty for anything else.
+// that is "localhost" or this machine's name); empty for anything else,
+// and for a path with a NUL byte (raw or escaped).
 QByteArray localPathOfUri(const QByteArray& uri);
 
 // The Shell IDList Array: a 32-bit count n, n + 1 offsets (from the start),

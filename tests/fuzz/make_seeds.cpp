@@ -1,0 +1,346 @@
+// Writes the seed corpus of every fuzz target: small real inputs, made by
+// the program's own writers where it has one (transfer formats, trash info,
+// locator streams, JPEG photos) and by hand after the formats' own rules
+// where it only reads (drop descriptors, mount tables, globs files).
+//
+//   fuzz_make_seeds DIR   writes DIR/<target>/<seed>; existing seeds stay.
+#include "FuzzSupport.h"
+
+#include "data/JpegWriter.h"
+#include "dialog/VtShellLocator.h"
+#include "platform/fileops/Trash_p.h"
+#include "platform/namespace/ItemPayload.h"
+#include "platform/uiobjects/ShellTransferFormats.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QMimeData>
+#include <QPainter>
+#include <QBuffer>
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+QString g_root;
+
+void seed(const char* target, const char* name, const QByteArray& bytes)
+{
+    const QString dir = g_root + u'/' + QLatin1String(target);
+    QDir().mkpath(dir);
+    QFile file(dir + u'/' + QLatin1String(name));
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+        std::fprintf(stderr, "cannot write %s/%s\n", target, name);
+        std::exit(1);
+    }
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+platform::IdListPtr concat(const platform::IdListPtr& a, const platform::IdListPtr& b)
+{
+    return platform::IdListPtr(platform::idListConcat(a.get(), b.get()));
+}
+
+platform::IdListPtr fileItem(const QByteArray& name, bool folder, bool facts)
+{
+    platform::FileFacts f;
+    f.size = 1234;
+    f.modifiedSeconds = 1700000000;
+    f.mode = folder ? 040755 : 0100644;
+    return platform::makeFileItem(name.constData(), int(name.size()), folder ? platform::fileflag::Folder : 0,
+                                  folder ? 4 : 8, facts ? &f : nullptr);
+}
+
+struct Selection {
+    platform::IdListPtr parent;
+    std::vector<platform::IdListPtr> children;
+    QList<QByteArray> paths;
+    QByteArray idListArray() const
+    {
+        std::vector<const platform::ItemIdList*> plain;
+        for (const auto& child : children)
+            plain.push_back(child.get());
+        return platform::encodeShellIdListArray(parent.get(), plain);
+    }
+};
+
+// Two files and a folder in /data/Order 1234 on the root volume, one name
+// not UTF-8.
+Selection volumeSelection()
+{
+    Selection s;
+    platform::IdListPtr computer = platform::makeKindItem(platform::ItemKind::Computer);
+    platform::IdListPtr volume = platform::makePathItem(platform::ItemKind::Volume, "/");
+    s.parent = concat(concat(computer, volume), concat(fileItem("data", true, false), fileItem("Order 1234", true, true)));
+    s.children.push_back(fileItem("Estimate.txt", false, true));
+    s.children.push_back(fileItem("Photo \xe9t\xe9.jpg", false, false));
+    s.children.push_back(fileItem("Store", true, true));
+    s.paths = {"/data/Order 1234/Estimate.txt", "/data/Order 1234/Photo \xe9t\xe9.jpg", "/data/Order 1234/Store"};
+    return s;
+}
+
+// A trash entry and a home file.
+Selection otherSelection()
+{
+    Selection s;
+    s.parent.reset(platform::idListEmpty());
+    s.children.push_back(concat(platform::makeKindItem(platform::ItemKind::Trash),
+                                platform::makePathItem(platform::ItemKind::TrashEntry,
+                                                       "/root/.local/share/Trash/files/old.txt")));
+    s.children.push_back(concat(platform::makeKindItem(platform::ItemKind::Home), fileItem("notes.md", false, true)));
+    s.children.push_back(concat(platform::makeKindItem(platform::ItemKind::Network),
+                                platform::makePathItem(platform::ItemKind::NetworkMount, "/mnt/share")));
+    s.paths = {"/root/.local/share/Trash/files/old.txt", "/mnt/share"};
+    return s;
+}
+
+QMimeData* transferData(const Selection& s, bool cut)
+{
+    auto* data = new QMimeData;
+    std::vector<const platform::ItemIdList*> plain;
+    for (const auto& child : s.children)
+        plain.push_back(child.get());
+    platform::writeTransferFormats(*data, s.paths, s.parent.get(), plain, cut);
+    return data;
+}
+
+void identifierLists()
+{
+    seed("idlist", "volume-files", volumeSelection().idListArray());
+    seed("idlist", "trash-home-network", otherSelection().idListArray());
+    Selection desktop;
+    desktop.parent.reset(platform::idListEmpty());
+    desktop.children.push_back(fileItem("on the desktop.txt", false, true));
+    seed("idlist", "desktop-file", desktop.idListArray());
+}
+
+void uriLists()
+{
+    const Selection s = volumeSelection();
+    std::unique_ptr<QMimeData> data(transferData(s, false));
+    seed("urilist", "written", data->data(QString::fromLatin1(platform::kUriListMime)));
+    seed("urilist", "forms",
+         "# a comment line\r\n"
+         "file:///data/Order%201234/Estimate.txt\r\n"
+         "file://localhost/data/Store\r\n"
+         "file:/data/short%20form\r\n"
+         "file://elsewhere.example/data/remote.txt\r\n"
+         "https://example.com/page\r\n"
+         "file:///data/query?x=1\r\n"
+         "file:///data/%FF%FEraw\r\n");
+}
+
+void clipboards()
+{
+    auto entry = [](const char* name, std::uint8_t offered, const QMimeData& data) {
+        const QList<QByteArray> fields = {
+            data.data(QString::fromLatin1(platform::kShellIdListMime)),
+            data.data(QString::fromLatin1(platform::kUriListMime)),
+            data.data(QString::fromLatin1(platform::kGnomeCopiedFilesMime)),
+            data.data(QString::fromLatin1(platform::kKdeCutSelectionMime)),
+        };
+        seed("clipboard", name, QByteArray(1, char(offered)) + fuzz::joinFields(fields));
+    };
+    std::unique_ptr<QMimeData> copied(transferData(volumeSelection(), false));
+    std::unique_ptr<QMimeData> cut(transferData(volumeSelection(), true));
+    std::unique_ptr<QMimeData> other(transferData(otherSelection(), true));
+    entry("ours-copy", 0x0F, *copied);
+    entry("ours-cut", 0x0F, *cut);
+    entry("trash-home-network", 0x0F, *other);
+    entry("uri-list-only", 0x02, *copied);
+    entry("gnome-cut-only", 0x04 | 0x08, *cut);
+    QMimeData unsafe;
+    unsafe.setData(QString::fromLatin1(platform::kGnomeCopiedFilesMime),
+                   "copy\nfile:///data/../etc/passwd\nfile:///data/line%0Abreak\nfile://far.example/x\n");
+    entry("gnome-unsafe", 0x04, unsafe);
+}
+
+// One record of a file-group descriptor: flags and the like (72 bytes),
+// then the name in 260 characters of room.
+QByteArray descriptor(const QList<QString>& names, bool wide)
+{
+    QByteArray out(4, '\0');
+    const std::uint32_t count = std::uint32_t(names.size());
+    std::memcpy(out.data(), &count, 4);
+    for (const QString& name : names) {
+        QByteArray record(wide ? 592 : 332, '\0');
+        if (wide)
+            std::memcpy(record.data() + 72, name.utf16(), std::size_t(qMin<qsizetype>(name.size(), 259)) * 2);
+        else
+            std::memcpy(record.data() + 72, name.toLatin1().constData(), std::size_t(qMin<qsizetype>(name.size(), 259)));
+        out += record;
+    }
+    return out;
+}
+
+void drops()
+{
+    std::unique_ptr<QMimeData> copied(transferData(volumeSelection(), false));
+    const QByteArray uris = copied->data(QString::fromLatin1(platform::kUriListMime));
+    seed("drop", "uri-list", QByteArray(1, 0x01) + fuzz::joinFields({uris, {}, {}}));
+    seed("drop", "descriptor-wide",
+         QByteArray(1, 0x02) + fuzz::joinFields({{}, descriptor({QStringLiteral("Mail attachment.pdf"), QStringLiteral("Résumé.odt")}, true), {}}));
+    seed("drop", "descriptor-ansi",
+         QByteArray(1, 0x04) + fuzz::joinFields({{}, {}, descriptor({QStringLiteral("notes.txt")}, false)}));
+    seed("drop", "all-formats",
+         QByteArray(1, 0x07) + fuzz::joinFields({uris, descriptor({QStringLiteral("a")}, true), descriptor({QStringLiteral("b")}, false)}));
+}
+
+void trashInfos()
+{
+    const QDateTime when(QDate(2026, 3, 14), QTime(15, 9, 26));
+    seed("trashinfo", "absolute", platform::trash::composeInfo("/root/Documents/Order 1234/Estimate.txt", when));
+    seed("trashinfo", "relative", platform::trash::composeInfo("photos/Photo \xe9t\xe9.jpg", when));
+    seed("trashinfo", "other-section",
+         "[Desktop Entry]\nPath=/not/this\n\n[Trash Info]\r\nPath=%2Fdata%2Fa%20b\r\nDeletionDate=2026-03-14T15:09:26\r\n");
+}
+
+void mountTables()
+{
+    seed("mounts", "typical",
+         "/dev/sda1 / ext4 rw,relatime 0 0\n"
+         "proc /proc proc rw,nosuid,nodev,noexec,relatime 0 0\n"
+         "tmpfs /run tmpfs rw,nosuid,nodev,size=1024k,mode=755 0 0\n"
+         "/dev/sdb1 /media/user/USB\\040Stick vfat rw,nosuid,nodev,uid=1000 0 0\n"
+         "server:/export /mnt/share nfs4 rw,relatime,vers=4.2 0 0\n"
+         "user@host:/home /home/user/remote fuse.sshfs rw,nosuid,nodev 0 0\n"
+         "/dev/sdc1 /home/user/.cache/hidden ext4 ro 0 0\n"
+         "//nas/photos /run/media/user/photos cifs rw 0 0\n");
+    seed("mounts", "escapes",
+         "/dev/sdd1 /media/tab\\011name\\134back ext4 rw 0 0\n"
+         "/dev/sdd2 /media/new\\012line ext4 rw 0 0\n"
+         "/dev/sdd3 /media/a /media/a ext4 ro 0 0\n"
+         "short line\n");
+}
+
+void names()
+{
+    seed("names", "plain", "Estimate 1843.txt");
+    seed("names", "hidden-file", ".bashrc");
+    seed("names", "two-dots", "archive.tar.gz");
+    seed("names", "utf8", "R\xc3\xa9sum\xc3\xa9.odt");
+    seed("names", "latin1", "Photo \xe9t\xe9.jpg");
+    seed("names", "dot-hidden-list", "secret.txt\nnotes\r\n\n\xff\xfe raw\n");
+}
+
+void mimeGlobs()
+{
+    // The head of the machine's own globs2 file, when it has one.
+    QByteArray head;
+    const QList<QByteArray> lines = readFile(QStringLiteral("/usr/share/mime/globs2")).split('\n');
+    for (qsizetype i = 0; i < lines.size() && i < 40; ++i)
+        head += lines[i] + '\n';
+    if (lines.size() > 1)
+        seed("mimeglobs", "system-head", head);
+    seed("mimeglobs", "forms",
+         "# comment\n"
+         "50:text/plain:*.txt\n"
+         "55:application/x-troff-man:*.[1-9]\n"
+         "10:text/x-readme:README*\n"
+         "50:text/x-makefile:Makefile:cs\n"
+         "40:application/x-trash:*~\n"
+         "bad line\n");
+}
+
+void locators()
+{
+    dialog::TVtShellLocator special;
+    special.SetSpecialFolder(5);
+    seed("locator", "special-folder", special.WritePidl());
+    dialog::TVtShellLocator list;
+    const Selection s = volumeSelection();
+    platform::IdListPtr absolute = concat(s.parent, s.children.front());
+    list.SetIdList(absolute.get());
+    seed("locator", "volume-file", list.WritePidl());
+    seed("locator", "desktop", QByteArray("\0\0\0\0\0", 5));
+}
+
+QImage picture(int width, int height, QImage::Format format)
+{
+    QImage image(width, height, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(200, 40, 40, 180));
+    painter.drawEllipse(1, 1, width - 2, height / 2);
+    painter.setBrush(QColor(40, 90, 200));
+    painter.drawRect(0, height / 2, width / 2, height / 2);
+    painter.end();
+    return image.convertToFormat(format);
+}
+
+void jpegs()
+{
+    const QString dir = g_root + QStringLiteral("/jpeg");
+    QDir().mkpath(dir);
+    auto write = [&dir](const char* name, int width, int height, int orientation, bool bigEndian, int quality) {
+        JpegPicture p;
+        p.width = width;
+        p.height = height;
+        p.quality = quality;
+        p.exifOrientation = orientation;
+        p.exifBigEndian = bigEndian;
+        p.row = [width](int y, std::uint8_t* rgb) {
+            for (int x = 0; x < width; ++x) {
+                rgb[3 * x] = std::uint8_t(x * 255 / width);
+                rgb[3 * x + 1] = std::uint8_t(y * 7);
+                rgb[3 * x + 2] = std::uint8_t((x ^ y) * 16);
+            }
+        };
+        if (!writeJpeg(dir + u'/' + QLatin1String(name), p))
+            std::exit(1);
+    };
+    write("plain-16x16", 16, 16, 0, true, 50);
+    write("exif6-big-endian-40x24", 40, 24, 6, true, 40);
+    write("exif3-little-endian-24x8", 24, 8, 3, false, 30);
+    write("scaled-200x120", 200, 120, 0, true, 20);
+}
+
+void pngs()
+{
+    auto write = [](const char* name, const QImage& image) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        seed("png", name, bytes);
+    };
+    write("rgb-16x16", picture(16, 16, QImage::Format_RGB32));
+    write("alpha-12x20", picture(12, 20, QImage::Format_ARGB32));
+    write("indexed-24x8", picture(24, 8, QImage::Format_Indexed8));
+    write("gray-8x8", picture(8, 8, QImage::Format_Grayscale8));
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s DIR\n", argv[0]);
+        return 2;
+    }
+    g_root = QString::fromLocal8Bit(argv[1]);
+    identifierLists();
+    uriLists();
+    clipboards();
+    drops();
+    trashInfos();
+    mountTables();
+    names();
+    mimeGlobs();
+    locators();
+    jpegs();
+    pngs();
+    return 0;
+}

@@ -1,0 +1,23 @@
+// A PNG file met in a folder (or any other type Qt reads): decoded for a
+// thumbnail through QImageReader with its size checked first.
+#include "ThumbnailInput.h"
+
+#include "platform/thumbnails/ThumbnailCache.h"
+#include "platform/thumbnails/Thumbnailer.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    // The decoders, not the user's thumbnail cache: nothing is looked up or
+    // written there.
+    platform::ThumbnailCache::setEnabled(false);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const QSize box(96, 96);
+    const QImage thumbnail = platform::makeThumbnail(fuzz::thumbnailInputFile(data, size), box);
+    fuzz::check(thumbnail.isNull() || (thumbnail.width() <= box.width() && thumbnail.height() <= box.height()),
+                "a thumbnail is larger than asked");
+    return 0;
+}
