@@ -12,7 +12,7 @@ PACKAGES=(
   adwaita-icon-theme hicolor-icon-theme shared-mime-info fonts-dejavu-core
   xvfb xauth x11-utils
   dbus at-spi2-core python3-pyatspi python3-xlib
-  sshfs openssh-server openssh-client procps
+  sshfs openssh-server openssh-client procps xclip
   findutils coreutils tzdata
 )
 
