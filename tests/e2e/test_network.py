@@ -89,3 +89,66 @@ class DeadServerLeavesOtherVolumesAlone(unittest.TestCase):
                 self.assertEqual(result.returncode, 0, result.stdout[-2000:])
                 self.assertIn("PASSED", result.stdout)
                 self.assertLess(time.monotonic() - started, 10)
+
+
+class FileOperationsOnTheShare(unittest.TestCase):
+    """Copy, move and delete to the trash on the share through the engine
+    (vantrel-shell): nothing is lost, nothing replaced without asking."""
+
+    def setUp(self):
+        missing = netrig.missing_prerequisites()
+        if missing:
+            self.skipTest(missing)
+        self.base = netrig.tempfile.mkdtemp(prefix="vantrel-shareops-")
+        self.addCleanup(shutil.rmtree, self.base, True)
+        self.mount = os.path.join(self.base, "share")
+        self.share = netrig.Share(self.mount)
+        problem = self.share.start()
+        if problem:
+            self.skipTest(problem)
+        self.addCleanup(self.share.stop)
+        self.local = os.path.join(self.base, "local")
+        os.makedirs(os.path.join(self.local, "folder"))
+        for name, text in (("doc.txt", "local words"), ("folder/inner.txt", "inner")):
+            with open(os.path.join(self.local, name), "w") as f:
+                f.write(text)
+
+    def shell(self, *arguments):
+        import subprocess
+        from workspace import bin_dir
+        return subprocess.run([os.path.join(bin_dir(), "vantrel-shell")] + list(arguments), capture_output=True,
+                              text=True, timeout=60, env=dict(os.environ, QT_QPA_PLATFORM="offscreen"))
+
+    def server(self, *parts):
+        return os.path.join(self.share.server, *parts)
+
+    def read(self, path):
+        with open(path) as f:
+            return f.read()
+
+    def test_copy_move_and_trash_lose_nothing(self):
+        done = self.shell("cp", os.path.join(self.local, "doc.txt"), os.path.join(self.local, "folder"), self.mount)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertEqual(self.read(self.server("doc.txt")), "local words")
+        self.assertEqual(self.read(self.server("folder", "inner.txt")), "inner")
+
+        # Another machine put a file of the same name there meanwhile: the
+        # copy leaves it alone and says so.
+        with open(self.server("folder", "doc.txt"), "w") as f:
+            f.write("their words")
+        clash = self.shell("cp", os.path.join(self.local, "doc.txt"), os.path.join(self.mount, "folder"))
+        self.assertNotEqual(clash.returncode, 0)
+        self.assertIn("already exists", clash.stderr)
+        self.assertEqual(self.read(self.server("folder", "doc.txt")), "their words")
+
+        moved = self.shell("mv", os.path.join(self.mount, "folder", "inner.txt"), self.mount)
+        self.assertEqual(moved.returncode, 0, moved.stderr)
+        self.assertEqual(self.read(self.server("inner.txt")), "inner")
+        self.assertFalse(os.path.exists(self.server("folder", "inner.txt")))
+
+        trashed = self.shell("rm", "--trash", os.path.join(self.mount, "inner.txt"))
+        self.assertEqual(trashed.returncode, 0, trashed.stderr)
+        trash = self.server(".Trash-%d" % os.getuid())
+        self.assertEqual(os.listdir(os.path.join(trash, "files")), ["inner.txt"])
+        self.assertEqual(self.read(os.path.join(trash, "files", "inner.txt")), "inner")
+        self.assertIn("Path=", self.read(os.path.join(trash, "info", "inner.txt.trashinfo")))
