@@ -72,9 +72,10 @@ public:
     // The button of a drag that starts with this move, once the mouse has
     // gone the system's drag distance; NoButton otherwise.
     Qt::MouseButton dragStarts(const QMouseEvent& move);
-    // After a drag started (or could not), the moves until the button goes
-    // up belong to no one: the view would select or start a drag of its own.
-    bool holdsMoves() const { return m_holding; }
+    // From a press on an object until its button goes up, moves belong to
+    // the drag: the view would select the objects it passes over (and lose
+    // the selection to be dragged) or start a drag of its own.
+    bool holdsMoves() const { return m_armed || m_holding; }
     const QPoint& pressPos() const { return m_pressPos; }
     // The button of a drag this control started and that is still running.
     Qt::MouseButton dragging = Qt::NoButton;

@@ -124,7 +124,7 @@ void TVtCustomShellList::SetOptions(TVtShellListOptions options)
         else
             stopWatching();
     }
-    if (changed & (sloOleDrag | sloOleDrop))
+    if (changed & sloOleDrop)
         hookViews();
     // Hidden objects are always listed, so a refresh would keep them: the
     // hidden-file rule needs a fresh fill.

@@ -94,10 +94,6 @@ void TVtCustomShellList::hookDragDrop(QAbstractItemView* view)
     viewport->removeEventFilter(this);
     viewport->installEventFilter(this);
     viewport->setAcceptDrops(Option(sloOleDrop));
-    // A press on a selected item keeps the other selected items for a drag
-    // only while the view believes it can drag; its own drag never starts,
-    // as the moves that would start it are taken here.
-    view->setDragEnabled(Option(sloOleDrag));
 }
 
 bool TVtCustomShellList::dragDropEvent(QObject* watched, QEvent* event)
