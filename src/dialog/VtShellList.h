@@ -194,6 +194,9 @@ public:
     std::function<void(TVtCustomShellList* sender)> OnFillComplete;
     std::function<void(TVtCustomShellList* sender)> OnFolderChanged;
     std::function<void(TVtCustomShellList* sender, framework::ListItem* item, QString& text)> OnEdited;
+    // The help text of the shell menu entry the mouse is on; empty off the
+    // shell's entries and when the menu closes.
+    std::function<void(QObject* sender, const QString& hint)> OnPopupHint;
 
     static constexpr const char* Version = "TVtShellList V7.3.0.579";
 

@@ -154,6 +154,9 @@ public:
     std::function<void(TVtCustomShellTree* sender)> OnFillStart;
     std::function<void(TVtCustomShellTree* sender)> OnFillComplete;
     std::function<void(TVtCustomShellTree* sender, TVtShellTreeNode* node, QString& text)> OnEdited;
+    // The help text of the shell menu entry the mouse is on; empty off the
+    // shell's entries and when the menu closes.
+    std::function<void(QObject* sender, const QString& hint)> OnPopupHint;
 
     static constexpr const char* Version = "TVtShellTree V7.3.0.579";
 
