@@ -2,6 +2,7 @@
 // change watching.
 #include "dialog/VtShellList.h"
 
+#include "dialog/VtDragDrop_p.h"
 #include "dialog/VtShellCombo.h"
 #include "dialog/VtShellTree.h"
 #include "framework/ErrorBox.h"
@@ -28,13 +29,15 @@ QString extensionOf(const QString& name)
 
 }  // namespace
 
-TVtCustomShellList::TVtCustomShellList(QWidget* parent) : framework::ListView(parent)
+TVtCustomShellList::TVtCustomShellList(QWidget* parent)
+    : framework::ListView(parent), m_dragDrop(std::make_unique<VtDragDropState>())
 {
     setAccessibleName(QStringLiteral("Files"));
     model()->setItemFactory([] { return std::make_unique<TVtShellListItem>(); });
     m_folder.OnChange = [this] { folderChanged(); };
     m_refreshTimer.setSingleShot(true);
     connect(&m_refreshTimer, &QTimer::timeout, this, [this] { framework::guarded([this] { refreshTimerFired(); }); });
+    connect(&m_dragDrop->tick, &QTimer::timeout, this, [this] { framework::guarded([this] { dragTick(); }); });
     setSmallImages(GetSystemImageList(0));
     setLargeImages(GetSystemImageList(1));
     setViewStyle(framework::ViewStyle::Report);
@@ -121,6 +124,8 @@ void TVtCustomShellList::SetOptions(TVtShellListOptions options)
         else
             stopWatching();
     }
+    if (changed & sloOleDrop)
+        hookViews();
     // Hidden objects are always listed, so a refresh would keep them: the
     // hidden-file rule needs a fresh fill.
     if ((changed & sloShowHidden) && !m_loading && m_shellFolder)
@@ -160,6 +165,7 @@ void TVtCustomShellList::hookViews()
         view->removeEventFilter(this);
         view->installEventFilter(this);
         view->setContextMenuPolicy(Qt::DefaultContextMenu);
+        hookDragDrop(view);
     }
 }
 
@@ -186,6 +192,10 @@ bool TVtCustomShellList::event(QEvent* event)
 
 bool TVtCustomShellList::eventFilter(QObject* watched, QEvent* event)
 {
+    bool used = false;
+    framework::guarded([&] { used = dragDropEvent(watched, event); });
+    if (used)
+        return true;
     if (event->type() == QEvent::KeyPress) {
         bool used = false;
         framework::guarded([&] { used = HandleKey(*static_cast<QKeyEvent*>(event)); });
@@ -319,7 +329,7 @@ void TVtCustomShellList::refreshTimerFired()
 
 bool TVtCustomShellList::RefreshHeld() const
 {
-    return m_menuDepth > 0 || isEditing();
+    return m_menuDepth > 0 || isEditing() || Dragging();
 }
 
 void TVtCustomShellList::runPendingRefresh()

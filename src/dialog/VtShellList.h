@@ -26,11 +26,17 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <unordered_set>
 #include <vector>
 
+class QAbstractItemView;
+class QDragEnterEvent;
+class QDragMoveEvent;
+class QDropEvent;
 class QKeyEvent;
 class QMenu;
+class QMimeData;
 
 namespace framework {
 class TreeNode;
@@ -40,6 +46,7 @@ namespace dialog {
 
 class TVtCustomShellTree;
 class TVtCustomShellCombo;
+class VtDragDropState;
 
 using TVtShellListOptions = std::uint16_t;
 enum TVtShellListOption : std::uint16_t {
@@ -163,6 +170,18 @@ public:
     unsigned WatchId() const { return m_watchId; }
     void IgnoreNextChange() { m_ignoreNextChange = true; }
 
+    // ---- Drag and drop (VtShellListDragDrop.cpp) ---------------------------------
+    // The effects a drag of the selection offers: what every selected object
+    // allows; none without shell items.
+    Qt::DropActions DragEffects() const;
+    // The selection as a drag carries it; none without shell items.
+    std::unique_ptr<QMimeData> DragData();
+    // Drags the selection (sloOleDrag): the effect the drop took.
+    Qt::DropAction StartDrag(Qt::MouseButton button);
+    bool Dragging() const;
+    // Runs a drag in place of Qt's drag loop, which needs a window system.
+    std::function<Qt::DropAction(std::unique_ptr<QMimeData> data, Qt::DropActions effects)> DragLoop;
+
     void IconReady(int imageIndex, int kind, const void* tag) override;
     // An item with work queued is going: no result may reach it.
     void ItemWorkGone(const TVtShellListItem* item) { m_itemsWithWork.erase(item); }
@@ -175,6 +194,9 @@ public:
     std::function<void(TVtCustomShellList* sender)> OnFillComplete;
     std::function<void(TVtCustomShellList* sender)> OnFolderChanged;
     std::function<void(TVtCustomShellList* sender, framework::ListItem* item, QString& text)> OnEdited;
+    // The help text of the shell menu entry the mouse is on; empty off the
+    // shell's entries and when the menu closes.
+    std::function<void(QObject* sender, const QString& hint)> OnPopupHint;
 
     static constexpr const char* Version = "TVtShellList V7.3.0.579";
 
@@ -221,6 +243,16 @@ private:
     void editNewFolder();
     QWidget* ownerWindow();
     std::vector<PCItemIDList> selectedRelativeLists() const;
+    // Drag and drop (VtShellListDragDrop.cpp).
+    void hookDragDrop(QAbstractItemView* view);
+    bool dragDropEvent(QObject* watched, QEvent* event);
+    void dragEnter(QAbstractItemView* view, QDragEnterEvent* event);
+    void dragMove(QAbstractItemView* view, QDragMoveEvent* event);
+    void dragLeave();
+    void drop(QAbstractItemView* view, QDropEvent* event);
+    void dragTick();
+    QString dropTargetAt(QAbstractItemView* view, const QPoint& pos, framework::ListItem*& highlight);
+    void setDropHighlight(framework::ListItem* item);
 
     TVtShellLocator m_folder;
     platform::IdListPtr m_folderList;
@@ -254,6 +286,8 @@ private:
     bool m_loading = false;
     bool m_autoFillPosted = false;
     bool m_destroying = false;
+    std::unique_ptr<VtDragDropState> m_dragDrop;
+    framework::ListItemRef m_dropHighlight;
 };
 
 class TVtShellList : public TVtCustomShellList {

@@ -256,7 +256,10 @@ void TVtCustomShellList::ShowContextMenuAt(const QPoint& globalPos)
         }
     } depth{this};
     RunContextMenu(ItemsContextMenu(m_shellFolder, lists, ownerWindow()), flags, ownerWindow(), globalPos, verb,
-                   nullptr);
+                   nullptr, [this](const QString& hint) {
+                       if (OnPopupHint)
+                           OnPopupHint(this, hint);
+                   });
     if (verb.compare(QLatin1String("rename"), Qt::CaseInsensitive) == 0) {
         if (focused)
             editCaption(focused);

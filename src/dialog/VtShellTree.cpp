@@ -2,6 +2,7 @@
 // pictures, messages and change watching.
 #include "dialog/VtShellTree.h"
 
+#include "dialog/VtDragDrop_p.h"
 #include "dialog/VtShellCombo.h"
 #include "dialog/VtShellList.h"
 #include "framework/ErrorBox.h"
@@ -92,7 +93,8 @@ void TVtShellTreeNode::Invalidate()
 
 // ---- The tree -----------------------------------------------------------------------
 
-TVtCustomShellTree::TVtCustomShellTree(QWidget* parent) : framework::TreeView(parent)
+TVtCustomShellTree::TVtCustomShellTree(QWidget* parent)
+    : framework::TreeView(parent), m_dragDrop(std::make_unique<VtDragDropState>())
 {
     setAccessibleName(QStringLiteral("Folders"));
     resize(150, 150);
@@ -111,6 +113,8 @@ TVtCustomShellTree::TVtCustomShellTree(QWidget* parent) : framework::TreeView(pa
     onEditCanceled = [this](framework::TreeNode&) { runPendingRefresh(); };
     view()->installEventFilter(this);
     view()->setContextMenuPolicy(Qt::DefaultContextMenu);
+    connect(&m_dragDrop->tick, &QTimer::timeout, this, [this] { framework::guarded([this] { dragTick(); }); });
+    hookDragDrop();
 }
 
 TVtCustomShellTree::~TVtCustomShellTree()
@@ -135,6 +139,8 @@ void TVtCustomShellTree::SetOptions(TVtShellTreeOptions options)
         else
             stopWatching();
     }
+    if (changed & stoOleDrop)
+        hookDragDrop();
 }
 
 void TVtCustomShellTree::SetLoading(bool loading)
@@ -325,6 +331,10 @@ bool TVtCustomShellTree::event(QEvent* event)
 
 bool TVtCustomShellTree::eventFilter(QObject* watched, QEvent* event)
 {
+    bool dragDrop = false;
+    framework::guarded([&] { dragDrop = dragDropEvent(watched, event); });
+    if (dragDrop)
+        return true;
     if (watched == view() && event->type() == QEvent::KeyPress) {
         bool used = false;
         framework::guarded([&] { used = HandleKey(*static_cast<QKeyEvent*>(event)); });
@@ -411,7 +421,7 @@ void TVtCustomShellTree::folderChangeHeard()
 
 bool TVtCustomShellTree::refreshHeld() const
 {
-    return m_menuDepth > 0 || isEditing();
+    return m_menuDepth > 0 || isEditing() || Dragging();
 }
 
 void TVtCustomShellTree::runPendingRefresh()

@@ -23,14 +23,19 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
+class QDragMoveEvent;
+class QDropEvent;
 class QKeyEvent;
+class QMimeData;
 
 namespace dialog {
 
 class TVtCustomShellList;
 class TVtCustomShellCombo;
 class TVtCustomShellTree;
+class VtDragDropState;
 
 using TVtShellTreeOptions = std::uint16_t;
 enum TVtShellTreeOption : std::uint16_t {
@@ -127,6 +132,18 @@ public:
     // Folders watched for changes (those of loaded nodes).
     QStringList WatchedFolders() const;
 
+    // ---- Drag and drop (VtShellTreeDragDrop.cpp) ---------------------------------
+    // What a drag of the node offers: what its object allows; none for the
+    // root, which is never dragged.
+    Qt::DropActions DragEffects(TVtShellTreeNode* node);
+    // The node's object as a drag carries it; none for the root.
+    std::unique_ptr<QMimeData> DragData(TVtShellTreeNode* node);
+    // Drags the node (stoOleDrag): the effect the drop took.
+    Qt::DropAction StartDrag(TVtShellTreeNode* node, Qt::MouseButton button);
+    bool Dragging() const;
+    // Runs a drag in place of Qt's drag loop, which needs a window system.
+    std::function<Qt::DropAction(std::unique_ptr<QMimeData> data, Qt::DropActions effects)> DragLoop;
+
     void IconReady(int imageIndex, int kind, const void* tag) override;
 
     std::function<void(QObject* sender, const ShellFolderPtr& folder, PCItemIDList parentList, PCItemIDList item,
@@ -137,6 +154,9 @@ public:
     std::function<void(TVtCustomShellTree* sender)> OnFillStart;
     std::function<void(TVtCustomShellTree* sender)> OnFillComplete;
     std::function<void(TVtCustomShellTree* sender, TVtShellTreeNode* node, QString& text)> OnEdited;
+    // The help text of the shell menu entry the mouse is on; empty off the
+    // shell's entries and when the menu closes.
+    std::function<void(QObject* sender, const QString& hint)> OnPopupHint;
 
     static constexpr const char* Version = "TVtShellTree V7.3.0.579";
 
@@ -174,6 +194,16 @@ private:
     void runPendingRefresh();
     bool refreshHeld() const;
     void deletingNode(TVtShellTreeNode* node);
+    // Drag and drop (VtShellTreeDragDrop.cpp).
+    void hookDragDrop();
+    bool dragDropEvent(QObject* watched, QEvent* event);
+    void dragMove(QDragMoveEvent* event);
+    void dragLeave();
+    void drop(QDropEvent* event);
+    void dragTick();
+    void autoExpand();
+    QString dropTargetAt(const QPoint& viewportPos, TVtShellTreeNode*& node);
+    void setDropNode(TVtShellTreeNode* node);
 
     TVtShellLocator m_baseFolder;
     TVtShellLocator m_selectedFolder;
@@ -195,6 +225,8 @@ private:
     bool m_loading = false;
     bool m_autoFillPosted = false;
     bool m_destroying = false;
+    std::unique_ptr<VtDragDropState> m_dragDrop;
+    TVtShellTreeNode* m_dropNode = nullptr;
 };
 
 class TVtShellTree : public TVtCustomShellTree {

@@ -68,7 +68,11 @@ void TVtCustomShellTree::ShowContextMenuFor(TVtShellTreeNode* node, const QPoint
             ~Depth() { --depth; }
         } depth{m_menuDepth};
         RunContextMenu(ItemsContextMenu(node->ParentFolder(), {node->RelIdList()}, window()),
-                       platform::CMF_EXPLORE | platform::CMF_CANRENAME, window(), globalPos, verb, nullptr);
+                       platform::CMF_EXPLORE | platform::CMF_CANRENAME, window(), globalPos, verb, nullptr,
+                       [this](const QString& hint) {
+                           if (OnPopupHint)
+                               OnPopupHint(this, hint);
+                       });
     }
     if (verb.compare(QLatin1String("rename"), Qt::CaseInsensitive) == 0) {
         editText(node);

@@ -1,5 +1,7 @@
 #include "dialog/VtShellVerbs.h"
 
+#include "framework/ErrorBox.h"
+
 #include <QAction>
 #include <QMenu>
 
@@ -76,7 +78,7 @@ MenuChooser SetMenuChooser(MenuChooser next)
 }
 
 int RunContextMenu(const RefPtr<ContextMenu>& menu, std::uint32_t flags, QWidget* owner, const QPoint& globalPos,
-                   QString& verb, platform::ContextMenuOutcome* outcome)
+                   QString& verb, platform::ContextMenuOutcome* outcome, const MenuHint& hint)
 {
     verb.clear();
     if (!menu)
@@ -100,6 +102,10 @@ int RunContextMenu(const RefPtr<ContextMenu>& menu, std::uint32_t flags, QWidget
             font.setBold(true);
             action->setFont(font);
         }
+        if (hint)
+            QObject::connect(action, &QAction::hovered, &popup, [&hint, action] {
+                framework::guarded([&] { hint(action->statusTip()); });
+            });
     }
     int chosen = 0;
     if (chooser()) {
@@ -107,6 +113,8 @@ int RunContextMenu(const RefPtr<ContextMenu>& menu, std::uint32_t flags, QWidget
     } else if (QAction* action = popup.exec(globalPos)) {
         chosen = action->data().toInt();
     }
+    if (hint)
+        hint(QString());
     if (chosen < kFirstShellCommand)
         return 0;
     const int offset = chosen - kFirstShellCommand;

@@ -37,9 +37,13 @@ int InvokeDefaultCommand(const platform::RefPtr<platform::ContextMenu>& menu, QW
 // replace it; by default the menu runs at the point.
 using MenuChooser = std::function<int(QMenu& menu, const QPoint& globalPos)>;
 MenuChooser SetMenuChooser(MenuChooser chooser);
+// The hint of the menu entry the mouse is on: a shell entry's help text,
+// empty for anything else and when the menu closes.
+using MenuHint = std::function<void(const QString& hint)>;
 // Shows the menu's entries (with `flags`) and runs the chosen one: the
 // verb that ran in `verb`, empty when none was chosen.
 int RunContextMenu(const platform::RefPtr<platform::ContextMenu>& menu, std::uint32_t flags, QWidget* owner,
-                   const QPoint& globalPos, QString& verb, platform::ContextMenuOutcome* outcome);
+                   const QPoint& globalPos, QString& verb, platform::ContextMenuOutcome* outcome,
+                   const MenuHint& hint = {});
 
 }  // namespace dialog

@@ -1,6 +1,7 @@
 #include "dialog/VtShellList.h"
 #include "dialog/VtShellVerbs.h"
 #include "framework/ErrorBox.h"
+#include "platform/uiobjects/VerbContextMenu.h"
 #include "shell/SystemImageList.h"
 #include "work/pool/WorkerPool.h"
 #include "DialogFixture.h"
@@ -320,13 +321,24 @@ TEST_F(ListTest, ContextMenuRunsTheChosenVerb)
     tree.createFile(QStringLiteral("doomed"));
     showFolder(tree.path());
     itemNamed(QStringLiteral("doomed"))->setSelected(true);
+    QString helpText;
+    ItemsContextMenu(list->ShellFolder(), {list->SelectedData()->RelIdList()}, nullptr)
+        ->getCommandString(platform::verboffset::Delete, platform::GCS_HELPTEXTW, helpText);
+    ASSERT_FALSE(helpText.isEmpty());
+    QStringList hints;
+    list->OnPopupHint = [&](QObject* sender, const QString& hint) {
+        EXPECT_EQ(sender, list.get());
+        hints << hint;
+    };
     QStringList offered;
     const auto previous = SetMenuChooser([&](QMenu& menu, const QPoint&) {
         int chosen = 0;
         for (QAction* action : menu.actions()) {
             offered << action->text();
-            if (action->text().contains(QStringLiteral("Trash"), Qt::CaseInsensitive) && !chosen)
+            if (action->text().contains(QStringLiteral("Trash"), Qt::CaseInsensitive) && !chosen) {
+                action->hover();
                 chosen = action->data().toInt();
+            }
         }
         return chosen;
     });
@@ -334,6 +346,8 @@ TEST_F(ListTest, ContextMenuRunsTheChosenVerb)
     SetMenuChooser(previous);
     EXPECT_FALSE(offered.isEmpty());
     EXPECT_FALSE(QFile::exists(tree(QStringLiteral("doomed"))));
+    // The entry's help text while the mouse is on it, none once the menu closed.
+    EXPECT_EQ(hints, (QStringList{helpText, QString()}));
 }
 
 namespace {
