@@ -61,8 +61,15 @@ bool TZavShellList::CommandEvent(QObject* watched, QEvent* event)
     case QEvent::MouseButtonRelease:
         m_pressed = false;
         return false;
-    case QEvent::MouseMove:
-        return MaybeStartDrag(static_cast<QMouseEvent*>(event));
+    case QEvent::MouseMove: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (MaybeStartDrag(mouse))
+            return true;
+        // From a press on an item until the drag starts, the moves are the
+        // drag's: the view's own drag-select would cut a multi-selection
+        // down to the item under the mouse.
+        return m_pressed && OleDragDrop() && !isEditing() && (mouse->buttons() & (Qt::LeftButton | Qt::RightButton));
+    }
     case QEvent::MouseButtonDblClick: {
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() != Qt::LeftButton || isEditing())

@@ -270,3 +270,26 @@ TEST_F(ShellListDragDropTest, ADragShowsTheFirstItemAndHowManyMoreGo)
     const DragPicture one = source.SelectionDragPicture();
     EXPECT_LT(one.pixmap.width(), both.pixmap.width());
 }
+
+TEST_F(ShellListDragDropTest, APressOnASelectedItemKeepsTheSelectionForTheDrag)
+{
+    createRaw(tree("a.txt"), "a");
+    createRaw(tree("b.txt"), "b");
+    TZavShellList& source = show(tree.path());
+    source.show();
+    source.selectAll();
+    ASSERT_EQ(source.selectedCount(), 2);
+    QAbstractItemView* view = source.currentView();
+    QWidget* viewport = view->viewport();
+    view->doItemsLayout();
+    const QPoint at = source.itemRect(itemNamed("a.txt")).center() - viewport->mapTo(&source, QPoint(0, 0));
+    auto send = [&](QEvent::Type type, QPoint pos, Qt::MouseButton button, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, pos, viewport->mapToGlobal(pos), button, buttons, Qt::NoModifier);
+        QCoreApplication::sendEvent(viewport, &event);
+    };
+    send(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+    // A hand moves a pixel or two before the drag distance is reached.
+    send(QEvent::MouseMove, at + QPoint(1, 1), Qt::NoButton, Qt::LeftButton);
+    EXPECT_EQ(source.selectedCount(), 2) << "the drag would carry one item";
+    send(QEvent::MouseButtonRelease, at + QPoint(1, 1), Qt::LeftButton, Qt::NoButton);
+}
