@@ -101,11 +101,14 @@ class Share:
         for pid in self.sftp_pids():
             os.kill(pid, signal.SIGCONT)
 
-    def stop(self):
-        self.continue_server()
+    def unmount(self):
         if self.mounted:
             subprocess.run(["fusermount3", "-u", "-z", self.mount_point], capture_output=True)
             self.mounted = False
+
+    def stop(self):
+        self.continue_server()
+        self.unmount()
         if self.sshd is not None and self.sshd.poll() is None:
             self.sshd.terminate()
             try:

@@ -49,6 +49,21 @@ class RecordOnShare(ProgramTest):
         self.assertLess(elapsed, 3.5)
         self.assertClosesCleanly()
 
+    def test_unmounting_the_shown_share_leaves_the_panel_alive(self):
+        ws = self.ws
+        panels = Panels(ws, self.window)
+        ws.press(ws.find("link", "Store", self.window))
+        order, store = panels.wait_titles(["Order 1234", "Store"])
+        panels.item(store, "Readme.txt")
+        self.share.unmount()
+        # The mount point is an empty local folder again: the list follows.
+        panels.wait_items(store, [], timeout=10)
+        # The window still works: another record opens beside it.
+        ws.press(ws.find("link", "Company Marlo", self.window))
+        marlo = panels.wait_titles(["Order 1234", "Store", "Company Marlo"])[-1]
+        panels.item(marlo, "Contacts.csv")
+        self.assertClosesCleanly()
+
 
 class DeadServerLeavesOtherVolumesAlone(unittest.TestCase):
     """With a share mounted and its server stopped, trash work on local
