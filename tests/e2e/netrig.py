@@ -63,7 +63,11 @@ class Share:
                 "Subsystem sftp /usr/lib/openssh/sftp-server",
                 "PidFile %s/sshd.pid" % d,
                 ""]))
-        os.makedirs("/run/sshd", exist_ok=True)
+        try:
+            # The privilege separation folder sshd wants when run as root.
+            os.makedirs("/run/sshd", exist_ok=True)
+        except PermissionError:
+            pass
         self.sshd = subprocess.Popen(["/usr/sbin/sshd", "-D", "-e", "-f", os.path.join(d, "sshd_config")],
                                      stdout=subprocess.DEVNULL, stderr=open(os.path.join(d, "sshd.log"), "w"))
         deadline = time.time() + 10
