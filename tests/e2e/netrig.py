@@ -94,8 +94,36 @@ class Share:
         return None
 
     def sftp_pids(self):
-        out = subprocess.run(["pgrep", "-f", "/usr/lib/openssh/sftp-server"], capture_output=True, text=True)
-        return [int(p) for p in out.stdout.split()]
+        """The sftp servers of this share's sshd only: tests running beside
+        this one have their own."""
+        if self.sshd is None:
+            return []
+        parents = {}
+        for entry in os.listdir("/proc"):
+            if not entry.isdigit():
+                continue
+            try:
+                with open("/proc/%s/stat" % entry) as f:
+                    fields = f.read().rsplit(")", 1)[1].split()
+                parents[int(entry)] = int(fields[1])
+            except (OSError, IndexError, ValueError):
+                continue
+        ours, found = {self.sshd.pid}, True
+        while found:
+            found = False
+            for pid, parent in parents.items():
+                if parent in ours and pid not in ours:
+                    ours.add(pid)
+                    found = True
+        pids = []
+        for pid in ours - {self.sshd.pid}:
+            try:
+                with open("/proc/%d/cmdline" % pid, "rb") as f:
+                    if b"sftp-server" in f.read():
+                        pids.append(pid)
+            except OSError:
+                continue
+        return pids
 
     def stop_server(self):
         for pid in self.sftp_pids():

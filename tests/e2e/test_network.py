@@ -91,6 +91,7 @@ class DeadServerLeavesOtherVolumesAlone(unittest.TestCase):
         program = os.path.join(bin_dir(), "test_platform")
         if not os.path.exists(program):
             self.skipTest("test_platform is not built")
+        self.assertTrue(self.share.sftp_pids(), "the share has no sftp server to stop")
         self.share.stop_server()
         env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
         for pattern in self.TESTS:
