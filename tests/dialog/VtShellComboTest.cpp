@@ -6,6 +6,7 @@
 #include "DialogFixture.h"
 
 #include <QAbstractItemView>
+#include <QScreen>
 #include <QTest>
 
 #include <memory>
@@ -157,4 +158,25 @@ TEST_F(ComboTest, ClosingTheListWithoutAChoiceIsReported)
     QTest::qWait(50);
     EXPECT_EQ(choices, 1);
     EXPECT_EQ(cancels, 1) << "a choice is no cancel";
+}
+
+TEST_F(ComboTest, TheDropDownListFillsTheRoomBelowTheBox)
+{
+    combo->SelectedFolder().SetIdList(listOf(sub).get());
+    combo->Fill();
+    combo->show();
+    combo->move(0, 0);
+    ASSERT_TRUE(combo->screen());
+    const int roomBelow = combo->screen()->geometry().bottom() - combo->mapToGlobal(QPoint(0, combo->height())).y();
+    const int rowHeight = combo->view()->sizeHintForRow(0);
+    ASSERT_GT(rowHeight, 0);
+    static_cast<QComboBox*>(combo.get())->showPopup();
+    EXPECT_EQ(combo->maxVisibleItems(), (roomBelow - 1) / rowHeight);
+    static_cast<QComboBox*>(combo.get())->hidePopup();
+
+    combo->SetAutoDropDownCount(false);
+    combo->setMaxVisibleItems(8);
+    static_cast<QComboBox*>(combo.get())->showPopup();
+    EXPECT_EQ(combo->maxVisibleItems(), 8) << "the set count stays without the automatic one";
+    static_cast<QComboBox*>(combo.get())->hidePopup();
 }
