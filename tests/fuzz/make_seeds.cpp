@@ -256,7 +256,7 @@ void locators()
 {
     dialog::TVtShellLocator special;
     special.SetSpecialFolder(5);
-    seed("locator", "special-folder", special.WritePidl());
+    seed("locator", "folder-by-number", special.WritePidl());
     dialog::TVtShellLocator list;
     const Selection s = volumeSelection();
     platform::IdListPtr absolute = concat(s.parent, s.children.front());
