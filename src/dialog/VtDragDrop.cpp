@@ -1,6 +1,7 @@
 #include "dialog/VtDragDrop_p.h"
 
 #include "controls/DropStep.h"
+#include "framework/BusyCursor.h"
 #include "platform/namespace/ShellConstants.h"
 #include "platform/posix/FileNameCodec.h"
 #include "platform/uiobjects/ShellTransferFormats.h"
@@ -35,10 +36,7 @@ QString parentOf(const QString& path)
     return slash <= 0 ? QStringLiteral("/") : path.left(slash);
 }
 
-struct BusyCursor {
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-};
+using framework::BusyCursor;
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 
 #include "dialog/VtShellOpenSaveForm.h"
 #include "dialog/VtShellTree.h"
+#include "framework/BusyCursor.h"
 #include "framework/Exceptions.h"
 
 #include <QApplication>
@@ -31,24 +32,6 @@ qint32 getInt(const QByteArray& data, int offset)
 {
     return qFromLittleEndian<qint32>(data.constData() + offset);
 }
-
-struct CursorOverride {
-    CursorOverride()
-    {
-        if (qobject_cast<QApplication*>(QCoreApplication::instance()))
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-        else
-            active = false;
-    }
-    ~CursorOverride() { release(); }
-    void release()
-    {
-        if (active)
-            QApplication::restoreOverrideCursor();
-        active = false;
-    }
-    bool active = true;
-};
 
 }  // namespace
 
@@ -191,7 +174,7 @@ bool TVtFileDialog::RunForm()
 {
     if (m_form)
         throw framework::Exception(QStringLiteral("%1 already executing").arg(objectName()));
-    CursorOverride cursor;
+    framework::BusyCursor cursor;
     std::unique_ptr<TVtShellOpenSaveForm> form(CreateDialogForm());
     PrepareForm(*form);
     m_form = form.get();

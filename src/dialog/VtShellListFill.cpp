@@ -2,6 +2,7 @@
 #include "dialog/VtPidlList.h"
 #include "dialog/VtShellList.h"
 
+#include "framework/BusyCursor.h"
 #include "framework/ErrorBox.h"
 #include "framework/Exceptions.h"
 #include "platform/namespace/ShellConstants.h"
@@ -19,11 +20,7 @@ namespace dialog {
 
 namespace {
 
-// The hourglass for the span of a fill.
-struct BusyCursor {
-    BusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
-};
+using framework::BusyCursor;
 
 // OnFillStart and OnFillComplete around a fill, the latter also on failure.
 struct FillBracket {

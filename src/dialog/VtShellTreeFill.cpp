@@ -5,6 +5,7 @@
 #include "dialog/VtShellList.h"
 #include "dialog/VtShellTree.h"
 
+#include "framework/BusyCursor.h"
 #include "framework/ErrorBox.h"
 #include "framework/Exceptions.h"
 #include "platform/namespace/ShellConstants.h"
@@ -17,10 +18,7 @@ namespace dialog {
 
 namespace {
 
-struct BusyCursor {
-    BusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
-};
+using framework::BusyCursor;
 
 struct UpdateBracket {
     framework::TreeView* tree;
