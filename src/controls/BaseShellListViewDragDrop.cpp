@@ -3,6 +3,7 @@
 #include "controls/BaseShellListView.h"
 
 #include "controls/SelectionList.h"
+#include "shell/PathShape.h"
 
 #include <QDragEnterEvent>
 #include <QSet>
@@ -13,12 +14,7 @@ using namespace shell;
 
 namespace {
 
-QString withoutTrailingSlash(QString path)
-{
-    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
-        path.chop(1);
-    return path;
-}
+using shell::WithoutTrailingSlash;
 
 }  // namespace
 
@@ -86,10 +82,10 @@ void TZavBaseShellListView::OperationDone(TZavShellOperations operations, const 
         // selection is looked at.
         QSet<QString> gone;
         for (const QString& path : files)
-            gone.insert(withoutTrailingSlash(path));
+            gone.insert(WithoutTrailingSlash(path));
         beginUpdate();
         for (framework::ListItem* selected : selectedItems())
-            if (gone.contains(withoutTrailingSlash(static_cast<TZavCheckableListItem*>(selected)->ItemPath())))
+            if (gone.contains(WithoutTrailingSlash(static_cast<TZavCheckableListItem*>(selected)->ItemPath())))
                 deleteItem(selected);
         endUpdate();
     }

@@ -1,6 +1,7 @@
 #include "controls/DropStep.h"
 
 #include "framework/ErrorBox.h"
+#include "shell/PathShape.h"
 #include "platform/fileops/FileOperationRunner.h"
 #include "platform/posix/FileNameCodec.h"
 #include "platform/uiobjects/ShellContextMenu.h"
@@ -61,18 +62,8 @@ TZavShellOperations DropOperations(Qt::DropAction done)
 
 namespace {
 
-QString withoutSlash(QString path)
-{
-    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
-        path.chop(1);
-    return path;
-}
-
-QString parentOf(const QString& path)
-{
-    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    return slash <= 0 ? QStringLiteral("/") : path.left(slash);
-}
+using shell::ParentFolderOf;
+using shell::WithoutTrailingSlash;
 
 QString lastName(const QString& path) { return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1); }
 
@@ -88,18 +79,18 @@ bool isBelow(const QString& inner, const QString& outer)
 }  // namespace
 
 DropStep::DropStep(const QMimeData& data, const QString& destination, Qt::DropAction action)
-    : m_destination(withoutSlash(destination)), m_action(action)
+    : m_destination(WithoutTrailingSlash(destination)), m_action(action)
 {
     const platform::TransferredFiles transferred = platform::readTransferredFiles(data);
     const bool transfer = action == Qt::MoveAction || action == Qt::CopyAction;
     for (const QByteArray& path : transferred.paths) {
-        const QString name = withoutSlash(platform::decodeFileName(path));
+        const QString name = WithoutTrailingSlash(platform::decodeFileName(path));
         if (name == m_destination) {
             // Dropped back where it was picked up (as a link, a loop).
             m_skipped.append(name);
             continue;
         }
-        if (action == Qt::MoveAction && parentOf(name) == m_destination) {
+        if (action == Qt::MoveAction && ParentFolderOf(name) == m_destination) {
             m_skipped.append(name);
             continue;
         }

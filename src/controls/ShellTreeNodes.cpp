@@ -35,9 +35,7 @@ bool isDirectory(const QString& path)
 
 QString withoutSlash(QString path)
 {
-    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
-        path.chop(1);
-    return path;
+    return shell::WithoutTrailingSlash(std::move(path));
 }
 
 QString lastName(const QString& path)
@@ -48,9 +46,7 @@ QString lastName(const QString& path)
 
 QString parentOf(const QString& path)
 {
-    const QString whole = withoutSlash(path);
-    const qsizetype slash = whole.lastIndexOf(QLatin1Char('/'));
-    return slash <= 0 ? QStringLiteral("/") : whole.left(slash);
+    return shell::ParentFolderOf(path);
 }
 
 BusyCursor::BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }

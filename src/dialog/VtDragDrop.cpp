@@ -6,6 +6,7 @@
 #include "platform/posix/FileNameCodec.h"
 #include "platform/uiobjects/ShellTransferFormats.h"
 #include "platform/uiobjects/ShellUIObjects.h"
+#include "shell/PathShape.h"
 
 #include <QApplication>
 #include <QDropEvent>
@@ -23,18 +24,8 @@ constexpr std::uint32_t kTransferAttributes =
 // The dialog family's number of the desktop directory.
 constexpr int kDesktopDirectoryNumber = 16;
 
-QString withoutSlash(QString path)
-{
-    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
-        path.chop(1);
-    return path;
-}
-
-QString parentOf(const QString& path)
-{
-    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    return slash <= 0 ? QStringLiteral("/") : path.left(slash);
-}
+using shell::ParentFolderOf;
+using shell::WithoutTrailingSlash;
 
 using framework::BusyCursor;
 
@@ -138,7 +129,7 @@ bool VtDragDropState::enter(const QMimeData& data, const QPoint& pos)
 {
     m_dropped.clear();
     for (const QByteArray& path : platform::readTransferredFiles(data).paths)
-        m_dropped.append(withoutSlash(platform::decodeFileName(path)));
+        m_dropped.append(WithoutTrailingSlash(platform::decodeFileName(path)));
     if (m_dropped.isEmpty())
         return false;
     m_allowed = EffectsDroppedObjectsAllow(data);
@@ -159,7 +150,7 @@ void VtDragDropState::leave()
 bool VtDragDropState::fromFolder(const QString& folder) const
 {
     for (const QString& path : m_dropped)
-        if (parentOf(path) != folder)
+        if (ParentFolderOf(path) != folder)
             return false;
     return !m_dropped.isEmpty();
 }
@@ -170,7 +161,7 @@ Qt::DropAction VtDragDropState::action(const QDropEvent& event, const QString& d
         return Qt::IgnoreAction;
     // Paths compare exactly: on a case-sensitive file system "/a/B" is
     // another folder than "/a/b".
-    const QString target = withoutSlash(destination);
+    const QString target = WithoutTrailingSlash(destination);
     if (m_dropped.contains(target))
         return Qt::IgnoreAction;
     const Qt::DropActions allowed = event.possibleActions() & m_allowed;

@@ -99,6 +99,20 @@ bool IsInsideFolder(const QString& folder, const QString& path)
 
 bool IsDotEntry(const QString& name) { return name == u"." || name == u".."; }
 
+QString WithoutTrailingSlash(QString path)
+{
+    while (path.size() > 1 && path.endsWith(u'/'))
+        path.chop(1);
+    return path;
+}
+
+QString ParentFolderOf(const QString& path)
+{
+    const QString whole = WithoutTrailingSlash(path);
+    const qsizetype slash = whole.lastIndexOf(u'/');
+    return slash <= 0 ? QStringLiteral("/") : whole.left(slash);
+}
+
 bool IsReparsePoint(std::uint32_t attributes)
 {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);

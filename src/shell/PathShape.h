@@ -46,6 +46,11 @@ bool StartsWithText(const QString& a, const QString& b);
 bool IsInsideFolder(const QString& folder, const QString& path);
 // "." or "..".
 bool IsDotEntry(const QString& name);
+// The path without trailing '/' ("/" stays itself).
+QString WithoutTrailingSlash(QString path);
+// The folder that holds a path ("/" for a top-level name); a trailing '/'
+// of the path is ignored.
+QString ParentFolderOf(const QString& path);
 
 // Windows file attribute bits, kept for the rules that test them.
 constexpr std::uint32_t FILE_ATTRIBUTE_READONLY = 0x1;
