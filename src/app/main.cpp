@@ -1,10 +1,12 @@
 // The workspace program: starts the shell services, shows the workspace
 // window until it is closed, stops the services. It takes no arguments.
+// VANTREL_STALL_LOG=<file> logs the event loop's stalls (framework/StallMeter).
 #include "app/FileDeskForm3.h"
 #include "app/ProgramServices.h"
 #include "app/QuitOnSignal.h"
 #include "framework/Application.h"
 #include "framework/ErrorBox.h"
+#include "framework/StallMeter.h"
 
 #include <cstdio>
 
@@ -24,6 +26,9 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    // VANTREL_STALL_LOG names a file that gets every freeze of the window
+    // (for whole-program tests and for users reporting one).
+    framework::StallMeter stallMeter(qEnvironmentVariable("VANTREL_STALL_LOG"));
     {
         TForm3 form;
         form.show();

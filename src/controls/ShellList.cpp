@@ -81,6 +81,7 @@ TZavShellList::~TZavShellList()
 {
     m_busy = true;
     m_destroying = true;
+    StopListing();
     CancelAllWork();
     m_updateTimer.stop();
     SetShellLink(nullptr);

@@ -20,6 +20,7 @@
 #include "controls/ShellListItem.h"
 #include "controls/ShowOptions.h"
 #include "framework/DragAutoScroll.h"
+#include "shell/FolderListing.h"
 #include "shell/PidlHistory.h"
 #include "shell/ShellFolders.h"
 
@@ -42,6 +43,9 @@ class QMimeData;
 class QMouseEvent;
 
 namespace controls {
+
+class ListingBanner;
+
 
 class TZavBackgroundContextMenu;
 
@@ -92,6 +96,10 @@ public:
     // ---- Contents ---------------------------------------------------------------
     void FullRefresh() override;
     void IncrementalRefresh() override;
+    // The line shown over the list while a folder on a slow volume is read
+    // ("Loading… <folder>") or when it could not be; empty otherwise.
+    QString ListingStatus() const;
+    bool IsLoading() const { return Loading(); }
     void FolderChanged(shell::PCItemIDList folder) override;
     void SelectionChanged(shell::PCItemIDList folder, shell::PCItemIDList item) override;
     bool GoUp() override;
@@ -252,6 +260,14 @@ private:
     TZavShellListItem* DropTargetAt(QAbstractItemView* view, const QPoint& viewportPos);
     QString DropDestination(TZavShellListItem* target);
 
+    // Folders on slow volumes are read by a FolderListing, never here.
+    void StartListing(const QString& volume, const QStringList& remembered, bool merge);
+    void ListedItemsArrived(shell::FolderListing::Batch& batch);
+    void ListingDone(int error);
+    void StopListing();
+    void FinishFill(const QStringList& remembered);
+    bool Loading() const { return m_listing && !m_listing->Finished(); }
+
     void ChangeHeard(TNotificationEvent event, shell::PCItemIDList first, shell::PCItemIDList second);
     void UpdateTimerFired();
     // A change report kept for the next update: the object's name in the
@@ -310,6 +326,12 @@ private:
     QPoint m_pressPos;
     bool m_pressed = false;
     TZavBackgroundContextMenu* m_backgroundMenu = nullptr;  // a child, made on first use
+    std::shared_ptr<shell::FolderListing> m_listing;
+    bool m_listingMerges = false;       // the listing feeds an IncrementalRefresh
+    bool m_mergeListed = false;         // the browser holds a listing to merge
+    std::vector<platform::IdListPtr> m_listedForMerge;
+    QStringList m_listingRemembered;    // the selection to restore when it is done
+    ListingBanner* m_banner = nullptr;  // a child, made on first use
 };
 
 }  // namespace controls

@@ -149,7 +149,11 @@ void TZavShellList::UpdateTimerFired()
 {
     m_updateTimer.stop();
     const QString path = Path();
-    if (SpecialFolder() == SF_FILESYSTEMFOLDER && !path.isEmpty() && !PathExists(path)) {
+    // On a slow volume nothing here may wait for the server: no existence
+    // check and no lookups by name; the folder is read again in the
+    // background and merged.
+    const bool slow = !FolderListing::SlowVolumeOf(m_folderIdList).isEmpty();
+    if (SpecialFolder() == SF_FILESYSTEMFOLDER && !path.isEmpty() && !slow && !PathExists(path)) {
         LeaveVanishedFolder();
         return;
     }
@@ -169,7 +173,7 @@ void TZavShellList::UpdateTimerFired()
         m_updateTimer.start();
         return;
     }
-    const bool merge = std::exchange(m_pendingMerge, false);
+    const bool merge = std::exchange(m_pendingMerge, false) || slow;
     if (merge) {
         m_pending.clear();
         m_pendingCount = 0;

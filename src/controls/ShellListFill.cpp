@@ -85,6 +85,8 @@ void TZavShellList::FullRefresh()
     if (OnBeforeFullRefresh)
         OnBeforeFullRefresh(this);
     const QStringList remembered = SelectedFiles();
+    StopListing();
+    m_mergeListed = false;
 
     m_busy = true;
     beginUpdate();
@@ -93,10 +95,15 @@ void TZavShellList::FullRefresh()
         BindFolderList();
         ThumbnailImages()->clear();
         CreateColumns();
-        TShellBrowser* browser = Browser();
-        browser->RestartEnumeration();
-        while (browser->NextObject())
-            AddShellItem(Details());
+        const QString slowVolume = FolderListing::SlowVolumeOf(m_folderIdList);
+        if (slowVolume.isEmpty()) {
+            TShellBrowser* browser = Browser();
+            browser->RestartEnumeration();
+            while (browser->NextObject())
+                AddShellItem(Details());
+        } else {
+            StartListing(slowVolume, remembered, false);
+        }
         if (m_showParentFolder)
             AddParentFolderItem(QString());
         SortItems();
@@ -108,8 +115,13 @@ void TZavShellList::FullRefresh()
     }
     endUpdate();
     m_busy = false;
-    m_everFilled = true;
+    if (!Loading())
+        FinishFill(remembered);
+}
 
+void TZavShellList::FinishFill(const QStringList& remembered)
+{
+    m_everFilled = true;
     SetSelectedFiles(remembered);
     if (OnPopulated)
         OnPopulated(this);
@@ -143,8 +155,16 @@ int TZavShellList::IndexOfPidl(PCItemIDList relative)
 
 void TZavShellList::IncrementalRefresh()
 {
-    if (!isEnabled() || m_filling || m_destroying)
+    if (!isEnabled() || m_filling || m_destroying || Loading())
         return;
+    if (!m_mergeListed) {
+        const QString slowVolume = FolderListing::SlowVolumeOf(m_folderIdList);
+        if (!slowVolume.isEmpty()) {
+            StartListing(slowVolume, {}, true);
+            return;
+        }
+    }
+    m_mergeListed = false;
     m_pending.clear();
     m_pendingCount = 0;
     m_pendingMerge = false;

@@ -36,6 +36,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 class QWidget;
 
@@ -135,6 +136,12 @@ public:
     // the folder cannot be listed.
     bool NextObject();
     void RestartEnumeration();
+    // The next enumeration (after RestartEnumeration) hands out these items,
+    // listed elsewhere (a worker, for a slow volume), instead of reading the
+    // folder; FileSystemOnly and Filter still apply. One use.
+    void EnumerateListed(std::vector<platform::IdListPtr> items);
+    // What every enumeration asks of the folder.
+    static std::uint32_t EnumerationFlags();
 
     // ---- Facts of the current object ----------------------------------------
 
@@ -296,6 +303,7 @@ private:
     PItemIDList m_objectList = nullptr;
     PItemIDList m_objectAbsoluteList = nullptr;  // folder + object, on first request
     platform::RefPtr<platform::IdListEnumerator> m_enumerator;
+    platform::RefPtr<platform::IdListEnumerator> m_listed;  // for the next enumeration
     bool m_fileSystemOnly = false;
     QStringList m_multiObjects;
     QStringList m_filterMasks;

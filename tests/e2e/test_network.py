@@ -9,7 +9,10 @@ import netrig
 from workspace import Panels, ProgramTest, wait_until
 
 
-class RecordOnShare(ProgramTest):
+class ShareTest(ProgramTest):
+    """The program on the sample workspace whose Store record lives on the
+    share."""
+
     def prepare(self, workspace_root):
         missing = netrig.missing_prerequisites()
         if missing:
@@ -31,6 +34,9 @@ class RecordOnShare(ProgramTest):
             if self.share is not None:
                 self.addCleanup(self.share.stop)
 
+
+
+class RecordOnShare(ShareTest):
     def test_a_file_written_on_the_server_appears(self):
         ws = self.ws
         panels = Panels(ws, self.window)
@@ -62,6 +68,51 @@ class RecordOnShare(ProgramTest):
         ws.press(ws.find("link", "Company Marlo", self.window))
         marlo = panels.wait_titles(["Order 1234", "Store", "Company Marlo"])[-1]
         panels.item(marlo, "Contacts.csv")
+        self.assertClosesCleanly()
+
+
+class DeadServerKeepsTheWindowResponsive(ShareTest):
+    """With the share's server stopped, opening the record, entering a
+    sub-folder and asking for thumbnails never freeze the window: it says it
+    is loading, another panel on a local record still navigates, and the
+    event loop never stalls for 100 ms; once the server answers again the
+    list fills."""
+
+    def prepare(self, workspace_root):
+        store = os.path.join(workspace_root, "Store")
+        os.makedirs(os.path.join(store, "Shelves"))
+        shutil.copy(os.path.join(store, "Shelf layout.png"), os.path.join(store, "Shelves", "Aisle 1.png"))
+        super().prepare(workspace_root)
+
+    def longest_stall(self, since):
+        stalls = self.ws.stalls_since(since)
+        return stalls[0] if stalls else 0
+
+    def test_stopped_server_never_freezes_the_window(self):
+        ws = self.ws
+        panels = Panels(ws, self.window)
+        ws.press(ws.find("link", "Store", self.window))
+        order, store = panels.wait_titles(["Order 1234", "Store"])
+        shelves = panels.item(store, "Shelves")
+        panels.item(store, "Readme.txt")
+        # Let the first paints and the first poll settle before measuring.
+        time.sleep(1)
+
+        self.share.stop_server()
+        since = time.monotonic()
+        ws.click(shelves, double=True)
+        ws.find("label", lambda n: n.startswith("Loading") and "Shelves" in n, store, timeout=10)
+        ws.click(panels.button(store, "Show Thumbnails"))
+        # The local record beside it still navigates.
+        ws.click(panels.item(order, "Drawings"), double=True)
+        panels.item(order, "Floor plan.png", timeout=10)
+        time.sleep(2)
+        longest = self.longest_stall(since)
+        print("longest stall with the server stopped: %d ms" % longest)
+        self.assertLess(longest, 100, "stalls: %r" % self.ws.stalls_since(since)[:5])
+
+        self.share.continue_server()
+        panels.item(store, "Aisle 1.png", timeout=20)
         self.assertClosesCleanly()
 
 

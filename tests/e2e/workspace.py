@@ -201,6 +201,9 @@ class Workspace:
             "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
             "QT_ACCESSIBILITY": "1",
         })
+        # The program logs every freeze of its event loop here.
+        self.stall_log = os.path.join(self.root, "stalls.log")
+        self.env["VANTREL_STALL_LOG"] = self.stall_log
         self.process = None
         self.app = None
 
@@ -223,6 +226,16 @@ class Workspace:
             if app is not None and app.get_process_id() == self.process.pid:
                 return app
         return None
+
+    def stalls_since(self, moment):
+        """The event-loop stalls (ms) that ended after `moment` (a
+        time.monotonic() reading), longest first."""
+        try:
+            with open(self.stall_log) as f:
+                lines = [line.split() for line in f if line.strip()]
+        except FileNotFoundError:
+            return []
+        return sorted((int(ms) for end, ms in lines if int(end) / 1000.0 > moment), reverse=True)
 
     def window(self, timeout=DEFAULT_TIMEOUT):
         """The workspace window, once it is showing."""

@@ -4,6 +4,7 @@
 
 #include "platform/changes/ChangeServiceCore_p.h"
 #include "platform/posix/FileNameCodec.h"
+#include "platform/posix/MountTable.h"
 
 #include <QThread>
 
@@ -43,7 +44,12 @@ unsigned ChangeService::registerWatch(QObject* context, const QString& path, boo
     if (!context || !callback)
         return 0;
     const QByteArray root = path.isEmpty() ? QByteArray() : normalFolder(path);
-    if (!root.isEmpty()) {
+    // A folder on a slow volume is only polled, on its volume's thread: a
+    // stat or an inotify watch would wait here (and under the service's
+    // lock) for a server that may not answer. This machine's own file
+    // operations announce their changes, so they still show at once.
+    const bool slow = root.startsWith('/') && !MountTable::slowVolumeOf(decodeFileName(root)).isEmpty();
+    if (!root.isEmpty() && !slow) {
         struct stat st;
         if (!root.startsWith('/') || ::stat(root.constData(), &st) != 0 || !S_ISDIR(st.st_mode)) {
             std::lock_guard<std::mutex> guard(d->lock);
@@ -65,7 +71,8 @@ unsigned ChangeService::registerWatch(QObject* context, const QString& path, boo
     reg.relay = new CrossThreadRelay;
     reg.relay->moveToThread(context->thread());
     if (!root.isEmpty()) {
-        d->addWatchesLocked(reg, root, recursive);
+        if (!slow)
+            d->addWatchesLocked(reg, root, recursive);
         d->pollIfSlowLocked(id, root);
     }
     return id;

@@ -1,5 +1,6 @@
 #include "platform/folders/FileSystemFolder.h"
 
+#include "platform/base/UiThread.h"
 #include "platform/filetypes/FileTypes.h"
 #include "platform/filetypes/ListingTypeNames.h"
 #include "platform/namespace/DetailsColumns.h"
@@ -7,6 +8,7 @@
 #include "platform/posix/DirectoryReader.h"
 #include "platform/posix/FileNameCodec.h"
 #include "platform/posix/ListingReadAhead.h"
+#include "platform/posix/MountTable.h"
 #include "platform/posix/PosixPath.h"
 #include "platform/text/DateText.h"
 #include "platform/text/TextServices.h"
@@ -139,7 +141,8 @@ private:
         FileFacts facts;
         bool haveFacts = false;
         struct stat st;
-        if (dtype == DT_UNKNOWN && ::fstatat(m_dir->fd(), name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        if ((dtype == DT_UNKNOWN || (m_flags & SHCONTF_WITHFACTS))
+            && ::fstatat(m_dir->fd(), name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
             dtype = IFTODT(st.st_mode);
             if (!S_ISLNK(st.st_mode)) {
                 facts = fileFactsOf(st);
@@ -153,8 +156,15 @@ private:
             // other Linux file managers; the one stat tells us. A loop
             // or a dangling link is simply no folder.
             flags |= fileflag::Link;
-            if (::fstatat(m_dir->fd(), name, &st, 0) == 0 && S_ISDIR(st.st_mode))
-                flags |= fileflag::Folder;
+            if (::fstatat(m_dir->fd(), name, &st, 0) == 0) {
+                if (S_ISDIR(st.st_mode))
+                    flags |= fileflag::Folder;
+                if (m_flags & SHCONTF_WITHFACTS) {
+                    // Sizes and dates are the target's, as the details show them.
+                    facts = fileFactsOf(st);
+                    haveFacts = true;
+                }
+            }
         }
         if (name[0] == '.' || (!m_hidden.isEmpty() && m_hidden.contains(QByteArray::fromRawData(name, nameSize))))
             flags |= fileflag::Hidden;
@@ -282,9 +292,23 @@ std::shared_ptr<FileSystemFolder::ListingDir> FileSystemFolder::listingDir()
     return m_listing.lock();
 }
 
+bool FileSystemFolder::answersFromMemory()
+{
+    if (!onUserInterfaceThread())
+        return false;
+    int slow = m_slow.load(std::memory_order_relaxed);
+    if (slow < 0) {
+        slow = MountTable::slowVolumeOf(decodeFileName(m_path)).isEmpty() ? 0 : 1;
+        m_slow.store(slow, std::memory_order_relaxed);
+    }
+    return slow == 1;
+}
+
 bool FileSystemFolder::parentWritable()
 {
     int known = m_writable.load(std::memory_order_relaxed);
+    if (known < 0 && answersFromMemory())
+        return true;  // the server refuses what it must when it is asked
     if (known < 0) {
         known = posix::accessPath(m_path, W_OK | X_OK) ? 1 : 0;
         m_writable.store(known, std::memory_order_relaxed);
@@ -311,6 +335,15 @@ std::uint32_t FileSystemFolder::attributesOf(const ItemIdList* child, std::uint3
 
     const std::uint32_t needsDisk = SFGAO_READONLY | SFGAO_CANCOPY | SFGAO_HASSUBFOLDER | SFGAO_COMPRESSED
                                     | SFGAO_ENCRYPTED | SFGAO_VALIDATE;
+    if ((mask & needsDisk) && answersFromMemory()) {
+        // Without the server: what needs the file stays unsaid, except that
+        // items may be copied and a folder may hold folders.
+        if (mask & SFGAO_CANCOPY)
+            attributes |= SFGAO_CANCOPY;
+        if ((mask & SFGAO_HASSUBFOLDER) && view.isFolder())
+            attributes |= SFGAO_HASSUBFOLDER;
+        return attributes;
+    }
     if (mask & needsDisk) {
         const QByteArray name = view.nameBytes();
         struct stat st;
@@ -377,6 +410,13 @@ int FileSystemFolder::compareColumn(int column, const FileItemView& a, const Fil
     if (a.isFolder() != b.isFolder())
         return a.isFolder() ? -1 : 1;
     auto statOf = [this](const FileItemView& v, struct stat& st) {
+        if (answersFromMemory()) {
+            st.st_size = v.facts.size;
+            st.st_mode = v.facts.mode;
+            st.st_mtim.tv_sec = time_t(v.facts.modifiedSeconds);
+            st.st_mtim.tv_nsec = long(v.facts.modifiedNanoseconds);
+            return v.hasFacts;
+        }
         return posix::statAt(m_path, v.nameBytes(), st, true) == 0 || posix::statAt(m_path, v.nameBytes(), st, false) == 0;
     };
     int order = 0;
@@ -501,6 +541,8 @@ int FileSystemFolder::detailsEx(const ItemIdList* child, const ColumnId& id, QVa
         return EINVAL;
     const int column = columnOfId(fileColumns(), id);
     const QByteArray name = view.nameBytes();
+    if (answersFromMemory() && column != fcName && column != fcType && column != fcLocation)
+        return detailsFromFacts(view, column, result);
     switch (column) {
     case fcName:
         result = decodeFileName(name);
@@ -546,6 +588,25 @@ int FileSystemFolder::detailsEx(const ItemIdList* child, const ColumnId& id, QVa
         return 0;
     default:
         return EINVAL;
+    }
+}
+
+int FileSystemFolder::detailsFromFacts(const FileItemView& view, int column, QVariant& result)
+{
+    if (!view.hasFacts)
+        return EAGAIN;
+    switch (column) {
+    case fcSize:
+        result = S_ISDIR(view.facts.mode) ? qint64(0) : view.facts.size;
+        return 0;
+    case fcModified:
+        result = modifiedTimeOf(view.facts);
+        return 0;
+    case fcPermissions:
+        result = permissionsText(mode_t(view.facts.mode));
+        return 0;
+    default:
+        return EAGAIN;  // created, accessed and the owner are not in the listing
     }
 }
 
@@ -600,6 +661,17 @@ int FileSystemFolder::findDataOf(const ItemIdList* child, FindData& result)
     decodeFileNameInto(view.name, view.nameSize, result.name);
     const QByteArray& name = result.rawName;
     result.isLink = view.flags & fileflag::Link;
+    if (answersFromMemory()) {
+        if (!view.hasFacts)
+            return EAGAIN;
+        result.isFolder = view.isFolder();
+        result.size = result.isFolder ? 0 : view.facts.size;
+        result.modifiedMSecs = view.facts.modifiedSeconds * 1000 + view.facts.modifiedNanoseconds / 1000000;
+        result.accessedMSecs = FindData::kNoTime;
+        result.createdMSecs = FindData::kNoTime;
+        result.mode = view.facts.mode;
+        return 0;
+    }
     // One statx gives every fact, the birth time included: listings with
     // details ask this once per entry. During a listing it is relative to
     // the directory being read, which spares the walk along the path, and

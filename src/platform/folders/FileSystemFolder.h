@@ -75,11 +75,18 @@ public:
 private:
     int compareColumn(int column, const FileItemView& a, const FileItemView& b);
     bool parentWritable();
+    // On a slow volume the user-interface thread gets answers from what the
+    // items already carry (their listing's facts) instead of waiting on the
+    // server; the details of an item listed without facts stay empty there.
+    bool answersFromMemory();
+    int detailsFromFacts(const FileItemView& view, int column, QVariant& result);
 
     QByteArray m_path;
     IdListPtr m_absolute;
     // -1 unknown, 0/1: whether entries of this folder may be renamed/deleted.
     std::atomic<int> m_writable{-1};
+    // -1 unknown, 0/1: whether the folder lies on a slow (network or FUSE) volume.
+    std::atomic<int> m_slow{-1};
     // The directory being listed, while an enumerator of this folder lives:
     // find data of its entries is looked up relative to it (no path walk),
     // and so from the very directory the names were read from.

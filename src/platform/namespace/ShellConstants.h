@@ -54,6 +54,9 @@ enum : std::uint32_t {
     SHCONTF_FOLDERS = 0x0020,
     SHCONTF_NONFOLDERS = 0x0040,
     SHCONTF_INCLUDEHIDDEN = 0x0080,
+    // Ours: every file item carries its stat facts, so that sizes and dates
+    // of a folder listed on a worker need no stat where they are shown.
+    SHCONTF_WITHFACTS = 0x40000000,
 };
 
 // Default column states (defaultColumnState).

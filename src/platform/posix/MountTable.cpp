@@ -229,6 +229,13 @@ const Mount* MountTable::mountOf(const QString& path) const
     return best;
 }
 
+QString MountTable::slowVolumeOf(const QString& path)
+{
+    const std::shared_ptr<const MountTable> table = current();
+    const Mount* mount = table ? table->mountOf(path) : nullptr;
+    return mount && isSlowFsType(mount->fsType) ? mount->mountPoint : QString();
+}
+
 QString MountTable::volumeOf(const QString& path) const
 {
     if (const Mount* m = mountOf(path))

@@ -62,6 +62,10 @@ public:
     // network file systems, and FUSE file systems of a type not known to
     // be local (a FUSE daemon may be anything).
     static bool isSlowFsType(const QString& fsType);
+    // The mount point of the slow volume holding `path` by the current
+    // table, or empty when the path lies on a local volume. No file-system
+    // access: it is safe to ask on the user-interface thread.
+    static QString slowVolumeOf(const QString& path);
     // Decodes the octal escapes (\040, \011, \012, \134) of a mounts field.
     static QByteArray unescape(QByteArrayView field);
 
