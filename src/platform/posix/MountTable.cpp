@@ -231,6 +231,15 @@ const Mount* MountTable::mountOf(const QString& path) const
 
 QString MountTable::slowVolumeOf(const QString& path)
 {
+    const QString named = qEnvironmentVariable("VANTREL_SLOW_VOLUMES");
+    if (!named.isEmpty()) {
+        const QString clean = cleanAbsolute(path);
+        for (QString volume : named.split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
+            volume = cleanAbsolute(volume);
+            if (!clean.isEmpty() && !volume.isEmpty() && (clean == volume || isUnder(clean, volume)))
+                return volume;
+        }
+    }
     const std::shared_ptr<const MountTable> table = current();
     const Mount* mount = table ? table->mountOf(path) : nullptr;
     return mount && isSlowFsType(mount->fsType) ? mount->mountPoint : QString();

@@ -63,8 +63,11 @@ public:
     // be local (a FUSE daemon may be anything).
     static bool isSlowFsType(const QString& fsType);
     // The mount point of the slow volume holding `path` by the current
-    // table, or empty when the path lies on a local volume. No file-system
-    // access: it is safe to ask on the user-interface thread.
+    // table, or empty when the path lies on a local volume. Folders named
+    // in VANTREL_SLOW_VOLUMES (':'-separated absolute paths) count as slow
+    // volumes of their own, for a local mount that is slow too (an old USB
+    // stick, a FUSE file system we do not know) and for tests. No
+    // file-system access: it is safe to ask on the user-interface thread.
     static QString slowVolumeOf(const QString& path);
     // Decodes the octal escapes (\040, \011, \012, \134) of a mounts field.
     static QByteArray unescape(QByteArrayView field);
