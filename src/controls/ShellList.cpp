@@ -143,6 +143,7 @@ void TZavShellList::BindFolderList()
 {
     IDListFree(m_folderIdList);
     m_folderIdList = Browser()->FolderIDList();
+    m_slowFolder = !FolderListing::SlowVolumeOf(m_folderIdList).isEmpty();
 }
 
 void TZavShellList::ShowFolder(PItemIDList folder)

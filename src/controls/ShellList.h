@@ -326,7 +326,8 @@ private:
     QPoint m_pressPos;
     bool m_pressed = false;
     TZavBackgroundContextMenu* m_backgroundMenu = nullptr;  // a child, made on first use
-    std::shared_ptr<shell::FolderListing> m_listing;
+    std::unique_ptr<shell::FolderListing> m_listing;
+    bool m_slowFolder = false;          // the shown folder lies on a slow volume
     bool m_listingMerges = false;       // the listing feeds an IncrementalRefresh
     bool m_mergeListed = false;         // the browser holds a listing to merge
     std::vector<platform::IdListPtr> m_listedForMerge;

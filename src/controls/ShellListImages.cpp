@@ -65,6 +65,10 @@ void TZavShellList::GiveImage(TZavShellListItem& item)
     if (parent)
         return;
     QueueCheckState(item);
+    // On a slow volume items keep the icon of their type: icon, overlay and
+    // colour work would read every drawn file on the server.
+    if (m_slowFolder)
+        iconKinds = 0;
     if (m_showOverlayIcons) {
         // Overlays index the icon store; the thumbnail cells are another list.
         if (!ThumbnailView())
@@ -101,7 +105,9 @@ void TZavShellList::MakeThumbnailPlaceholder(TZavShellListItem& item)
         OnThumbnailUpdated(this, index, placeholder);
         cells->replace(index, QPixmap::fromImage(placeholder));
     }
-    if (index < 0 || item.IsParentFolderItem())
+    // On a slow volume the type's icon stands: making thumbnails would read
+    // every drawn file through the server (the preview still makes one).
+    if (index < 0 || item.IsParentFolderItem() || m_slowFolder)
         return;
     auto work = std::make_shared<work::TThumbnailWorkItem>(item.AbsoluteIdList(), true, this, &item, index,
                                                            static_cast<work::IThumbnailViewer*>(this),

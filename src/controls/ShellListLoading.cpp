@@ -6,8 +6,6 @@
 
 #include "platform/posix/FileNameCodec.h"
 
-#include <QTimer>
-
 #include <cerrno>
 #include <cstring>
 
@@ -40,7 +38,7 @@ void TZavShellList::StartListing(const QString& volume, const QStringList& remem
     FolderListing::Handlers handlers;
     handlers.items = [this](FolderListing::Batch& batch) { ListedItemsArrived(batch); };
     handlers.done = [this](int error) { ListingDone(error); };
-    m_listing = std::make_shared<FolderListing>(m_folderIdList, volume, std::move(handlers));
+    m_listing = std::make_unique<FolderListing>(m_folderIdList, volume, std::move(handlers));
     if (merge)
         return;  // a refresh in the background says nothing
     if (!m_banner)
@@ -55,10 +53,7 @@ void TZavShellList::StopListing()
 {
     if (!m_listing)
         return;
-    m_listing->Cancel();
-    // A handler of this listing may be running: the listing (and its relay)
-    // goes on the next turn of the event loop.
-    QTimer::singleShot(0, [retired = std::move(m_listing)] {});
+    m_listing.reset();
     m_listedForMerge.clear();
     if (m_banner)
         m_banner->Dismiss();

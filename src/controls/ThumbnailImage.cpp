@@ -1,6 +1,9 @@
 #include "controls/ThumbnailImage.h"
 
 #include "framework/ErrorBox.h"
+#include "platform/base/CrossThreadRelay.h"
+#include "platform/posix/VolumeWorkers.h"
+#include "shell/FolderListing.h"
 #include "shell/ShellBrowser.h"
 #include "shell/ShellBrowserError.h"
 #include "work/items/ShellWorkItemsThumbnail.h"
@@ -38,6 +41,8 @@ TZavThumbnailImage::TZavThumbnailImage(QWidget* parent)
 
 TZavThumbnailImage::~TZavThumbnailImage()
 {
+    if (m_volumeRelay)
+        m_volumeRelay->close();
     // A request still queued or running would deliver into this control.
     if (m_pending)
         if (work::TWorkerThreadPool* pool = work::WorkerPool())
@@ -100,6 +105,11 @@ void TZavThumbnailImage::RequestThumbnail()
         m_images->clear();
         return;
     }
+    const QString volume = shell::FolderListing::SlowVolumeOf(m_browser->ObjectAbsoluteIDList());
+    if (!volume.isEmpty()) {
+        RequestOnVolume(volume);
+        return;
+    }
     work::TWorkerThreadPool* pool = work::WorkerPool();
     if (!pool)
         return;
@@ -108,6 +118,28 @@ void TZavThumbnailImage::RequestThumbnail()
                                                                  nullptr, this, m_request, this,
                                                                  height() - inset, width() - inset));
     m_pending = true;
+}
+
+void TZavThumbnailImage::RequestOnVolume(const QString& volume)
+{
+    if (!m_volumeRelay)
+        m_volumeRelay = std::make_shared<platform::ClosableRelay>();
+    const int inset = 2 * BevelExtent();
+    const QSize size(width() - inset, height() - inset);
+    auto object = std::shared_ptr<platform::ItemIdList>(IDListClone(m_browser->ObjectAbsoluteIDList()), IDListFree);
+    platform::VolumeWorkers::post(volume, [relay = m_volumeRelay, object, size, iconInstead = m_iconInstead,
+                                           request = m_request, self = this] {
+        QImage picture;
+        try {
+            TShellBrowser browser;
+            browser.SetAbsoluteIDList(object.get());
+            picture = browser.GetThumbnailBitmap(size.width(), size.height(), iconInstead);
+        } catch (...) {
+            // An object that cannot be bound any more shows nothing new.
+        }
+        // The relay is closed when the control goes: `self` is alive when this runs.
+        relay->post([self, picture = std::move(picture), request] { self->ThumbnailReady(picture, request, nullptr); });
+    });
 }
 
 void TZavThumbnailImage::ThumbnailReady(QImage bitmap, int imageIndex, const void*)

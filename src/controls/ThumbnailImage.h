@@ -18,6 +18,12 @@
 
 #include <QImage>
 
+#include <memory>
+
+namespace platform {
+class ClosableRelay;
+}
+
 namespace shell {
 class TShellBrowser;
 }
@@ -81,6 +87,9 @@ private:
     void DropPending();
     void ShowPicture(QImage bitmap);
     bool HasObject() const;
+    // An object on a slow volume is pictured on a thread of its volume,
+    // so that a dead server holds up neither the window nor the pool.
+    void RequestOnVolume(const QString& volume);
 
     framework::ImageList* m_images;
     shell::TShellBrowser* m_browser;
@@ -89,6 +98,7 @@ private:
     int m_request = 0;
     bool m_pending = false;
     bool m_iconInstead = true;
+    std::shared_ptr<platform::ClosableRelay> m_volumeRelay;  // made on first use
 };
 
 }  // namespace controls

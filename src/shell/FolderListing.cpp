@@ -11,7 +11,6 @@
 
 #include <atomic>
 #include <cerrno>
-#include <mutex>
 
 namespace shell {
 
@@ -28,9 +27,7 @@ struct FolderListing::State {
     std::atomic<bool> cancelled{false};
     bool finished = false;  // receiver's thread
     Handlers handlers;      // receiver's thread
-    // The listing's relay to the receiver's thread, until the listing goes.
-    std::mutex relayLock;
-    platform::CrossThreadRelay* relay = nullptr;
+    platform::ClosableRelay relay;
 };
 
 QString FolderListing::SlowVolumeOf(PCItemIDList absolute)
@@ -42,17 +39,12 @@ QString FolderListing::SlowVolumeOf(PCItemIDList absolute)
 FolderListing::FolderListing(PCItemIDList absolute, const QString& volume, Handlers handlers)
     : m_state(std::make_shared<State>()), m_volume(volume)
 {
-    m_relay = std::make_unique<platform::CrossThreadRelay>();
-    m_state->relay = m_relay.get();
     m_state->handlers = std::move(handlers);
     auto folder = std::shared_ptr<platform::ItemIdList>(IDListClone(absolute), IDListFree);
     std::shared_ptr<State> state = m_state;
     // Runs on the receiver's thread; nothing once cancelled.
     auto deliver = [state](std::shared_ptr<Batch> batch, bool last, int error) {
-        std::lock_guard guard(state->relayLock);
-        if (!state->relay)
-            return;
-        state->relay->post([state, batch, last, error] {
+        state->relay.post([state, batch, last, error] {
                 if (state->cancelled.load() || state->finished)
                     return;
                 if (!batch->empty() && state->handlers.items)
@@ -98,9 +90,7 @@ FolderListing::FolderListing(PCItemIDList absolute, const QString& volume, Handl
 FolderListing::~FolderListing()
 {
     Cancel();
-    std::lock_guard guard(m_state->relayLock);
-    m_state->relay = nullptr;
-    m_relay.reset();  // drops the calls still queued
+    m_state->relay.close();
 }
 
 void FolderListing::Cancel() { m_state->cancelled.store(true); }

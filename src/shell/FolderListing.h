@@ -17,12 +17,8 @@
 // error (0 when it read to the end).
 // Threads: made, cancelled and destroyed on one thread with an event loop
 // (the receiver's), where the handlers run. Cancel or destruction stops the
-// handlers at once; a worker stuck in the kernel is left behind and what it
+// handlers at once, also from inside a handler; a worker stuck in the kernel is left behind and what it
 // finds later is dropped.
-namespace platform {
-class CrossThreadRelay;
-}
-
 namespace shell {
 
 class FolderListing {
@@ -51,7 +47,6 @@ public:
 
 private:
     std::shared_ptr<State> m_state;
-    std::unique_ptr<platform::CrossThreadRelay> m_relay;
     QString m_volume;
 };
 

@@ -7,6 +7,7 @@
 #include "platform/text/DateText.h"
 #include "platform/text/TextServices.h"
 #include "platform/uiobjects/ShellUIObjects.h"
+#include "shell/FolderListing.h"
 #include "shell/PathHelpers.h"
 #include "shell/ShellBrowserError.h"
 #include "shell/ShellBrowserSupport_p.h"
@@ -192,6 +193,16 @@ qint64 TShellBrowser::FileSize()
 {
     if (!m_folder || !m_objectList)
         return 0;
+    // On a slow volume the user-interface thread is answered from the
+    // listing's facts (the folder knows when): it never waits for the server.
+    if (!FolderListing::SlowVolumeOf(m_folderList).isEmpty()) {
+        if (const auto facts = queryInterface<platform::ShellFileFacts>(m_folder.get())) {
+            platform::FindData found;
+            if (facts->findDataOf(m_objectList, found) == 0)
+                return found.isFolder ? 0 : found.size;
+            return -1;
+        }
+    }
     return FileSizeOf(Folder() + ObjectName());
 }
 

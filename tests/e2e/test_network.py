@@ -94,12 +94,15 @@ class DeadServerKeepsTheWindowResponsive(ShareTest):
         ws.press(ws.find("link", "Store", self.window))
         order, store = panels.wait_titles(["Order 1234", "Store"])
         shelves = panels.item(store, "Shelves")
-        panels.item(store, "Readme.txt")
+        layout = panels.item(store, "Shelf layout.png")
         # Let the first paints and the first poll settle before measuring.
         time.sleep(1)
 
         self.share.stop_server()
         since = time.monotonic()
+        # Selecting a picture asks the side column for its size and preview.
+        ws.click(layout)
+        ws.find("label", lambda n: n.startswith("Size: ") and n != "Size: ", self.window, timeout=10)
         ws.click(shelves, double=True)
         ws.find("label", lambda n: n.startswith("Loading") and "Shelves" in n, store, timeout=10)
         ws.click(panels.button(store, "Show Thumbnails"))

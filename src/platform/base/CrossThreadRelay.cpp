@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QEvent>
 
+#include <utility>
+
 namespace platform {
 
 namespace {
@@ -34,6 +36,12 @@ void CrossThreadRelay::post(std::function<void()> call)
     QCoreApplication::postEvent(this, wake);
 }
 
+void CrossThreadRelay::discard()
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_calls.clear();
+}
+
 void CrossThreadRelay::customEvent(QEvent*)
 {
     // Only the wake-up is a custom event of the relay's; its type is not
@@ -47,6 +55,36 @@ void CrossThreadRelay::customEvent(QEvent*)
     }
     for (const std::function<void()>& call : calls)
         call();
+}
+
+ClosableRelay::ClosableRelay() : m_relay(new CrossThreadRelay) {}
+
+ClosableRelay::~ClosableRelay()
+{
+    // Left open by its owner: the relay is left to its thread's clean-up
+    // rather than deleted from whichever thread let go last.
+    if (m_relay)
+        m_relay->deleteLater();
+}
+
+void ClosableRelay::post(std::function<void()> call)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (m_relay)
+        m_relay->post(std::move(call));
+}
+
+void ClosableRelay::close()
+{
+    CrossThreadRelay* relay = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        relay = std::exchange(m_relay, nullptr);
+    }
+    if (relay) {
+        relay->discard();
+        relay->deleteLater();
+    }
 }
 
 }  // namespace platform

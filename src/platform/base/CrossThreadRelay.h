@@ -4,6 +4,7 @@
 
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 
 namespace platform {
@@ -25,6 +26,8 @@ public:
     // Any thread. Calls still queued when the relay is destroyed are dropped
     // (destroyed on the relay's thread, without running).
     void post(std::function<void()> call);
+    // Drops the calls not yet run.
+    void discard();
 
 protected:
     void customEvent(QEvent* event) override;
@@ -33,6 +36,30 @@ private:
     std::mutex m_lock;
     std::deque<std::function<void()>> m_calls;
     bool m_wakePosted = false;
+};
+
+// A relay for threads that may outlive its owner (a detached thread stuck
+// on a dead server): they hold it shared and post to it; once the owner
+// closes it, on the relay's thread, posts are dropped. Calls already queued
+// are dropped with it, so an owner that closes in its destructor is never
+// called afterwards. The relay itself goes on a later turn of the event
+// loop, so an owner may close from inside one of its calls.
+class ClosableRelay {
+public:
+    // Made on the thread that is to run the calls.
+    ClosableRelay();
+    ~ClosableRelay();
+    ClosableRelay(const ClosableRelay&) = delete;
+    ClosableRelay& operator=(const ClosableRelay&) = delete;
+
+    // Any thread.
+    void post(std::function<void()> call);
+    // The relay's thread.
+    void close();
+
+private:
+    std::mutex m_lock;
+    CrossThreadRelay* m_relay;
 };
 
 }  // namespace platform
