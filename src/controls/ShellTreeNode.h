@@ -11,9 +11,12 @@
 
 #include "framework/TreeNode.h"
 #include "platform/namespace/ShellFolder.h"
+#include "shell/FolderListing.h"
 #include "shell/IdList.h"
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 namespace controls {
 
@@ -56,6 +59,11 @@ public:
     void SetChecked(bool checked);
     // The edited text is renamed on disk through the tree's browser.
     void ApplyRename();
+
+    // A folder on a slow volume is listed in the background; the listing
+    // goes (and delivers nothing more) with its node.
+    std::unique_ptr<shell::FolderListing> Listing;
+    std::vector<platform::IdListPtr> Listed;
 
 private:
     shell::PItemIDList m_relative = nullptr;

@@ -10,12 +10,14 @@
 #include "controls/ShellTree_p.h"
 #include "platform/namespace/ShellConstants.h"
 #include "platform/posix/FileNameCodec.h"
+#include "platform/posix/MountTable.h"
 #include "shell/PathShape.h"
 #include "shell/ShellBrowserError.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QHash>
+#include <QSet>
 
 #include <sys/stat.h>
 
@@ -29,6 +31,10 @@ bool isDirectory(const QString& path)
 {
     if (path.isEmpty())
         return false;
+    // A folder on a slow volume is taken at its word: its server may not
+    // answer, and its listing, on a worker, tells.
+    if (!platform::MountTable::slowVolumeOf(path).isEmpty())
+        return true;
     struct stat facts {};
     return ::stat(platform::encodeFileName(withoutSlash(path)).constData(), &facts) == 0 && S_ISDIR(facts.st_mode);
 }
@@ -82,6 +88,12 @@ bool TZavShellTree::MayExpand(framework::TreeNode& base)
 
 void TZavShellTree::FillNode(TZavShellTreeNode& node)
 {
+    const QString slowVolume = FolderListing::SlowVolumeOf(node.AbsoluteIdList());
+    if (!slowVolume.isEmpty()) {
+        if (!node.Listing || node.Listing->Finished())
+            StartNodeListing(node, slowVolume);
+        return;
+    }
     const bool timer = changePending();
     stopChangeTimer();
     tree::BusyCursor busy;
@@ -96,6 +108,48 @@ void TZavShellTree::FillNode(TZavShellTreeNode& node)
     node.setHasChildren(node.count() > 0);
     if (node.level() > 0 && (m_flatWatch || IsNetworkPath(NodePath(&node))))
         m_notifier->Directories()->Add(NodePath(&node));
+    bracket.close();
+    if (timer)
+        startChangeTimer();
+}
+
+void TZavShellTree::StartNodeListing(TZavShellTreeNode& node, const QString& volume)
+{
+    node.Listed.clear();
+    FolderListing::Handlers handlers;
+    TZavShellTreeNode* target = &node;  // the listing goes with its node
+    handlers.items = [target](FolderListing::Batch& batch) {
+        for (platform::IdListPtr& item : batch)
+            target->Listed.push_back(std::move(item));
+    };
+    handlers.done = [this, target](int) { NodeListed(*target); };
+    node.Listing = std::make_unique<FolderListing>(node.AbsoluteIdList(), volume, std::move(handlers));
+}
+
+void TZavShellTree::NodeListed(TZavShellTreeNode& node)
+{
+    // Nodes asked for by path while the listing ran stay, once.
+    QSet<QString> present;
+    for (int i = 0; i < node.count(); ++i)
+        present.insert(node.Child(i)->Name());
+    const bool timer = changePending();
+    stopChangeTimer();
+    beginUpdate();
+    tree::UpdateBracket bracket(*this);
+    try {
+        m_browser->SetFolderIDList(node.AbsoluteIdList());
+        m_browser->EnumerateListed(std::move(node.Listed));
+        m_browser->RestartEnumeration();
+        while (m_browser->NextObject()) {
+            if ((ShowFiles() || m_browser->IsFolder()) && !present.contains(m_browser->ObjectName()))
+                AddFolderNode(&node, false);
+        }
+    } catch (const EShellBrowserError&) {
+        // The folder cannot be bound any more: it shows what it had.
+    }
+    node.Listed.clear();
+    SortChildNodes(&node);
+    node.setHasChildren(node.count() > 0);
     bracket.close();
     if (timer)
         startChangeTimer();
@@ -273,6 +327,10 @@ void TZavShellTree::RefreshNode(TZavShellTreeNode* node, bool recursive, bool fu
     if (!node || m_rooting || !contains(node))
         return;
     if (node->level() == 0 && m_rootGone)
+        return;
+    // Folders on slow volumes are not read again on this thread (their
+    // server may not answer); their nodes keep what their listing found.
+    if (!FolderListing::SlowVolumeOf(node->AbsoluteIdList()).isEmpty())
         return;
     PositionBrowser(*node);
     UpdateNode(node, full);

@@ -1,10 +1,12 @@
 #include "shell/IdList.h"
 
+#include "platform/base/UiThread.h"
 #include "platform/folders/DesktopFolder.h"
 #include "platform/namespace/ItemPayload.h"
 #include "platform/namespace/Namespace.h"
 #include "platform/namespace/NamespaceRoots.h"
 #include "platform/posix/FileNameCodec.h"
+#include "platform/posix/MountTable.h"
 #include "shell/ShellState.h"
 
 #include <cerrno>
@@ -66,6 +68,22 @@ PItemIDList IDListFromPath(const platform::RefPtr<platform::ShellFolder>& folder
     if (error)
         *error = failure;
     return list;
+}
+
+PItemIDList FolderIDListFromPath(const QString& path, int* error)
+{
+    // The window must not wait for a server that may not answer: a folder
+    // on a slow volume is taken at its word, and its listing, which runs on
+    // a worker, finds out whether it is one.
+    if (path.startsWith(QLatin1Char('/')) && platform::onUserInterfaceThread()
+        && !platform::MountTable::slowVolumeOf(path).isEmpty()) {
+        platform::IdListPtr made;
+        const int failure = platform::folderIdListFromPath(platform::encodeFileName(path), made);
+        if (error)
+            *error = failure;
+        return made.release();
+    }
+    return IDListFromPath(path, error);
 }
 
 QString PathFromIDList(PCItemIDList list)

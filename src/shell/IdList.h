@@ -59,6 +59,9 @@ inline PItemIDList IDListFromPath(const QString& path, int* error = nullptr)
 }
 // File-system path of an absolute list; empty when the object has none
 // (Desktop, Computer, Network, Trash) and for none.
+// IDListFromPath for a path that names a folder to be shown; on the
+// user-interface thread a folder on a slow volume is not looked up.
+PItemIDList FolderIDListFromPath(const QString& path, int* error = nullptr);
 QString PathFromIDList(PCItemIDList list);
 // Text of a display name handed out for the item `list`; empty on failure.
 QString StrRetToText(PCItemIDList list, const platform::StrRet& value);

@@ -86,7 +86,7 @@ void TShellBrowser::SetFolder(const QString& path)
     const QString previous = m_folderPath;
     m_folderPath = path;
     int error = 0;
-    ListGuard parsed{IDListFromPath(path, &error)};
+    ListGuard parsed{FolderIDListFromPath(path, &error)};
     if (!parsed.list) {
         m_folderPath = previous;
         throw EShellBrowserError(SysErrorText(error) + QLatin1Char('\n') + path);

@@ -91,15 +91,19 @@ class DeadServerKeepsTheWindowResponsive(ShareTest):
     def test_stopped_server_never_freezes_the_window(self):
         ws = self.ws
         panels = Panels(ws, self.window)
-        ws.press(ws.find("link", "Store", self.window))
-        order, store = panels.wait_titles(["Order 1234", "Store"])
-        shelves = panels.item(store, "Shelves")
-        layout = panels.item(store, "Shelf layout.png")
-        # Let the first paints and the first poll settle before measuring.
+        # Let the first paints settle before measuring.
         time.sleep(1)
-
         self.share.stop_server()
         since = time.monotonic()
+        ws.press(ws.find("link", "Store", self.window))
+        order, store = panels.wait_titles(["Order 1234", "Store"])
+        ws.find("label", lambda n: n.startswith("Loading") and "Store" in n, store, timeout=10)
+        time.sleep(1)
+        self.share.continue_server()
+        shelves = panels.item(store, "Shelves", timeout=20)
+        layout = panels.item(store, "Shelf layout.png")
+
+        self.share.stop_server()
         # Selecting a picture asks the side column for its size and preview.
         ws.click(layout)
         ws.find("label", lambda n: n.startswith("Size: ") and n != "Size: ", self.window, timeout=10)

@@ -119,18 +119,25 @@ std::uint32_t MountListFolder::attributesOf(const ItemIdList* child, std::uint32
         return 0;
     std::uint32_t attributes = SFGAO_FOLDER | SFGAO_FILESYSTEM | SFGAO_FILESYSANCESTOR | SFGAO_STORAGEANCESTOR
                                | SFGAO_DROPTARGET | SFGAO_HASPROPSHEET | SFGAO_CANLINK | SFGAO_CANCOPY;
-    if (m_childKind == ItemKind::NetworkMount)
+    // Slow volumes (network and FUSE) are never touched to answer: their
+    // server may not reply.
+    const QString volume = decodeFileName(mountPoint);
+    const bool slow = m_childKind == ItemKind::NetworkMount || !MountTable::slowVolumeOf(volume).isEmpty();
+    if (slow)
         attributes |= SFGAO_ISSLOW;
     if (isRemovablePlace(mountPoint))
         attributes |= SFGAO_REMOVABLE;
     if (mask & SFGAO_HASSUBFOLDER) {
-        // Network volumes may be slow to list: they are assumed to have
-        // subfolders rather than read.
-        if (m_childKind == ItemKind::NetworkMount || FileSystemFolder::hasSubfolder(mountPoint))
+        // A slow volume is assumed to have subfolders rather than read.
+        if (slow || FileSystemFolder::hasSubfolder(mountPoint))
             attributes |= SFGAO_HASSUBFOLDER;
     }
-    if ((mask & SFGAO_READONLY) && !posix::accessPath(mountPoint, W_OK))
-        attributes |= SFGAO_READONLY;
+    if (mask & SFGAO_READONLY) {
+        const std::shared_ptr<const MountTable> table = MountTable::current();
+        const Mount* mount = slow && table ? table->mountOf(volume) : nullptr;
+        if (slow ? (mount && mount->isReadOnly) : !posix::accessPath(mountPoint, W_OK))
+            attributes |= SFGAO_READONLY;
+    }
     return attributes;
 }
 

@@ -304,6 +304,16 @@ bool FileSystemFolder::answersFromMemory()
     return slow == 1;
 }
 
+bool FileSystemFolder::answersFromMemory(const FileItemView& child)
+{
+    if (answersFromMemory())
+        return true;
+    // The mount point of a slow volume right below a local folder lies on
+    // that volume itself.
+    return child.isFolder() && onUserInterfaceThread()
+           && !MountTable::slowVolumeOf(decodeFileName(posix::joinPath(m_path, child.nameBytes()))).isEmpty();
+}
+
 bool FileSystemFolder::parentWritable()
 {
     int known = m_writable.load(std::memory_order_relaxed);
@@ -335,7 +345,7 @@ std::uint32_t FileSystemFolder::attributesOf(const ItemIdList* child, std::uint3
 
     const std::uint32_t needsDisk = SFGAO_READONLY | SFGAO_CANCOPY | SFGAO_HASSUBFOLDER | SFGAO_COMPRESSED
                                     | SFGAO_ENCRYPTED | SFGAO_VALIDATE;
-    if ((mask & needsDisk) && answersFromMemory()) {
+    if ((mask & needsDisk) && answersFromMemory(view)) {
         // Without the server: what needs the file stays unsaid, except that
         // items may be copied and a folder may hold folders.
         if (mask & SFGAO_CANCOPY)
@@ -410,7 +420,7 @@ int FileSystemFolder::compareColumn(int column, const FileItemView& a, const Fil
     if (a.isFolder() != b.isFolder())
         return a.isFolder() ? -1 : 1;
     auto statOf = [this](const FileItemView& v, struct stat& st) {
-        if (answersFromMemory()) {
+        if (answersFromMemory(v)) {
             st.st_size = v.facts.size;
             st.st_mode = v.facts.mode;
             st.st_mtim.tv_sec = time_t(v.facts.modifiedSeconds);
@@ -541,7 +551,7 @@ int FileSystemFolder::detailsEx(const ItemIdList* child, const ColumnId& id, QVa
         return EINVAL;
     const int column = columnOfId(fileColumns(), id);
     const QByteArray name = view.nameBytes();
-    if (answersFromMemory() && column != fcName && column != fcType && column != fcLocation)
+    if (answersFromMemory(view) && column != fcName && column != fcType && column != fcLocation)
         return detailsFromFacts(view, column, result);
     switch (column) {
     case fcName:
@@ -661,7 +671,7 @@ int FileSystemFolder::findDataOf(const ItemIdList* child, FindData& result)
     decodeFileNameInto(view.name, view.nameSize, result.name);
     const QByteArray& name = result.rawName;
     result.isLink = view.flags & fileflag::Link;
-    if (answersFromMemory()) {
+    if (answersFromMemory(view)) {
         if (!view.hasFacts)
             return EAGAIN;
         result.isFolder = view.isFolder();

@@ -79,6 +79,7 @@ private:
     // items already carry (their listing's facts) instead of waiting on the
     // server; the details of an item listed without facts stay empty there.
     bool answersFromMemory();
+    bool answersFromMemory(const FileItemView& child);
     int detailsFromFacts(const FileItemView& view, int column, QVariant& result);
 
     QByteArray m_path;

@@ -7,6 +7,7 @@
 #include "platform/posix/PosixPath.h"
 
 #include <cerrno>
+#include <dirent.h>
 
 namespace platform {
 
@@ -83,11 +84,13 @@ QByteArray volumeRootOf(const QByteArray& path)
     return best;
 }
 
-int parseAbsolutePath(const QByteArray& path, IdListPtr& result)
+namespace {
+
+// "/a/./b/../c" as "/a/c"; false for a relative path or one with a NUL.
+bool normalAbsolute(const QByteArray& path, QByteArray& normal)
 {
-    result.reset();
     if (!path.startsWith('/') || path.contains('\0'))
-        return EINVAL;
+        return false;
     QList<QByteArray> parts;
     for (const QByteArray& part : path.split('/')) {
         if (part.isEmpty() || part == ".")
@@ -99,7 +102,44 @@ int parseAbsolutePath(const QByteArray& path, IdListPtr& result)
         }
         parts.append(part);
     }
-    const QByteArray normal = "/" + parts.join('/');
+    normal = "/" + parts.join('/');
+    return true;
+}
+
+}  // namespace
+
+int folderIdListFromPath(const QByteArray& path, IdListPtr& result)
+{
+    result.reset();
+    QByteArray normal;
+    if (!normalAbsolute(path, normal))
+        return EINVAL;
+    const QByteArray volume = volumeRootOf(normal);
+    IdListPtr list(idListConcat(makeKindItem(ItemKind::Computer).get(), makePathItem(ItemKind::Volume, volume).get()));
+    const QByteArray rest = normal.mid(volume == "/" ? 1 : volume.size() + 1);
+    for (const QByteArray& part : rest.split('/')) {
+        if (!list)
+            return ENOMEM;
+        if (part.isEmpty())
+            continue;
+        const std::uint8_t flags = fileflag::Folder | (part.startsWith('.') ? fileflag::Hidden : 0);
+        IdListPtr item = makeFileItem(part.constData(), int(part.size()), flags, DT_DIR);
+        if (!item)
+            return ENAMETOOLONG;
+        list.reset(idListConcat(list.get(), item.get()));
+    }
+    if (!list)
+        return ENOMEM;
+    result = std::move(list);
+    return 0;
+}
+
+int parseAbsolutePath(const QByteArray& path, IdListPtr& result)
+{
+    result.reset();
+    QByteArray normal;
+    if (!normalAbsolute(path, normal))
+        return EINVAL;
     const QByteArray volume = volumeRootOf(normal);
     struct stat st;
     if (const int error = posix::statPath(volume, st, true))

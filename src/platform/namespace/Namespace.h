@@ -26,6 +26,11 @@ QByteArray filePathOfIdList(const ItemIdList* absolute);
 // Canonical absolute list of an absolute path ('.' and '..' are resolved by
 // name, repeated slashes ignored). Each component must exist.
 int parseAbsolutePath(const QByteArray& path, IdListPtr& result);
+// The list parseAbsolutePath gives for a path that names a folder, made
+// from the path alone: nothing is asked of the disk, every component is
+// taken for a folder. For folders on slow volumes, whose server may not
+// answer; a path that is no folder fails when the folder is listed.
+int folderIdListFromPath(const QByteArray& path, IdListPtr& result);
 
 // The volumes Computer lists: "/" first, then the mounts a user sees.
 QList<Mount> computerVolumes();
