@@ -9,7 +9,7 @@ import netrig
 from workspace import Panels, ProgramTest, wait_until
 
 
-class ShareTest(ProgramTest):
+class _ShareTest(ProgramTest):
     """The program on the sample workspace whose Store record lives on the
     share."""
 
@@ -36,7 +36,7 @@ class ShareTest(ProgramTest):
 
 
 
-class RecordOnShare(ShareTest):
+class RecordOnShare(_ShareTest):
     def test_a_file_written_on_the_server_appears(self):
         ws = self.ws
         panels = Panels(ws, self.window)
@@ -71,7 +71,7 @@ class RecordOnShare(ShareTest):
         self.assertClosesCleanly()
 
 
-class DeadServerKeepsTheWindowResponsive(ShareTest):
+class DeadServerKeepsTheWindowResponsive(_ShareTest):
     """With the share's server stopped, opening the record, entering a
     sub-folder and asking for thumbnails never freeze the window: it says it
     is loading, another panel on a local record still navigates, and the
@@ -213,6 +213,14 @@ class FileOperationsOnTheShare(unittest.TestCase):
         clash = self.shell("cp", os.path.join(self.local, "doc.txt"), os.path.join(self.mount, "folder"))
         self.assertNotEqual(clash.returncode, 0)
         self.assertIn("already exists", clash.stderr)
+        self.assertEqual(self.read(self.server("folder", "doc.txt")), "their words")
+
+        # A move within the share (a rename on the server, which refuses
+        # the no-replace flag) never replaces a file of the same name.
+        refused = self.shell("mv", os.path.join(self.mount, "folder", "doc.txt"), self.mount)
+        self.assertNotEqual(refused.returncode, 0)
+        self.assertIn("already exists", refused.stderr)
+        self.assertEqual(self.read(self.server("doc.txt")), "local words")
         self.assertEqual(self.read(self.server("folder", "doc.txt")), "their words")
 
         moved = self.shell("mv", os.path.join(self.mount, "folder", "inner.txt"), self.mount)

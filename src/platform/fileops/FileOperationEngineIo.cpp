@@ -119,21 +119,7 @@ void setFolderMetadataAt(int dir, const char* name, const struct stat& source)
 
 int renameNoReplace(int fromDir, const char* from, int toDir, const char* to)
 {
-#ifdef SYS_renameat2
-    if (::syscall(SYS_renameat2, fromDir, from, toDir, to, 1u /* RENAME_NOREPLACE */) == 0)
-        return 0;
-    const int error = errno;
-#else
-    const int error = ENOSYS;
-#endif
-    if (error != EINVAL && error != ENOSYS)
-        return error;
-    // File systems without RENAME_NOREPLACE: check, then rename. The window
-    // between the two is the best such a file system allows.
-    struct stat st;
-    if (::fstatat(toDir, to, &st, AT_SYMLINK_NOFOLLOW) == 0)
-        return EEXIST;
-    return ::renameat(fromDir, from, toDir, to) == 0 ? 0 : errno;
+    return posix::renameNoReplaceAt(fromDir, from, toDir, to);
 }
 
 int renameNoReplace(const QByteArray& from, const QByteArray& to)

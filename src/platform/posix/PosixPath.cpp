@@ -175,23 +175,45 @@ bool accessPath(const QByteArray& path, int mode)
     return accessAt(parentPath(path), lastComponent(path), mode);
 }
 
+int renameNoReplaceAt(int fromDir, const char* from, int toDir, const char* to)
+{
+#ifdef SYS_renameat2
+    if (::syscall(SYS_renameat2, fromDir, from, toDir, to, 1u /* RENAME_NOREPLACE */) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno;
+#endif
+    // File systems without RENAME_NOREPLACE (sshfs, some network file
+    // systems): a hard link refuses an existing name as atomically, so a
+    // file gets its new name first and loses the old one after, and a file
+    // another machine just made under that name is never replaced.
+    struct stat st;
+    if (::fstatat(fromDir, from, &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno;
+    if (!S_ISDIR(st.st_mode)) {
+        if (::linkat(fromDir, from, toDir, to, 0) == 0) {
+            if (::unlinkat(fromDir, from, 0) == 0)
+                return 0;
+            const int error = errno;
+            ::unlinkat(toDir, to, 0);  // back to the one old name
+            return error;
+        }
+        if (errno == EEXIST)
+            return EEXIST;
+    }
+    // Folders, and file systems without hard links: check, then rename. The
+    // window between the two is the best such a file system allows.
+    if (::fstatat(toDir, to, &st, AT_SYMLINK_NOFOLLOW) == 0)
+        return EEXIST;
+    return ::renameat(fromDir, from, toDir, to) == 0 ? 0 : errno;
+}
+
 int renameNoReplace(const QByteArray& dir, const QByteArray& from, const QByteArray& to)
 {
     Fd dirFd = openDirectory(dir);
     if (!dirFd)
         return errno;
-#ifdef SYS_renameat2
-    if (::syscall(SYS_renameat2, dirFd.get(), from.constData(), dirFd.get(), to.constData(), 1u /* RENAME_NOREPLACE */) == 0)
-        return 0;
-    if (errno != EINVAL && errno != ENOSYS)
-        return errno;
-#endif
-    // File systems without RENAME_NOREPLACE: check, then rename. The window
-    // between the two is the best such a file system allows.
-    struct stat st;
-    if (::fstatat(dirFd.get(), to.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0)
-        return EEXIST;
-    return ::renameat(dirFd.get(), from.constData(), dirFd.get(), to.constData()) == 0 ? 0 : errno;
+    return renameNoReplaceAt(dirFd.get(), from.constData(), dirFd.get(), to.constData());
 }
 
 QSet<QByteArray> readHiddenNames(int dirFd)

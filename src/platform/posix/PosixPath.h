@@ -47,8 +47,12 @@ int statPath(const QByteArray& path, struct stat& st, bool follow);
 // Whether the calling user may access dir/name in `mode` (R_OK, W_OK, X_OK).
 bool accessAt(const QByteArray& dir, const QByteArray& name, int mode);
 bool accessPath(const QByteArray& path, int mode);
-// Renames dir/from to dir/to without ever replacing an existing `to`.
+// Renames dir/from to dir/to without ever replacing an existing `to`
+// (EEXIST). Where the file system refuses RENAME_NOREPLACE, a file is
+// linked to its new name and unlinked from the old one; only folders there
+// fall back to a check before the rename.
 int renameNoReplace(const QByteArray& dir, const QByteArray& from, const QByteArray& to);
+int renameNoReplaceAt(int fromDir, const char* from, int toDir, const char* to);
 // The names listed in the folder's ".hidden" file (one per line); read from
 // a regular file only, at most 1 MiB.
 QSet<QByteArray> readHiddenNames(int dirFd);
