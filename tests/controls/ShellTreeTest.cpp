@@ -321,3 +321,30 @@ TEST_F(ShellTreeTest, OpeningAFolderOfTenThousandSubfoldersListsOnlyThatFolder)
     EXPECT_FALSE(shellTree->expand(empty));
     EXPECT_FALSE(empty->hasChildren());
 }
+
+TEST_F(ShellTreeTest, FoldersOnASlowVolumeAreListedInTheBackground)
+{
+    tree.createDir("Share/Pictures/2024");
+    tree.createDir("Share/Letters");
+    tree.createFile("Share/invoice.pdf", "x");
+    qputenv("VANTREL_SLOW_VOLUMES", tree("Share").toUtf8());
+    const QString root = tree("Share");
+    shellTree->SetRootedAtFileSystemFolder(root);
+    TZavShellTreeNode* rootNode = shellTree->RootNode();
+    ASSERT_TRUE(rootNode);
+    EXPECT_EQ(rootNode->text(), "Share");
+    // Nothing was read on this thread: the subfolders arrive from the listing.
+    EXPECT_EQ(rootNode->count(), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rootNode->count() == 2; }, 5000));
+    EXPECT_EQ(childTexts(rootNode), (QStringList{"Letters", "Pictures"}));
+
+    // A subfolder opened is listed the same way; the nodes already there
+    // stay, once.
+    TZavShellTreeNode* pictures = childNamed(rootNode, "Pictures");
+    shellTree->expand(pictures);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pictures->count() == 1; }, 5000));
+    EXPECT_EQ(childTexts(pictures), QStringList{"2024"});
+    QTest::qWait(100);
+    EXPECT_EQ(childTexts(rootNode), (QStringList{"Letters", "Pictures"}));
+    qunsetenv("VANTREL_SLOW_VOLUMES");
+}
