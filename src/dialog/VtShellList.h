@@ -18,6 +18,7 @@
 #include "dialog/VtShellListData.h"
 #include "dialog/VtShellLocator.h"
 #include "framework/ListView.h"
+#include "shell/FolderListing.h"
 #include "work/items/ShellWorkItemsViewers.h"
 
 #include <QPointer>
@@ -40,6 +41,10 @@ class QMimeData;
 
 namespace framework {
 class TreeNode;
+}
+
+namespace controls {
+class ListingBanner;
 }
 
 namespace dialog {
@@ -112,6 +117,8 @@ public:
     // ---- Contents ----------------------------------------------------------------
     void FillList();
     void RefreshList();
+    // A folder on a slow volume is being read in the background.
+    bool IsLoading() const;
     // Up n levels: through the linked tree, else the combo, else Folder.
     void SelectAncestor(int n);
     bool NewFolder(bool edit);
@@ -211,6 +218,13 @@ private:
     // Fill and refresh (VtShellListFill.cpp).
     void takeFolder(PCItemIDList list, const ShellFolderPtr& folder);
     std::vector<platform::IdListPtr> enumerate(bool& complete);
+    // Folders on slow volumes are read on their volume's threads: the fill
+    // or the merge runs when the listing is done.
+    void startListing(const QString& volume, bool merge);
+    void listingDone(int error);
+    void addListed(std::vector<platform::IdListPtr>& items);
+    void finishFill();
+    void mergeListed(std::vector<platform::IdListPtr> fresh);
     void prepareFilter();
     bool passesFilter(PCItemIDList item, bool isFolder) const;
     // AcceptItem with the reason an item may be shown greyed.
@@ -265,6 +279,10 @@ private:
     bool m_filtering = false;
     bool m_showExcluded = false;
     TVtListCounts m_counts;
+    std::unique_ptr<shell::FolderListing> m_listing;
+    std::vector<platform::IdListPtr> m_listed;
+    bool m_listingMerges = false;
+    controls::ListingBanner* m_banner = nullptr;  // a child, made on first use
     TVtShellListOptions m_options = kDefaultShellListOptions;
     TVtLVHeaderSortDisplayMode m_sortDisplayMode = hsdmRightOfText;
     int m_sortColumn = 1;

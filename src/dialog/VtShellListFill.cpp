@@ -2,6 +2,8 @@
 #include "dialog/VtPidlList.h"
 #include "dialog/VtShellList.h"
 
+#include "controls/ListingBanner.h"
+
 #include "framework/BusyCursor.h"
 #include "framework/ErrorBox.h"
 #include "framework/Exceptions.h"
@@ -66,6 +68,9 @@ void TVtCustomShellList::FillList()
     BusyCursor busy;
     clearSelection();
     clearItems();
+    m_listing.reset();
+    if (m_banner)
+        m_banner->Dismiss();
     PCItemIDList target = m_folder.IdList();
     ShellFolderPtr folder;
     if (const int error = BindToFolder(target, folder))
@@ -79,21 +84,36 @@ void TVtCustomShellList::FillList()
         UpdateBracket update(this);
         takeFolder(target, folder);
         prepareFilter();
-        bool complete = false;
-        std::vector<platform::IdListPtr> items = enumerate(complete);
         m_counts = {};
-        if (complete)
-            for (auto& relative : items) {
-                TVtExclusion exclusion = TVtExclusion::None;
-                if (admitCounted(relative.get(), exclusion))
-                    addShellItem(std::move(relative))->SetExclusion(exclusion);
-            }
+        const QString slowVolume = shell::FolderListing::SlowVolumeOf(m_folderList.get());
+        if (!slowVolume.isEmpty()) {
+            startListing(slowVolume, false);
+        } else {
+            bool complete = false;
+            std::vector<platform::IdListPtr> items = enumerate(complete);
+            if (complete)
+                addListed(items);
+        }
     } catch (...) {
         clearItems();
         if (previousFolder)
             takeFolder(previousList.get(), previousFolder);
         throw;
     }
+    finishFill();
+}
+
+void TVtCustomShellList::addListed(std::vector<platform::IdListPtr>& items)
+{
+    for (auto& relative : items) {
+        TVtExclusion exclusion = TVtExclusion::None;
+        if (admitCounted(relative.get(), exclusion))
+            addShellItem(std::move(relative))->SetExclusion(exclusion);
+    }
+}
+
+void TVtCustomShellList::finishFill()
+{
     SortList();
     if (count() > 0)
         item(0)->setFocused(true);
@@ -260,6 +280,21 @@ void TVtCustomShellList::RefreshList()
         FillList();
         return;
     }
+    if (IsLoading())
+        return;  // the listing under way shows the folder as it is
+    const QString slowVolume = shell::FolderListing::SlowVolumeOf(m_folderList.get());
+    if (!slowVolume.isEmpty()) {
+        startListing(slowVolume, true);
+        return;
+    }
+    bool complete = false;
+    std::vector<platform::IdListPtr> fresh = enumerate(complete);
+    if (complete)
+        mergeListed(std::move(fresh));
+}
+
+void TVtCustomShellList::mergeListed(std::vector<platform::IdListPtr> fresh)
+{
     BusyCursor busy;
     FillBracket bracket(this);
     prepareFilter();
@@ -276,10 +311,6 @@ void TVtCustomShellList::RefreshList()
     // Sorted once, then matched by binary search: no insertion or removal
     // in the middle, which at 100,000 items would move memory quadratically.
     shown.SetSorted(true);
-    bool complete = false;
-    std::vector<platform::IdListPtr> fresh = enumerate(complete);
-    if (!complete)
-        return;
     std::vector<bool> stays(std::size_t(shown.Count()), false);
     std::vector<platform::IdListPtr> added;
     m_counts = {};
@@ -335,6 +366,57 @@ void TVtCustomShellList::RefreshList()
         focused->setFocused(true);
     for (framework::ListItem* item : selected)
         item->setSelected(true);
+}
+
+bool TVtCustomShellList::IsLoading() const { return m_listing && !m_listing->Finished(); }
+
+void TVtCustomShellList::startListing(const QString& volume, bool merge)
+{
+    m_listed.clear();
+    m_listingMerges = merge;
+    shell::FolderListing::Handlers handlers;
+    handlers.items = [this](shell::FolderListing::Batch& batch) {
+        for (platform::IdListPtr& item : batch)
+            m_listed.push_back(std::move(item));
+        if (m_banner && m_banner->isVisible())
+            m_banner->ShowLoading(lastComponent(m_folderPath), int(m_listed.size()), [this] { m_listing.reset(); });
+    };
+    handlers.done = [this](int error) { listingDone(error); };
+    m_listing = std::make_unique<shell::FolderListing>(m_folderList.get(), volume, std::move(handlers));
+    if (merge)
+        return;
+    if (!m_banner)
+        m_banner = new controls::ListingBanner(this);
+    // Stop keeps the list as it is: empty, the folder unread.
+    m_banner->ShowLoading(lastComponent(m_folderPath), 0, [this] { m_listing.reset(); });
+}
+
+void TVtCustomShellList::listingDone(int error)
+{
+    std::vector<platform::IdListPtr> items = std::move(m_listed);
+    m_listed.clear();
+    if (m_listingMerges) {
+        if (error == 0)
+            framework::guarded([&] { mergeListed(std::move(items)); });
+        return;
+    }
+    if (m_banner) {
+        if (error != 0)
+            m_banner->ShowMessage(QStringLiteral("\"%1\" cannot be read: %2")
+                                      .arg(lastComponent(m_folderPath), shell::SysErrorText(error)));
+        else
+            m_banner->Dismiss();
+    }
+    framework::guarded([&] {
+        FillBracket bracket(this);
+        {
+            UpdateBracket update(this);
+            prepareFilter();
+            m_counts = {};
+            addListed(items);
+        }
+        finishFill();
+    });
 }
 
 }  // namespace dialog

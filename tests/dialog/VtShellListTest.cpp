@@ -394,3 +394,28 @@ TEST_F(ListTest, IconsComeFromWorkersForDrawnItemsOnly)
     counting.reset();
     work::DestroyWorkerPool();
 }
+
+TEST_F(ListTest, AFolderOnASlowVolumeIsReadInTheBackground)
+{
+    tree.createFile(QStringLiteral("plan.pdf"), QByteArray(2048, 'p'));
+    tree.createFile(QStringLiteral(".secret"));
+    tree.createDir(QStringLiteral("folder"));
+    qputenv("VANTREL_SLOW_VOLUMES", tree.path().toUtf8());
+    int fills = 0;
+    list->OnFillComplete = [&](QObject*) { ++fills; };
+    showFolder(tree.path());
+    EXPECT_TRUE(list->IsLoading());
+    EXPECT_EQ(list->count(), 0) << "nothing is read on this thread";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !list->IsLoading(); }, 5000));
+    EXPECT_EQ(captionSet(), (QSet<QString>{".secret", "plan.pdf", "folder"}));
+    EXPECT_EQ(list->Counts().Items, 3) << "the status line counts as for a local folder";
+    EXPECT_GE(fills, 2);
+
+    // A refresh reads again in the background and merges.
+    tree.createFile(QStringLiteral("new.txt"));
+    list->RefreshList();
+    EXPECT_EQ(list->count(), 3);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return list->count() == 4; }, 5000));
+    EXPECT_NE(itemNamed(QStringLiteral("new.txt")), nullptr);
+    qunsetenv("VANTREL_SLOW_VOLUMES");
+}
