@@ -1,6 +1,7 @@
 #include "NamespaceFixture.h"
 #include "TestEnvironment.h"
 
+#include "platform/namespace/Namespace.h"
 #include "platform/namespace/ShellConstants.h"
 #include "platform/posix/FileNameCodec.h"
 
@@ -354,4 +355,28 @@ TEST(NamespaceFileSystem, ForeignItemBytesAreRejected)
         StrRet name;
         EXPECT_EQ(folder->displayNameOf(item, SHGDN_FORPARSING, name), EINVAL);
     }
+}
+
+TEST(NamespaceFileSystem, AFolderPathTakenAtItsWordMatchesTheParsedOne)
+{
+    testenv::TempTree tree;
+    tree.createDir("Records/Order 7");
+    const QByteArray path = encodeFileName(tree("Records/Order 7"));
+    IdListPtr parsed, taken;
+    ASSERT_EQ(parseAbsolutePath(path, parsed), 0);
+    ASSERT_EQ(folderIdListFromPath(path + "/./", taken), 0);
+    EXPECT_EQ(filePathOfIdList(taken.get()), path);
+    EXPECT_EQ(idListCount(taken.get()), idListCount(parsed.get()));
+    // The same objects by name: a folder the listing finds is the one shown.
+    FileItemView a, b;
+    ASSERT_TRUE(readFileItem(idListLast(parsed.get()), a));
+    ASSERT_TRUE(readFileItem(idListLast(taken.get()), b));
+    EXPECT_EQ(a.nameBytes(), b.nameBytes());
+    EXPECT_TRUE(b.isFolder());
+
+    // Nothing is asked of the disk: a folder that is not there still gets
+    // its list (its listing says it is gone), a relative path none.
+    EXPECT_EQ(folderIdListFromPath(path + "/not yet", taken), 0);
+    EXPECT_EQ(filePathOfIdList(taken.get()), path + "/not yet");
+    EXPECT_EQ(folderIdListFromPath("relative/path", taken), EINVAL);
 }

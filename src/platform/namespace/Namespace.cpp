@@ -106,6 +106,15 @@ bool normalAbsolute(const QByteArray& path, QByteArray& normal)
     return true;
 }
 
+// Computer > the volume holding a normal absolute path; `rest` is what
+// lies below the volume's root.
+IdListPtr volumeListOf(const QByteArray& normal, QByteArray& volume, QByteArray& rest)
+{
+    volume = volumeRootOf(normal);
+    rest = normal.mid(volume == "/" ? 1 : volume.size() + 1);
+    return IdListPtr(idListConcat(makeKindItem(ItemKind::Computer).get(), makePathItem(ItemKind::Volume, volume).get()));
+}
+
 }  // namespace
 
 int folderIdListFromPath(const QByteArray& path, IdListPtr& result)
@@ -114,9 +123,8 @@ int folderIdListFromPath(const QByteArray& path, IdListPtr& result)
     QByteArray normal;
     if (!normalAbsolute(path, normal))
         return EINVAL;
-    const QByteArray volume = volumeRootOf(normal);
-    IdListPtr list(idListConcat(makeKindItem(ItemKind::Computer).get(), makePathItem(ItemKind::Volume, volume).get()));
-    const QByteArray rest = normal.mid(volume == "/" ? 1 : volume.size() + 1);
+    QByteArray volume, rest;
+    IdListPtr list = volumeListOf(normal, volume, rest);
     for (const QByteArray& part : rest.split('/')) {
         if (!list)
             return ENOMEM;
@@ -140,16 +148,13 @@ int parseAbsolutePath(const QByteArray& path, IdListPtr& result)
     QByteArray normal;
     if (!normalAbsolute(path, normal))
         return EINVAL;
-    const QByteArray volume = volumeRootOf(normal);
+    QByteArray volume, rest;
+    IdListPtr list = volumeListOf(normal, volume, rest);
     struct stat st;
     if (const int error = posix::statPath(volume, st, true))
         return error;
-    IdListPtr computer = makeKindItem(ItemKind::Computer);
-    IdListPtr volumeItem = makePathItem(ItemKind::Volume, volume);
-    IdListPtr list(idListConcat(computer.get(), volumeItem.get()));
     if (!list)
         return ENOMEM;
-    const QByteArray rest = normal.mid(volume == "/" ? 1 : volume.size() + 1);
     if (!rest.isEmpty()) {
         IdListPtr below;
         if (const int error = parseFileItems(volume, rest, below))
