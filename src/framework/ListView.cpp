@@ -233,8 +233,11 @@ void ListView::applyCellSizes()
         if (auto* view = qobject_cast<QListView*>(viewFor(p)); view && view->gridSize() != cellSize(p))
             view->setGridSize(cellSize(p));
     }
-    if (QAbstractItemView* details = viewFor(Presentation::Details))
+    // The details rows take their height from the cells when laid out.
+    if (auto* details = static_cast<ListDetailsView*>(viewFor(Presentation::Details))) {
+        details->forgetLayout();
         details->doItemsLayout();
+    }
 }
 
 void ListView::changeEvent(QEvent* event)

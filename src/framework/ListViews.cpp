@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <functional>
 #include <vector>
 
 namespace framework {
@@ -32,6 +33,26 @@ QModelIndex hoveredIndex(const QAbstractItemView* view)
     return view->indexAt(viewport->mapFromGlobal(QCursor::pos()));
 }
 
+// Calls stale whenever rows or columns come, go or move; the connections
+// made replace those in `watch`.
+void watchStructure(QAbstractItemModel* model, QObject* context, const std::function<void()>& stale,
+                    std::vector<QMetaObject::Connection>& watch)
+{
+    for (const QMetaObject::Connection& c : watch)
+        QObject::disconnect(c);
+    watch.clear();
+    if (!model)
+        return;
+    watch.push_back(QObject::connect(model, &QAbstractItemModel::rowsInserted, context, stale));
+    watch.push_back(QObject::connect(model, &QAbstractItemModel::rowsRemoved, context, stale));
+    watch.push_back(QObject::connect(model, &QAbstractItemModel::rowsMoved, context, stale));
+    watch.push_back(QObject::connect(model, &QAbstractItemModel::columnsInserted, context, stale));
+    watch.push_back(QObject::connect(model, &QAbstractItemModel::columnsRemoved, context, stale));
+    watch.push_back(QObject::connect(model, &QAbstractItemModel::columnsMoved, context, stale));
+    watch.push_back(QObject::connect(model, &QAbstractItemModel::layoutChanged, context, stale));
+    watch.push_back(QObject::connect(model, &QAbstractItemModel::modelReset, context, stale));
+}
+
 // Far outside any contents: a paint event for it draws no item.
 const QRect kNowhere(-(1 << 29), -(1 << 29), 1, 1);
 
@@ -53,14 +74,28 @@ bool ListPresentationView::edit(const QModelIndex& index, EditTrigger trigger, Q
     return QListView::edit(index, trigger, event);
 }
 
+void ListPresentationView::setModel(QAbstractItemModel* model)
+{
+    m_layoutStale = true;
+    QListView::setModel(model);
+    watchStructure(model, this, [this] { m_layoutStale = true; }, m_watch);
+}
+
 void ListPresentationView::doItemsLayout()
 {
     if (isHidden()) {
         m_layoutOwed = true;
         return;
     }
+    if (!m_layoutOwed && !m_layoutStale && m_laidOutViewport == viewport()->size() && m_laidOutGrid == gridSize()) {
+        viewport()->update();
+        return;
+    }
     m_layoutOwed = false;
+    m_layoutStale = false;
     QListView::doItemsLayout();
+    m_laidOutViewport = viewport()->size();
+    m_laidOutGrid = gridSize();
 }
 
 bool ListPresentationView::event(QEvent* event)
@@ -158,14 +193,27 @@ bool ListDetailsView::edit(const QModelIndex& index, EditTrigger trigger, QEvent
     return QTreeView::edit(index, trigger, event);
 }
 
+void ListDetailsView::setModel(QAbstractItemModel* model)
+{
+    m_layoutStale = true;
+    QTreeView::setModel(model);
+    watchStructure(model, this, [this] { m_layoutStale = true; }, m_watch);
+}
+
 void ListDetailsView::doItemsLayout()
 {
     if (isHidden()) {
         m_layoutOwed = true;
         return;
     }
+    if (!m_layoutOwed && !m_layoutStale && m_laidOutViewport == viewport()->size()) {
+        viewport()->update();
+        return;
+    }
     m_layoutOwed = false;
+    m_layoutStale = false;
     QTreeView::doItemsLayout();
+    m_laidOutViewport = viewport()->size();
 }
 
 bool ListDetailsView::event(QEvent* event)

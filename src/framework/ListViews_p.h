@@ -9,13 +9,18 @@
 // binary search per row) instead of asking the selection model, which
 // passes over every selected range for every painted cell. A view that is
 // a hidden page of the stack lays nothing out: model changes only mark its
-// layout as owed, and it is done once when the page is shown.
+// layout as owed, and it is done once when the page is shown. A shown view
+// keeps its layout while it still holds: no row or column came, went or
+// moved and its viewport and cells are the same size (cells are uniform,
+// so changed texts or pictures never move an item).
 // User-interface thread only; what they call on the list runs guarded.
 
 #include "framework/ListView.h"
 
 #include <QListView>
 #include <QTreeView>
+
+#include <vector>
 
 namespace framework {
 
@@ -25,9 +30,12 @@ public:
     explicit ListPresentationView(ListView* owner);
     void keyboardSearch(const QString& search) override;
     bool isEditing() const { return state() == EditingState; }
+    void setModel(QAbstractItemModel* model) override;
     void doItemsLayout() override;
     // True while a layout waits for the page to be shown.
     bool layoutOwed() const { return m_layoutOwed; }
+    // The next layout is done even if the view's size and cells stayed.
+    void forgetLayout() { m_layoutStale = true; }
 
 protected:
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
@@ -36,7 +44,11 @@ protected:
 
 private:
     ListView* m_owner;
+    std::vector<QMetaObject::Connection> m_watch;
+    QSize m_laidOutViewport;
+    QSize m_laidOutGrid;
     bool m_layoutOwed = false;
+    bool m_layoutStale = true;
 };
 
 class ListDetailsView : public QTreeView {
@@ -45,8 +57,10 @@ public:
     explicit ListDetailsView(ListView* owner);
     void keyboardSearch(const QString& search) override;
     bool isEditing() const { return state() == EditingState; }
+    void setModel(QAbstractItemModel* model) override;
     void doItemsLayout() override;
     bool layoutOwed() const { return m_layoutOwed; }
+    void forgetLayout() { m_layoutStale = true; }
 
 protected:
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
@@ -55,7 +69,10 @@ protected:
 
 private:
     ListView* m_owner;
+    std::vector<QMetaObject::Connection> m_watch;
+    QSize m_laidOutViewport;
     bool m_layoutOwed = false;
+    bool m_layoutStale = true;
 };
 
 }  // namespace framework
