@@ -154,24 +154,38 @@ void ListItemDelegate::drawCaption(QPainter* painter, const QRect& rect, const Q
         return;
     }
     // Under a large icon: wrapped, at most two lines, the last cut short.
+    // Whole lines are drawn from the layout's own shaping: drawing their
+    // text again would shape it a second time, which was half of a paint.
     QTextLayout layout(text, painter->font());
     QTextOption option(Qt::AlignHCenter);
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
     layout.beginLayout();
-    int y = rect.y();
+    struct Line {
+        QTextLine line;
+        QString elided;
+    };
+    Line lines[kIconCaptionLines];
+    int count = 0;
     for (int line = 0; line < kIconCaptionLines; ++line) {
         QTextLine textLine = layout.createLine();
         if (!textLine.isValid())
             break;
         textLine.setLineWidth(rect.width());
+        textLine.setPosition(QPointF(0, line * metrics.lineSpacing()));
         const bool last = line == kIconCaptionLines - 1 && textLine.textStart() + textLine.textLength() < text.size();
-        const QString part = last ? metrics.elidedText(text.mid(textLine.textStart()), Qt::ElideRight, rect.width())
-                                  : text.mid(textLine.textStart(), textLine.textLength()).trimmed();
-        painter->drawText(QRect(rect.x(), y, rect.width(), metrics.lineSpacing()), Qt::AlignHCenter | Qt::AlignTop, part);
-        y += metrics.lineSpacing();
+        lines[count++] = {textLine, last ? metrics.elidedText(text.mid(textLine.textStart()), Qt::ElideRight, rect.width())
+                                         : QString()};
     }
     layout.endLayout();
+    for (int i = 0; i < count; ++i) {
+        if (lines[i].elided.isNull()) {
+            lines[i].line.draw(painter, rect.topLeft());
+        } else {
+            painter->drawText(QRect(rect.x(), rect.y() + i * metrics.lineSpacing(), rect.width(), metrics.lineSpacing()),
+                              Qt::AlignHCenter | Qt::AlignTop, lines[i].elided);
+        }
+    }
 }
 
 QWidget* ListItemDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const
