@@ -150,7 +150,22 @@ void ListItemDelegate::drawCaption(QPainter* painter, const QRect& rect, const Q
     if (text.isEmpty() || rect.width() <= 0)
         return;
     if (m_presentation != ListView::Presentation::Icons || !(alignment & Qt::AlignTop)) {
-        painter->drawText(rect, int(alignment), metrics.elidedText(text, Qt::ElideRight, rect.width()));
+        // One line, shaped once: drawn from its layout when it fits, which
+        // it mostly does; only a text too long is shaped again, cut short.
+        QTextLayout layout(text, painter->font());
+        QTextOption option(alignment & Qt::AlignHorizontal_Mask);
+        option.setWrapMode(QTextOption::NoWrap);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        line.setLineWidth(rect.width());
+        layout.endLayout();
+        if (line.naturalTextWidth() <= rect.width()) {
+            const qreal top = rect.y() + (rect.height() - line.height()) / 2;
+            line.draw(painter, QPointF(rect.x(), qRound(top)));
+        } else {
+            painter->drawText(rect, int(alignment), metrics.elidedText(text, Qt::ElideRight, rect.width()));
+        }
         return;
     }
     // Under a large icon: wrapped, at most two lines, the last cut short.
