@@ -87,14 +87,18 @@ void ListPresentationView::doItemsLayout()
         m_layoutOwed = true;
         return;
     }
-    if (!m_layoutOwed && !m_layoutStale && m_laidOutViewport == viewport()->size() && m_laidOutGrid == gridSize()) {
+    // Qt lays the items out within the largest viewport, less a scroll
+    // bar's width where one may come: a scroll bar that comes or goes
+    // afterwards moves no item, only the scroll ranges.
+    if (!m_layoutOwed && !m_layoutStale && m_laidOutBounds == maximumViewportSize() && m_laidOutGrid == gridSize()) {
+        updateGeometries();
         viewport()->update();
         return;
     }
     m_layoutOwed = false;
     m_layoutStale = false;
     QListView::doItemsLayout();
-    m_laidOutViewport = viewport()->size();
+    m_laidOutBounds = maximumViewportSize();
     m_laidOutGrid = gridSize();
 }
 
@@ -206,14 +210,16 @@ void ListDetailsView::doItemsLayout()
         m_layoutOwed = true;
         return;
     }
-    if (!m_layoutOwed && !m_layoutStale && m_laidOutViewport == viewport()->size()) {
+    // The rows of a flat list with uniform heights do not depend on the
+    // viewport's size; only the scroll ranges do.
+    if (!m_layoutOwed && !m_layoutStale) {
+        updateGeometries();
         viewport()->update();
         return;
     }
     m_layoutOwed = false;
     m_layoutStale = false;
     QTreeView::doItemsLayout();
-    m_laidOutViewport = viewport()->size();
 }
 
 bool ListDetailsView::event(QEvent* event)

@@ -11,8 +11,8 @@
 // a hidden page of the stack lays nothing out: model changes only mark its
 // layout as owed, and it is done once when the page is shown. A shown view
 // keeps its layout while it still holds: no row or column came, went or
-// moved and its viewport and cells are the same size (cells are uniform,
-// so changed texts or pictures never move an item).
+// moved and the room for the items and the cells kept their size (cells
+// are uniform, so changed texts or pictures never move an item).
 // User-interface thread only; what they call on the list runs guarded.
 
 #include "framework/ListView.h"
@@ -45,7 +45,7 @@ protected:
 private:
     ListView* m_owner;
     std::vector<QMetaObject::Connection> m_watch;
-    QSize m_laidOutViewport;
+    QSize m_laidOutBounds;
     QSize m_laidOutGrid;
     bool m_layoutOwed = false;
     bool m_layoutStale = true;
@@ -70,7 +70,6 @@ protected:
 private:
     ListView* m_owner;
     std::vector<QMetaObject::Connection> m_watch;
-    QSize m_laidOutViewport;
     bool m_layoutOwed = false;
     bool m_layoutStale = true;
 };
