@@ -97,13 +97,17 @@ int main(int argc, char** argv)
             ranges.push_back({row, row});
         list.selectRanges(ranges);
         timer.restart();
+        double cpu = threadCpuMs();
         list.SortByColumn(0);
         paint(list.currentView());
         const double sort = ms(timer);
+        const double sortCpu = threadCpuMs() - cpu;
         timer.restart();
+        cpu = threadCpuMs();
         list.SortByColumn(0);
         paint(list.currentView());
         const double sortBack = ms(timer);
+        const double sortBackCpu = threadCpuMs() - cpu;
         const bool kept = list.selectedCount() == int(ranges.size());
 
         // The worst switch over the three presentations (the first round
@@ -158,8 +162,8 @@ int main(int argc, char** argv)
 
         const double qt = qtFirstPaint(folder);
         std::printf("items                                %8d\n", items);
-        std::printf("re-sort by name, selection kept      %8.1f ms (and back %.1f ms; kept: %s)\n", sort, sortBack,
-                    kept ? "yes" : "NO");
+        std::printf("re-sort by name, selection kept      %8.1f ms (%.1f ms CPU; and back %.1f ms, %.1f ms CPU; kept: %s)\n",
+                    sort, sortCpu, sortBack, sortBackCpu, kept ? "yes" : "NO");
         std::printf("switching presentation (worst)      %8.1f ms (%.1f ms CPU; 1 in 10 selected)\n", switching,
                     switchingCpu);
         std::printf("switching presentation (worst)      %8.1f ms (%.1f ms CPU; nothing selected)\n", plainSwitching,

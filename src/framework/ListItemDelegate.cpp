@@ -150,28 +150,57 @@ void ListItemDelegate::drawCaption(QPainter* painter, const QRect& rect, const Q
     if (text.isEmpty() || rect.width() <= 0)
         return;
     if (m_presentation != ListView::Presentation::Icons || !(alignment & Qt::AlignTop)) {
-        painter->drawText(rect, int(alignment), metrics.elidedText(text, Qt::ElideRight, rect.width()));
+        // One line, shaped once: drawn from its layout when it fits, which
+        // it mostly does; only a text too long is shaped again, cut short.
+        QTextLayout layout(text, painter->font());
+        QTextOption option(alignment & Qt::AlignHorizontal_Mask);
+        option.setWrapMode(QTextOption::NoWrap);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        line.setLineWidth(rect.width());
+        layout.endLayout();
+        if (line.naturalTextWidth() <= rect.width()) {
+            const qreal top = rect.y() + (rect.height() - line.height()) / 2;
+            line.draw(painter, QPointF(rect.x(), qRound(top)));
+        } else {
+            painter->drawText(rect, int(alignment), metrics.elidedText(text, Qt::ElideRight, rect.width()));
+        }
         return;
     }
     // Under a large icon: wrapped, at most two lines, the last cut short.
+    // Whole lines are drawn from the layout's own shaping: drawing their
+    // text again would shape it a second time, which was half of a paint.
     QTextLayout layout(text, painter->font());
     QTextOption option(Qt::AlignHCenter);
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
     layout.beginLayout();
-    int y = rect.y();
+    struct Line {
+        QTextLine line;
+        QString elided;
+    };
+    Line lines[kIconCaptionLines];
+    int count = 0;
     for (int line = 0; line < kIconCaptionLines; ++line) {
         QTextLine textLine = layout.createLine();
         if (!textLine.isValid())
             break;
         textLine.setLineWidth(rect.width());
+        textLine.setPosition(QPointF(0, line * metrics.lineSpacing()));
         const bool last = line == kIconCaptionLines - 1 && textLine.textStart() + textLine.textLength() < text.size();
-        const QString part = last ? metrics.elidedText(text.mid(textLine.textStart()), Qt::ElideRight, rect.width())
-                                  : text.mid(textLine.textStart(), textLine.textLength()).trimmed();
-        painter->drawText(QRect(rect.x(), y, rect.width(), metrics.lineSpacing()), Qt::AlignHCenter | Qt::AlignTop, part);
-        y += metrics.lineSpacing();
+        lines[count++] = {textLine, last ? metrics.elidedText(text.mid(textLine.textStart()), Qt::ElideRight, rect.width())
+                                         : QString()};
     }
     layout.endLayout();
+    for (int i = 0; i < count; ++i) {
+        if (lines[i].elided.isNull()) {
+            lines[i].line.draw(painter, rect.topLeft());
+        } else {
+            painter->drawText(QRect(rect.x(), rect.y() + i * metrics.lineSpacing(), rect.width(), metrics.lineSpacing()),
+                              Qt::AlignHCenter | Qt::AlignTop, lines[i].elided);
+        }
+    }
 }
 
 QWidget* ListItemDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const

@@ -6,8 +6,12 @@
 
 #include <QItemSelectionModel>
 
+#include <QSignalBlocker>
+
 #include <algorithm>
+#include <iterator>
 #include <numeric>
+#include <tuple>
 
 namespace framework {
 
@@ -314,12 +318,73 @@ void ListModel::sortByGroupAndCaption(const GroupFunction& group, bool descendin
             return (x.group - y.group) * direction < 0;
         return compareSortKeys(*x.key, *y.key) * direction < 0;
     });
-    applyOrder(order, Order::Other);
+
+    // Each group's new rows are already in caption order (mirrored when
+    // descending), so the caption index for type-ahead is a merge of the
+    // groups: linear, where a rebuild is another full sort.
+    const auto keyAt = [&](int row) -> const QByteArray& { return *entries[size_t(order[size_t(row)])].key; };
+    // The rebuild's order: by key, equal keys by row.
+    const auto before = [&](int a, int b) {
+        const int c = compareSortKeys(keyAt(a), keyAt(b));
+        return c < 0 || (c == 0 && a < b);
+    };
+    std::vector<int> index;
+    std::vector<int> run;
+    std::vector<int> merged;
+    int groups = 0;
+    for (size_t start = 0; start < order.size() && groups <= kMergedGroupsAtMost; ++groups) {
+        const Entry& head = entries[size_t(order[start])];
+        size_t end = start + 1;
+        while (end < order.size() && entries[size_t(order[end])].pinned == head.pinned &&
+               entries[size_t(order[end])].group == head.group)
+            ++end;
+        run.resize(end - start);
+        std::iota(run.begin(), run.end(), int(start));
+        if (descending) {
+            std::reverse(run.begin(), run.end());
+            // Equal keys kept their earlier order in the sort, which the
+            // mirror turned round: turn them back.
+            for (size_t i = 0; i < run.size();) {
+                size_t j = i + 1;
+                while (j < run.size() && compareSortKeys(keyAt(run[i]), keyAt(run[j])) == 0)
+                    ++j;
+                std::reverse(run.begin() + qsizetype(i), run.begin() + qsizetype(j));
+                i = j;
+            }
+        }
+        merged.clear();
+        merged.reserve(index.size() + run.size());
+        std::merge(index.begin(), index.end(), run.begin(), run.end(), std::back_inserter(merged), before);
+        index.swap(merged);
+        start = end;
+    }
+    if (groups > kMergedGroupsAtMost)
+        index.clear();
+    applyOrder(order, Order::Other, std::move(index));
 }
 
-void ListModel::applyOrder(const std::vector<int>& newOrder, Order order)
+void ListModel::applyOrder(const std::vector<int>& newOrder, Order order, std::vector<int> captionIndex)
 {
     const bool report = !m_resetOpen;
+    // The selection leaves the selection model before the change and comes
+    // back in one call after it, mapped to the new rows (see the header).
+    // Plain rows: the selection's own indexes are persistent and would move.
+    struct Span {
+        int top;
+        int bottom;
+        int left;
+        int right;
+    };
+    std::vector<Span> selected;
+    const bool carry = report && m_selection && m_selection->model() == this && m_selection->hasSelection();
+    if (carry) {
+        for (const QItemSelectionRange& range : m_selection->selection()) {
+            if (range.isValid())
+                selected.push_back({range.top(), range.bottom(), range.left(), range.right()});
+        }
+        const QSignalBlocker quiet(m_selection);
+        m_selection->clearSelection();
+    }
     if (report) {
         m_pictures.flush();
         emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
@@ -334,6 +399,10 @@ void ListModel::applyOrder(const std::vector<int>& newOrder, Order order)
     }
     m_items.swap(sorted);
     dropCaptionIndex();
+    if (!captionIndex.empty() && captionIndex.size() == m_items.size()) {
+        m_captionIndex = std::move(captionIndex);
+        m_indexAhead.stop();
+    }
     m_order = order;
     if (report) {
         const QModelIndexList from = persistentIndexList();
@@ -343,6 +412,34 @@ void ListModel::applyOrder(const std::vector<int>& newOrder, Order order)
             to.append(index(newRowOf[size_t(old.row())], old.column()));
         changePersistentIndexList(from, to);
         emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    }
+    if (carry) {
+        // Each selected row at its new place with its columns, then runs of
+        // rows with the same columns joined into ranges.
+        struct Cell {
+            int left;
+            int right;
+            int row;
+            bool operator<(const Cell& o) const { return std::tie(left, right, row) < std::tie(o.left, o.right, o.row); }
+        };
+        std::vector<Cell> cells;
+        for (const Span& span : selected) {
+            for (int row = span.top; row <= span.bottom; ++row)
+                cells.push_back({span.left, span.right, newRowOf[size_t(row)]});
+        }
+        std::sort(cells.begin(), cells.end());
+        QItemSelection moved;
+        for (size_t i = 0; i < cells.size();) {
+            size_t j = i + 1;
+            while (j < cells.size() && cells[j].left == cells[i].left && cells[j].right == cells[i].right &&
+                   cells[j].row <= cells[j - 1].row + 1)
+                ++j;
+            moved.append(
+                QItemSelectionRange(index(cells[i].row, cells[i].left), index(cells[j - 1].row, cells[i].right)));
+            i = j;
+        }
+        const QSignalBlocker quiet(m_selection);
+        m_selection->select(moved, QItemSelectionModel::Select);
     }
 }
 

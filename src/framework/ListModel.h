@@ -25,7 +25,10 @@
 // insert, remove, clear) turns the bracket into one model reset, so filling
 // 100,000 items costs one layout. Outside a bracket every change is
 // reported as it happens. Sorting reorders in place with the persistent
-// indexes moved along, so selection and focus stay on their items.
+// indexes moved along, so selection and focus stay on their items; the
+// selection itself is carried over as ranges and set again in one call
+// (Qt would hold a persistent index per selected row through the change
+// and move each), without a selection signal: the same items stay selected.
 //
 // User-interface thread only. A key or compare function that throws leaves
 // the order unchanged (the sort works on a copy of the order).
@@ -124,7 +127,9 @@ private:
     // True when the change is to be reported row by row; false inside an
     // update bracket, which has become a reset.
     bool beginStructureChange();
-    void applyOrder(const std::vector<int>& newOrder, Order order);
+    // Puts the items in newOrder (new row -> old row). A caption index of
+    // the new rows may come along; otherwise it is rebuilt when idle.
+    void applyOrder(const std::vector<int>& newOrder, Order order, std::vector<int> captionIndex = {});
     std::vector<int> sortedOrder(const std::function<int(int, int)>& compare, bool descending) const;
     void invalidateOrder();
     void dropCaptionIndex();
@@ -132,6 +137,9 @@ private:
     void captionIndexInserted(int row);
     void captionIndexRemoved(int row);
     static constexpr int kIndexAheadFrom = 2000;
+    // Above this many groups a sort by group and caption leaves its caption
+    // index to the idle rebuild instead of merging the groups.
+    static constexpr int kMergedGroupsAtMost = 16;
 
     std::vector<std::unique_ptr<ListItem>> m_items;
     std::vector<ListColumn> m_columns;

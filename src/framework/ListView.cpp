@@ -45,10 +45,28 @@ ListView::ListView(QWidget* parent)
 
     connect(m_model, &ListModel::sortRequested, this,
             [this](int column, Qt::SortOrder) { guarded([&] { onSortRequested(column); }); });
-    connect(m_selection, &QItemSelectionModel::selectionChanged, this, [this] { emit selectionChanged(); });
+    connect(m_selection, &QItemSelectionModel::selectionChanged, this, [this] {
+        m_drawnSelectionRead = false;
+        emit selectionChanged();
+    });
+    // Rows that move, come or go move the selection with them, not always
+    // with a signal of the selection model.
+    const auto rowsMoved = [this] { m_drawnSelectionRead = false; };
+    connect(m_model, &QAbstractItemModel::layoutChanged, this, rowsMoved);
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, rowsMoved);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, rowsMoved);
+    connect(m_model, &QAbstractItemModel::modelReset, this, rowsMoved);
+    connect(m_model, &QAbstractItemModel::columnsInserted, this, rowsMoved);
+    connect(m_model, &QAbstractItemModel::columnsRemoved, this, rowsMoved);
     connect(m_selection, &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) { emit currentItemChanged(item(current.row())); });
-    setViewStyle(ViewStyle::Icon);
+    // Every presentation's view is made now, while the model is empty and
+    // making one costs nothing; a switch then only shows a page. Hidden
+    // pages owe their layout until they are shown.
+    for (const Presentation p : {Presentation::Icons, Presentation::List, Presentation::Details})
+        ensureView(p);
+    m_stack->setCurrentWidget(currentView());
+    setFocusProxy(currentView());
 }
 
 ListView::~ListView()
@@ -132,10 +150,14 @@ QListView* ListView::makeListView(Presentation presentation)
 {
     auto* view = new ListPresentationView(this);
     const bool icons = presentation == Presentation::Icons;
-    // The order of these calls matters: the icon mode resets movement to
-    // free and the flow to left-to-right.
-    view->setViewMode(icons ? QListView::IconMode : QListView::ListMode);
+    // Icons are the list mode flowing left to right in rows: with uniform
+    // cells on a grid that is the icon layout, and Qt's icon mode would
+    // place every item in a spatial tree (about 20 ms at 100,000 items on
+    // each layout, against 5 for the list mode).
+    view->setViewMode(QListView::ListMode);
     view->setFlow(icons ? QListView::LeftToRight : QListView::TopToBottom);
+    if (icons)
+        view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     view->setWrapping(true);
     view->setMovement(QListView::Static);
     view->setResizeMode(QListView::Adjust);
@@ -211,8 +233,11 @@ void ListView::applyCellSizes()
         if (auto* view = qobject_cast<QListView*>(viewFor(p)); view && view->gridSize() != cellSize(p))
             view->setGridSize(cellSize(p));
     }
-    if (QAbstractItemView* details = viewFor(Presentation::Details))
+    // The details rows take their height from the cells when laid out.
+    if (auto* details = static_cast<ListDetailsView*>(viewFor(Presentation::Details))) {
+        details->forgetLayout();
         details->doItemsLayout();
+    }
 }
 
 void ListView::changeEvent(QEvent* event)

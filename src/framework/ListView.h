@@ -222,6 +222,10 @@ private:
     QColor itemColour(const ListItem& item) const;
     QString toolTip(const ListItem& item) const;
     bool mayEdit(const QModelIndex& index);
+    // Whether the views draw the row as selected: a binary search in the
+    // selection's ranges, read once after each change of the selection or
+    // of the rows.
+    bool drawnSelected(int row) const;
     void commitEdit(ListItem& item, const QString& text);
     ImageList* imagesFor(Presentation presentation) const;
 
@@ -238,6 +242,7 @@ private:
     EditingHandler m_onEditing;
     EditedHandler m_onEdited;
     ToolTipHandler m_onToolTip;
+    mutable std::vector<RowRange> m_drawnSelection;
     TypeAheadBuffer m_typed;
     QElapsedTimer m_clock;
     int m_sortColumn = -1;
@@ -247,6 +252,7 @@ private:
     bool m_multiSelect = true;
     bool m_readOnly = false;
     bool m_showingIndicator = false;
+    mutable bool m_drawnSelectionRead = false;
 };
 
 }  // namespace framework

@@ -46,6 +46,17 @@ std::vector<RowRange> ListView::selectedRanges() const
     return merged;
 }
 
+bool ListView::drawnSelected(int row) const
+{
+    if (!m_drawnSelectionRead) {
+        m_drawnSelection = selectedRanges();
+        m_drawnSelectionRead = true;
+    }
+    const auto after = std::upper_bound(m_drawnSelection.begin(), m_drawnSelection.end(), row,
+                                        [](int r, const RowRange& range) { return r < range.first; });
+    return after != m_drawnSelection.begin() && std::prev(after)->last >= row;
+}
+
 int ListView::selectedCount() const
 {
     int n = 0;

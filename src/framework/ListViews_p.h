@@ -5,13 +5,22 @@
 // The Qt views of a ListView's presentations. Both hand type-ahead to the
 // list (Qt's own keyboard search compares every caption through data() and
 // blocks for seconds at 100,000 items) and ask the list before an editor
-// opens. User-interface thread only; what they call on the list runs
-// guarded.
+// opens. They draw the selected state from the list's sorted ranges (a
+// binary search per row) instead of asking the selection model, which
+// passes over every selected range for every painted cell. A view that is
+// a hidden page of the stack lays nothing out: model changes only mark its
+// layout as owed, and it is done once when the page is shown. A shown view
+// keeps its layout while it still holds: no row or column came, went or
+// moved and the room for the items and the cells kept their size (cells
+// are uniform, so changed texts or pictures never move an item).
+// User-interface thread only; what they call on the list runs guarded.
 
 #include "framework/ListView.h"
 
 #include <QListView>
 #include <QTreeView>
+
+#include <vector>
 
 namespace framework {
 
@@ -21,12 +30,25 @@ public:
     explicit ListPresentationView(ListView* owner);
     void keyboardSearch(const QString& search) override;
     bool isEditing() const { return state() == EditingState; }
+    void setModel(QAbstractItemModel* model) override;
+    void doItemsLayout() override;
+    // True while a layout waits for the page to be shown.
+    bool layoutOwed() const { return m_layoutOwed; }
+    // The next layout is done even if the view's size and cells stayed.
+    void forgetLayout() { m_layoutStale = true; }
 
 protected:
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     ListView* m_owner;
+    std::vector<QMetaObject::Connection> m_watch;
+    QSize m_laidOutBounds;
+    QSize m_laidOutGrid;
+    bool m_layoutOwed = false;
+    bool m_layoutStale = true;
 };
 
 class ListDetailsView : public QTreeView {
@@ -35,12 +57,21 @@ public:
     explicit ListDetailsView(ListView* owner);
     void keyboardSearch(const QString& search) override;
     bool isEditing() const { return state() == EditingState; }
+    void setModel(QAbstractItemModel* model) override;
+    void doItemsLayout() override;
+    bool layoutOwed() const { return m_layoutOwed; }
+    void forgetLayout() { m_layoutStale = true; }
 
 protected:
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+    bool event(QEvent* event) override;
+    void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 private:
     ListView* m_owner;
+    std::vector<QMetaObject::Connection> m_watch;
+    bool m_layoutOwed = false;
+    bool m_layoutStale = true;
 };
 
 }  // namespace framework

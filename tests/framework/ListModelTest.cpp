@@ -9,6 +9,8 @@
 #include <QCoreApplication>
 #include <QSignalSpy>
 
+#include <map>
+#include <numeric>
 #include <set>
 #include <thread>
 
@@ -123,6 +125,79 @@ TEST(ListModel, SortingKeepsSelectionAndFocusOnTheirItems)
     const QString firstBefore = f.model.item(0)->caption();
     EXPECT_ANY_THROW(f.model.sortByCompare([](const ListItem&, const ListItem&) -> int { throw 1; }));
     EXPECT_EQ(f.model.item(0)->caption(), firstBefore);
+}
+
+// A sort puts the selection back as ranges: whole rows (as the details view
+// selects) and single cells (as the icon and list views do) stay on their
+// items with their columns, quietly (the same items are selected), and the
+// focus goes along.
+TEST(ListModel, SortingCarriesRowAndCellSelectionsQuietly)
+{
+    Fixture f;
+    for (const char* title : {"Name", "Size", "Type"})
+        f.model.addColumn({QString::fromLatin1(title), 60, Qt::AlignLeft, 0});
+    f.fill(300);
+    // Per item: the columns selected.
+    std::map<ListItem*, std::pair<int, int>> chosen;
+    QItemSelection selection;
+    for (int row = 0; row < 300; row += 3) {
+        // Runs of two adjacent rows, so that ranges of several rows come in.
+        const int last = row % 9 == 0 ? row + 1 : row;
+        const int right = row % 2 == 0 ? 2 : 0;
+        selection.select(f.model.index(row, 0), f.model.index(last, right));
+        for (int r = row; r <= last; ++r)
+            chosen[f.model.item(r)] = {0, right};
+    }
+    f.selection.select(selection, QItemSelectionModel::Select);
+    ListItem* focused = f.model.item(31);
+    f.selection.setCurrentIndex(f.model.index(31, 0), QItemSelectionModel::NoUpdate);
+    QSignalSpy changed(&f.selection, &QItemSelectionModel::selectionChanged);
+
+    const auto byGroup = [](const ListItem& item) { return ListModel::SortGroup{0, item.caption().size() % 2}; };
+    for (const bool descending : {true, false}) {
+        f.model.sortByCaption(descending);
+        f.model.sortByGroupAndCaption(byGroup, !descending);
+        std::map<ListItem*, std::pair<int, int>> now;
+        for (const QItemSelectionRange& range : f.selection.selection())
+            for (int row = range.top(); row <= range.bottom(); ++row)
+                now[f.model.item(row)] = {range.left(), range.right()};
+        EXPECT_EQ(now, chosen);
+        EXPECT_EQ(f.selection.currentIndex().row(), focused->index());
+    }
+    EXPECT_EQ(changed.count(), 0);
+}
+
+// Sorting by group and caption hands type-ahead the same caption index a
+// rebuild makes (by key, equal keys by row), in both directions, with a
+// pinned item, several groups and captions whose keys are equal.
+TEST(ListModel, GroupSortGivesTheCaptionIndexARebuildWouldMake)
+{
+    Fixture f;
+    f.model.beginUpdate();
+    for (int i = 0; i < 400; ++i)
+        f.model.add(QStringLiteral("%1name%2").arg(i % 5 == 0 ? "A" : "a").arg(i % 37));
+    f.model.add(QStringLiteral(".."));
+    f.model.endUpdate();
+    const auto group = [](const ListItem& item) {
+        if (item.caption() == QStringLiteral(".."))
+            return ListModel::SortGroup{0, 0};
+        return ListModel::SortGroup{1, item.caption().endsWith(QLatin1Char('3')) ? 0 : 1};
+    };
+    for (const bool descending : {false, true, false}) {
+        f.model.sortByGroupAndCaption(group, descending);
+        std::vector<int> rebuilt(size_t(f.model.count()));
+        std::iota(rebuilt.begin(), rebuilt.end(), 0);
+        std::stable_sort(rebuilt.begin(), rebuilt.end(), [&](int a, int b) {
+            return framework::compareSortKeys(f.model.item(a)->captionKey(), f.model.item(b)->captionKey()) < 0;
+        });
+        const framework::CaptionOrder order = f.model.captionOrder();
+        ASSERT_EQ(order.mapping, framework::CaptionOrder::Mapping::Arbitrary);
+        std::vector<int> given(size_t(order.count));
+        for (int p = 0; p < order.count; ++p)
+            given[size_t(p)] = order.rowAt(p);
+        EXPECT_EQ(given, rebuilt) << "descending " << descending;
+        EXPECT_EQ(f.model.item(0)->caption(), QStringLiteral(".."));
+    }
 }
 
 // Pictures delivered one by one are reported as few contiguous ranges; the

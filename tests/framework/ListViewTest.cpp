@@ -1,6 +1,7 @@
 #include "framework/ErrorBox.h"
 #include "framework/ImageList.h"
 #include "framework/ListView.h"
+#include "framework/ListViews_p.h"
 
 #include <gtest/gtest.h>
 
@@ -224,6 +225,109 @@ TEST(ListView, HitTestFindsTheItemUnderAPointInEachPresentation)
             EXPECT_EQ(list.view.itemAt(rect.center()), item) << int(style);
         }
         EXPECT_EQ(list.view.itemAt(QPoint(799, 599)), nullptr);
+    }
+}
+
+// Pages of the stack that are hidden lay nothing out while rows come, go
+// and move; shown, they lay out once and show the rows of that moment. A
+// shown page lays out again when rows come, and not when nothing moved.
+TEST(ListView, HiddenPagesLayOutWhenShownWithTheRowsOfThatMoment)
+{
+    ShownList list(3000);
+    list.view.setViewStyle(ViewStyle::Report);
+    list.paint();
+    const auto pageOf = [&](ViewStyle style) {
+        list.view.setViewStyle(style);
+        QAbstractItemView* page = list.view.currentView();
+        list.view.setViewStyle(ViewStyle::Report);
+        return page;
+    };
+    auto* icons = static_cast<framework::ListPresentationView*>(pageOf(ViewStyle::Icon));
+    auto* rows = static_cast<framework::ListPresentationView*>(pageOf(ViewStyle::List));
+    list.view.sortByCaption(true);
+    list.view.deleteItem(list.view.item(5));
+    ListItem* added = list.view.insertItem(0, QStringLiteral("added while hidden"));
+    QCoreApplication::processEvents();
+    // Asked to lay out while hidden (a change of font or cell size does
+    // that), a page only notes that it owes the layout.
+    icons->doItemsLayout();
+    rows->doItemsLayout();
+    EXPECT_TRUE(icons->layoutOwed());
+    EXPECT_TRUE(rows->layoutOwed());
+
+    for (const ViewStyle style : {ViewStyle::Icon, ViewStyle::List}) {
+        list.view.setViewStyle(style);
+        list.paint();
+        auto* page = static_cast<framework::ListPresentationView*>(list.view.currentView());
+        EXPECT_FALSE(page->layoutOwed());
+        // Rows follow each other in the flow of the presentation, and hit
+        // tests agree with the rows.
+        const QRect at = list.view.itemRect(added);
+        const QRect next = list.view.itemRect(list.view.item(1));
+        ASSERT_FALSE(at.isEmpty()) << int(style);
+        if (style == ViewStyle::Icon)
+            EXPECT_EQ(next.topLeft(), at.topRight() + QPoint(1, 0));
+        else
+            EXPECT_EQ(next.topLeft(), at.bottomLeft() + QPoint(0, 1));
+        EXPECT_EQ(list.view.itemAt(at.center()), added) << int(style);
+        for (const int row : {1, 2, 40}) {
+            ListItem* item = list.view.item(row);
+            list.view.scrollTo(item);
+            ASSERT_FALSE(list.view.itemRect(item).isEmpty()) << int(style) << " row " << row;
+            EXPECT_EQ(list.view.itemAt(list.view.itemRect(item).center()), item) << int(style) << " row " << row;
+        }
+        list.view.scrollTo(added);
+    }
+
+    // Shown: a row put in front moves the first item to the second cell.
+    ListItem* first = list.view.item(0);
+    const QRect firstCell = list.view.itemRect(first);
+    const QRect secondCell = list.view.itemRect(list.view.item(1));
+    ListItem* front = list.view.insertItem(0, QStringLiteral("in front"));
+    list.paint();
+    EXPECT_EQ(list.view.itemRect(front), firstCell);
+    EXPECT_EQ(list.view.itemRect(first), secondCell);
+}
+
+// The views draw the selection from the list's ranges: selected items show
+// the highlight and the others do not, after a sort and a change of the
+// selection, in every presentation.
+TEST(ListView, SelectedItemsAreDrawnSelectedAfterSortsAndChanges)
+{
+    ShownList list(500);
+    // Unselected captions are red; selected ones take the highlight's text
+    // colour instead.
+    list.view.setItemColourHandler([](const ListItem&) { return QColor(Qt::red); });
+    const auto redIn = [&](ListItem* item) {
+        QAbstractItemView* view = list.view.currentView();
+        const QImage image = view->viewport()->grab().toImage();
+        const QRect rect = view->visualRect(list.view.model()->index(item->index(), 0)) & image.rect();
+        EXPECT_FALSE(rect.isEmpty()) << item->caption().toStdString();
+        int n = 0;
+        for (int y = rect.top(); y <= rect.bottom(); ++y)
+            for (int x = rect.left(); x <= rect.right(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                n += c.red() > 150 && c.green() < 90 && c.blue() < 90;
+            }
+        return n;
+    };
+    list.view.sortByCaption();
+    list.view.selectRanges({{1, 1}, {3, 4}});
+    ListItem* kept = list.view.item(3);
+    ListItem* dropped = list.view.item(1);
+    list.view.sortByCaption(true);
+    list.view.sortByCaption(false);
+    for (const ViewStyle style : {ViewStyle::Icon, ViewStyle::List, ViewStyle::Report}) {
+        list.view.setViewStyle(style);
+        list.paint();
+        list.view.selectRanges({{dropped->index(), dropped->index()}}, false);
+        list.view.selectRanges({{kept->index(), kept->index()}});
+        list.view.scrollTo(dropped);
+        list.paint();
+        EXPECT_EQ(redIn(kept), 0) << int(style);
+        EXPECT_GT(redIn(dropped), 10) << int(style);
+        EXPECT_GT(redIn(list.view.item(2)), 10) << int(style);
+        list.view.selectRanges({{dropped->index(), dropped->index()}});
     }
 }
 
