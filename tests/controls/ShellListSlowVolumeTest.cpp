@@ -42,8 +42,9 @@ TEST_F(ShellListSlowVolumeTest, ItemsStreamInUnderALoadingLineWithTheirDetails)
     TZavShellList& l = show(tree.path());
     // Nothing was read on this thread: the list waits for its items.
     const QString folderName = QFileInfo(tree.path()).fileName();
-    if (l.IsLoading())
+    if (l.IsLoading()) {
         EXPECT_EQ(l.ListingStatus(), QStringLiteral("Loading\u2026 ") + folderName);
+    }
     ASSERT_TRUE(waitLoaded());
     EXPECT_EQ(captions(), (QStringList{"Photos", "notes.txt", "report.pdf"}));
     EXPECT_TRUE(l.ListingStatus().isEmpty());

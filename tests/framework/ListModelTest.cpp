@@ -153,7 +153,7 @@ TEST(ListModel, SortingCarriesRowAndCellSelectionsQuietly)
     f.selection.setCurrentIndex(f.model.index(31, 0), QItemSelectionModel::NoUpdate);
     QSignalSpy changed(&f.selection, &QItemSelectionModel::selectionChanged);
 
-    const auto byGroup = [](const ListItem& item) { return ListModel::SortGroup{0, item.caption().size() % 2}; };
+    const auto byGroup = [](const ListItem& item) { return ListModel::SortGroup{0, int(item.caption().size() % 2)}; };
     for (const bool descending : {true, false}) {
         f.model.sortByCaption(descending);
         f.model.sortByGroupAndCaption(byGroup, !descending);
