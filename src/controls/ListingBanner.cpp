@@ -30,11 +30,14 @@ ListingBanner::ListingBanner(QWidget* list) : QFrame(list), m_text(new QLabel(th
     hide();
 }
 
-void ListingBanner::ShowLoading(const QString& folderName, int itemsSoFar, std::function<void()> stop)
+void ListingBanner::ShowLoading(const QString& folderName, int itemsSoFar, const QString& note,
+                                std::function<void()> stop)
 {
     QString text = QStringLiteral("Loading\u2026 %1").arg(folderName);
     if (itemsSoFar > 0)
         text += QStringLiteral(" (%1 items so far)").arg(itemsSoFar);
+    if (!note.isEmpty())
+        text += QStringLiteral(" \u2014 ") + note;
     m_text->setText(text);
     m_onStop = std::move(stop);
     m_stop->show();

@@ -18,8 +18,9 @@ class ListingBanner : public QFrame {
 public:
     explicit ListingBanner(QWidget* list);
 
-    // Shows the loading line; `stop` runs when the user presses Stop.
-    void ShowLoading(const QString& folderName, int itemsSoFar, std::function<void()> stop);
+    // Shows the loading line, with `note` after it when there is one;
+    // `stop` runs when the user presses Stop.
+    void ShowLoading(const QString& folderName, int itemsSoFar, const QString& note, std::function<void()> stop);
     // Shows a line without Stop (an error); hidden again by Dismiss.
     void ShowMessage(const QString& text);
     void Dismiss();

@@ -100,6 +100,9 @@ public:
     // ("Loading… <folder>") or when it could not be; empty otherwise.
     QString ListingStatus() const;
     bool IsLoading() const { return Loading(); }
+    // What the list leaves out because its folder lies on a slow volume
+    // (thumbnails, icons by content); empty on a local one.
+    QString SlowVolumeNote() const;
     void FolderChanged(shell::PCItemIDList folder) override;
     void SelectionChanged(shell::PCItemIDList folder, shell::PCItemIDList item) override;
     bool GoUp() override;

@@ -2,9 +2,11 @@
 #include "controls/ShellList.h"
 
 #include "platform/namespace/ShellConstants.h"
+#include "platform/posix/MountTable.h"
 
 #include <QApplication>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QHash>
 
 namespace controls {
@@ -99,7 +101,13 @@ void TZavShellList::FullRefresh()
         if (slowVolume.isEmpty()) {
             TShellBrowser* browser = Browser();
             browser->RestartEnumeration();
-            while (browser->NextObject())
+            // The first reply tells a local volume that is slow too: the
+            // next folders there are read in the background.
+            QElapsedTimer firstReply;
+            firstReply.start();
+            bool more = browser->NextObject();
+            platform::MountTable::noteFirstReply(PathFromIDList(m_folderIdList), firstReply.elapsed());
+            for (; more; more = browser->NextObject())
                 AddShellItem(Details());
         } else {
             StartListing(slowVolume, remembered, false);

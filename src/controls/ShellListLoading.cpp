@@ -29,6 +29,11 @@ QString folderCaption(TShellBrowser& browser, PCItemIDList folder)
 
 QString TZavShellList::ListingStatus() const { return m_banner ? m_banner->Text() : QString(); }
 
+QString TZavShellList::SlowVolumeNote() const
+{
+    return m_slowFolder ? QStringLiteral("a slow volume: pictures by type only") : QString();
+}
+
 void TZavShellList::StartListing(const QString& volume, const QStringList& remembered, bool merge)
 {
     StopListing();
@@ -43,7 +48,7 @@ void TZavShellList::StartListing(const QString& volume, const QStringList& remem
         return;  // a refresh in the background says nothing
     if (!m_banner)
         m_banner = new ListingBanner(this);
-    m_banner->ShowLoading(folderCaption(*Browser(), m_folderIdList), 0, [this] {
+    m_banner->ShowLoading(folderCaption(*Browser(), m_folderIdList), 0, SlowVolumeNote(), [this] {
         StopListing();
         FinishFill(m_listingRemembered);
     });
@@ -83,7 +88,7 @@ void TZavShellList::ListedItemsArrived(FolderListing::Batch& batch)
     endUpdate();
     m_busy = false;
     if (m_banner && m_banner->isVisible())
-        m_banner->ShowLoading(folderCaption(*browser, m_folderIdList), count(), [this] {
+        m_banner->ShowLoading(folderCaption(*browser, m_folderIdList), count(), SlowVolumeNote(), [this] {
             StopListing();
             FinishFill(m_listingRemembered);
         });

@@ -379,7 +379,7 @@ void TVtCustomShellList::startListing(const QString& volume, bool merge)
         for (platform::IdListPtr& item : batch)
             m_listed.push_back(std::move(item));
         if (m_banner && m_banner->isVisible())
-            m_banner->ShowLoading(lastComponent(m_folderPath), int(m_listed.size()), [this] { m_listing.reset(); });
+            m_banner->ShowLoading(lastComponent(m_folderPath), int(m_listed.size()), QString(), [this] { m_listing.reset(); });
     };
     handlers.done = [this](int error) { listingDone(error); };
     m_listing = std::make_unique<shell::FolderListing>(m_folderList.get(), volume, std::move(handlers));
@@ -388,7 +388,7 @@ void TVtCustomShellList::startListing(const QString& volume, bool merge)
     if (!m_banner)
         m_banner = new controls::ListingBanner(this);
     // Stop keeps the list as it is: empty, the folder unread.
-    m_banner->ShowLoading(lastComponent(m_folderPath), 0, [this] { m_listing.reset(); });
+    m_banner->ShowLoading(lastComponent(m_folderPath), 0, QString(), [this] { m_listing.reset(); });
 }
 
 void TVtCustomShellList::listingDone(int error)

@@ -59,6 +59,8 @@ FolderListing::FolderListing(PCItemIDList absolute, const QString& volume, Handl
     platform::VolumeWorkers::post(volume, [state, folder, deliver] {
         int error = 0;
         auto batch = std::make_shared<Batch>();
+        QElapsedTimer sinceStart;
+        sinceStart.start();
         try {
             TShellBrowser browser;
             browser.SetFolderIDList(folder.get());
@@ -69,8 +71,11 @@ FolderListing::FolderListing(PCItemIDList absolute, const QString& volume, Handl
                                                  enumerator);
             QElapsedTimer age;
             age.start();
+            bool first = true;
             while (enumerator && !state->cancelled.load()) {
                 platform::IdListPtr item = enumerator->next();
+                if (std::exchange(first, false))
+                    platform::MountTable::noteFirstReply(PathFromIDList(folder.get()), sinceStart.elapsed());
                 if (!item)
                     break;
                 batch->push_back(std::move(item));

@@ -43,7 +43,8 @@ TEST_F(ShellListSlowVolumeTest, ItemsStreamInUnderALoadingLineWithTheirDetails)
     // Nothing was read on this thread: the list waits for its items.
     const QString folderName = QFileInfo(tree.path()).fileName();
     if (l.IsLoading()) {
-        EXPECT_EQ(l.ListingStatus(), QStringLiteral("Loading\u2026 ") + folderName);
+        EXPECT_EQ(l.ListingStatus(), QStringLiteral("Loading\u2026 ") + folderName + QStringLiteral(" \u2014 ")
+                                         + l.SlowVolumeNote());
     }
     ASSERT_TRUE(waitLoaded());
     EXPECT_EQ(captions(), (QStringList{"Photos", "notes.txt", "report.pdf"}));

@@ -109,3 +109,21 @@ TEST(MountTable, CurrentSystemTableHoldsTheRoot)
     // Unchanged mounts give the same snapshot back without re-reading.
     EXPECT_EQ(MountTable::current(), table);
 }
+
+TEST(MountTable, ALocalVolumeThatAnsweredSlowlyCountsAsSlow)
+{
+    // /proc and /sys stand for two local volumes no other test lists.
+    if (!MountTable::current()->mountOf(QStringLiteral("/proc/self"))
+        || MountTable::current()->mountOf(QStringLiteral("/proc/self"))->mountPoint != QLatin1String("/proc"))
+        GTEST_SKIP() << "no /proc mount";
+    EXPECT_TRUE(MountTable::slowVolumeOf(QStringLiteral("/proc/self")).isEmpty());
+    MountTable::noteFirstReply(QStringLiteral("/proc/self/fd"), MountTable::kSlowFirstReplyMs + 100);
+    EXPECT_EQ(MountTable::slowVolumeOf(QStringLiteral("/proc/1")), QStringLiteral("/proc"));
+    EXPECT_EQ(MountTable::firstReplyOf(QStringLiteral("/proc")), MountTable::kSlowFirstReplyMs + 100);
+    // Only the first listing counts.
+    MountTable::noteFirstReply(QStringLiteral("/proc"), 1);
+    EXPECT_EQ(MountTable::firstReplyOf(QStringLiteral("/proc/2")), MountTable::kSlowFirstReplyMs + 100);
+
+    MountTable::noteFirstReply(QStringLiteral("/sys/kernel"), 3);
+    EXPECT_TRUE(MountTable::slowVolumeOf(QStringLiteral("/sys/kernel")).isEmpty()) << "a quick reply changes nothing";
+}

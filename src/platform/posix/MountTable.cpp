@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QSet>
 
 #include <fcntl.h>
@@ -229,6 +230,46 @@ const Mount* MountTable::mountOf(const QString& path) const
     return best;
 }
 
+namespace {
+
+struct MeasuredVolumes {
+    std::mutex lock;
+    QHash<QString, qint64> firstReply;  // by mount point
+    QStringList slow;                   // local volumes measured slow
+};
+
+MeasuredVolumes& measured()
+{
+    static MeasuredVolumes volumes;
+    return volumes;
+}
+
+}  // namespace
+
+void MountTable::noteFirstReply(const QString& path, qint64 milliseconds)
+{
+    const std::shared_ptr<const MountTable> table = current();
+    const Mount* mount = table ? table->mountOf(path) : nullptr;
+    if (!mount)
+        return;
+    MeasuredVolumes& volumes = measured();
+    std::lock_guard guard(volumes.lock);
+    if (volumes.firstReply.contains(mount->mountPoint))
+        return;
+    volumes.firstReply.insert(mount->mountPoint, milliseconds);
+    if (milliseconds >= kSlowFirstReplyMs && !isSlowFsType(mount->fsType))
+        volumes.slow.append(mount->mountPoint);
+}
+
+qint64 MountTable::firstReplyOf(const QString& path)
+{
+    const std::shared_ptr<const MountTable> table = current();
+    const Mount* mount = table ? table->mountOf(path) : nullptr;
+    MeasuredVolumes& volumes = measured();
+    std::lock_guard guard(volumes.lock);
+    return mount ? volumes.firstReply.value(mount->mountPoint, -1) : -1;
+}
+
 QString MountTable::slowVolumeOf(const QString& path)
 {
     const QString named = qEnvironmentVariable("VANTREL_SLOW_VOLUMES");
@@ -242,7 +283,13 @@ QString MountTable::slowVolumeOf(const QString& path)
     }
     const std::shared_ptr<const MountTable> table = current();
     const Mount* mount = table ? table->mountOf(path) : nullptr;
-    return mount && isSlowFsType(mount->fsType) ? mount->mountPoint : QString();
+    if (!mount)
+        return {};
+    if (isSlowFsType(mount->fsType))
+        return mount->mountPoint;
+    MeasuredVolumes& volumes = measured();
+    std::lock_guard guard(volumes.lock);
+    return volumes.slow.contains(mount->mountPoint) ? mount->mountPoint : QString();
 }
 
 QString MountTable::volumeOf(const QString& path) const

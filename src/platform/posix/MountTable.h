@@ -69,6 +69,14 @@ public:
     // stick, a FUSE file system we do not know) and for tests. No
     // file-system access: it is safe to ask on the user-interface thread.
     static QString slowVolumeOf(const QString& path);
+    // The time the first listing on the volume holding `path` took to give
+    // its first entry. A local volume that answered that slowly (a disk
+    // spun down, a failing stick) counts as slow from then on; a slow
+    // volume stays slow whatever it answered. Any thread.
+    static constexpr qint64 kSlowFirstReplyMs = 400;
+    static void noteFirstReply(const QString& path, qint64 milliseconds);
+    // The volume's first reply as noted, or -1.
+    static qint64 firstReplyOf(const QString& path);
     // Decodes the octal escapes (\040, \011, \012, \134) of a mounts field.
     static QByteArray unescape(QByteArrayView field);
 
