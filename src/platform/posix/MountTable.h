@@ -73,7 +73,7 @@ public:
     // its first entry. A local volume that answered that slowly (a disk
     // spun down, a failing stick) counts as slow from then on; a slow
     // volume stays slow whatever it answered. Any thread.
-    static constexpr qint64 kSlowFirstReplyMs = 400;
+    static constexpr qint64 kSlowFirstReplyMs = 1000;
     static void noteFirstReply(const QString& path, qint64 milliseconds);
     // The volume's first reply as noted, or -1.
     static qint64 firstReplyOf(const QString& path);
