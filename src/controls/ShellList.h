@@ -288,6 +288,9 @@ private:
     int SortedRow(TZavShellListItem& item);
     void ScheduleFolderCheck();
     bool LeaveVanishedFolder();
+    bool VolumeRemoved(shell::PCItemIDList mountPoint);
+    bool VolumeBack(shell::PCItemIDList mountPoint);
+    void SayFolderGone(const QString& why);
     void ShowFolder(shell::PItemIDList folder);
     void BindFolderList();
     void PositionBrowser(TZavShellListItem& item);
@@ -336,6 +339,7 @@ private:
     std::vector<platform::IdListPtr> m_listedForMerge;
     QStringList m_listingRemembered;    // the selection to restore when it is done
     ListingBanner* m_banner = nullptr;  // a child, made on first use
+    QString m_goneVolume;               // the unmounted volume the shown folder was on
 };
 
 }  // namespace controls

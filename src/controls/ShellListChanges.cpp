@@ -3,6 +3,8 @@
 // its nearest existing ancestor the link hub allows.
 #include "controls/ShellList.h"
 
+#include "controls/ListingBanner.h"
+
 #include "shell/FileFacts.h"
 
 #include <utility>
@@ -46,9 +48,18 @@ void TZavShellList::ChangeHeard(TNotificationEvent event, PCItemIDList first, PC
 {
     if (m_busy || m_destroying)
         return;
+    if (!m_goneVolume.isEmpty()) {
+        // What the empty mount point reports is not the folder's news.
+        if (event == neDriveAdd || event == neMediaInsert)
+            VolumeBack(first);
+        return;
+    }
     switch (event) {
     case neDriveRemove:
     case neMediaRemove:
+        if (VolumeRemoved(first))
+            return;
+        [[fallthrough]];
     case neNetShare:
     case neNetUnShare:
         m_updateTimer.stop();
@@ -209,9 +220,66 @@ bool TZavShellList::LeaveVanishedFolder()
     IDListFree(current);
     ChangeNotifier()->WatchFolder(nullptr);
     clear();
+    SayFolderGone(QStringLiteral("it was moved or deleted"));
     if (OnFolderLost)
         OnFolderLost(this);
     return false;
+}
+
+namespace {
+
+bool sameOrBelow(const QString& path, const QString& folder)
+{
+    if (folder.isEmpty())
+        return false;
+    const QString top = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+    const QString own = path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/');
+    return own.startsWith(top);
+}
+
+}  // namespace
+
+bool TZavShellList::VolumeRemoved(PCItemIDList mountPoint)
+{
+    // Once a volume goes, its mount point is an empty local folder: listing
+    // that would pass off an empty folder as the record's. The list says
+    // what happened instead and waits for the volume to come back.
+    const QString volume = mountPoint ? PathFromIDList(mountPoint) : QString();
+    if (!sameOrBelow(Path(), volume) || volume == QLatin1String("/"))
+        return false;
+    m_goneVolume = volume;
+    m_updateTimer.stop();
+    m_pending.clear();
+    m_pendingCount = 0;
+    m_pendingMerge = false;
+    CancelAllWork();
+    StopListing();
+    clear();
+    SayFolderGone(QStringLiteral("the volume at %1 was unmounted").arg(volume));
+    if (OnFolderLost)
+        OnFolderLost(this);
+    return true;
+}
+
+bool TZavShellList::VolumeBack(PCItemIDList mountPoint)
+{
+    const QString volume = mountPoint ? PathFromIDList(mountPoint) : QString();
+    if (!sameOrBelow(Path(), volume))
+        return false;
+    m_goneVolume.clear();
+    FullRefresh();
+    return true;
+}
+
+void TZavShellList::SayFolderGone(const QString& why)
+{
+    QString name = Path();
+    if (name.endsWith(QLatin1Char('/')))
+        name.chop(1);
+    name = name.mid(name.lastIndexOf(QLatin1Char('/')) + 1);
+    if (!m_banner)
+        m_banner = new ListingBanner(this);
+    m_banner->ShowMessage(QStringLiteral("\"%1\" is gone: %2.").arg(name.isEmpty() ? Path() : name, why));
 }
 
 }  // namespace controls

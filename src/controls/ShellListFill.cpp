@@ -1,6 +1,8 @@
 // Filling TZavShellList from its folder, and merging later changes in.
 #include "controls/ShellList.h"
 
+#include "controls/ListingBanner.h"
+
 #include "platform/namespace/ShellConstants.h"
 #include "platform/posix/MountTable.h"
 
@@ -89,6 +91,9 @@ void TZavShellList::FullRefresh()
     const QStringList remembered = SelectedFiles();
     StopListing();
     m_mergeListed = false;
+    m_goneVolume.clear();
+    if (m_banner)
+        m_banner->Dismiss();  // a line about the folder shown before
 
     m_busy = true;
     beginUpdate();

@@ -6,6 +6,7 @@
 
 #include "controls/SelectionList.h"
 #include "controls/ShellLink.h"
+#include "platform/changes/ChangeService.h"
 #include "platform/posix/FileNameCodec.h"
 
 #include <QAbstractItemView>
@@ -238,8 +239,40 @@ TEST_F(ShellListTest, VanishedFolderLeadsToTheNearestAllowedAncestor)
     ASSERT_TRUE(QDir(tree("record")).removeRecursively());
     EXPECT_TRUE(QTest::qWaitFor([&] { return lost == 1; }, kTimeoutMs));
     EXPECT_EQ(l.count(), 0);
+    EXPECT_EQ(l.ListingStatus(), "\"record\" is gone: it was moved or deleted.");
     EXPECT_TRUE(l.Path().startsWith(tree.path())) << l.Path().toStdString();
     EXPECT_NE(l.SpecialFolder(), SF_DRIVES);
+}
+
+TEST_F(ShellListTest, AnUnmountedVolumeLeavesTheListSayingItsFolderIsGone)
+{
+    // After an unmount the mount point is an empty local folder; its news
+    // must not pass for the record's until the volume is back.
+    tree.createFile("share/docs/a.txt");
+    TZavShellList& l = show(tree("share/docs"));
+    int lost = 0;
+    l.OnFolderLost = [&](TZavShellList*) { ++lost; };
+    ASSERT_EQ(captions(), QStringList{"a.txt"});
+
+    // Another volume going is only a refresh.
+    platform::announceChange(platform::shcne::DRIVEREMOVED, tree("elsewhere"));
+    QTest::qWait(300);
+    EXPECT_EQ(captions(), QStringList{"a.txt"});
+    EXPECT_EQ(l.ListingStatus(), "");
+
+    platform::announceChange(platform::shcne::DRIVEREMOVED, tree("share"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return lost == 1; }, kTimeoutMs));
+    EXPECT_EQ(l.count(), 0);
+    EXPECT_EQ(l.ListingStatus(), QString("\"docs\" is gone: the volume at %1 was unmounted.").arg(tree("share")));
+    tree.createFile("share/docs/b.txt");
+    QTest::qWait(700);
+    EXPECT_EQ(l.count(), 0);
+
+    // Mounted again: the folder is shown as it is now.
+    platform::announceChange(platform::shcne::DRIVEADD, tree("share"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return l.count() == 2; }, kTimeoutMs));
+    EXPECT_EQ(l.ListingStatus(), "");
+    EXPECT_EQ(l.Path(), withSlash(tree("share/docs")));
 }
 
 TEST_F(ShellListTest, VanishedFolderWithoutHubGoesToTheExistingParent)

@@ -77,6 +77,14 @@ class Share:
                 break
             except OSError:
                 time.sleep(0.1)
+        problem = self.mount()
+        if problem:
+            self.stop()
+        return problem
+
+    def mount(self):
+        """Mounts the share (again); returns what went wrong, or None."""
+        d = self.dir
         os.makedirs(self.mount_point, exist_ok=True)
         user = os.environ.get("USER") or "root"
         result = subprocess.run(
@@ -88,7 +96,6 @@ class Share:
              "%s@127.0.0.1:%s" % (user, self.server), self.mount_point],
             capture_output=True, text=True, timeout=30)
         if result.returncode != 0:
-            self.stop()
             return "sshfs could not mount the test share: %s" % result.stderr.strip()
         self.mounted = True
         return None

@@ -62,12 +62,18 @@ class RecordOnShare(_ShareTest):
         order, store = panels.wait_titles(["Order 1234", "Store"])
         panels.item(store, "Readme.txt")
         self.share.unmount()
-        # The mount point is an empty local folder again: the list follows.
+        # The mount point is an empty local folder again: the panel does not
+        # pass it off as the record, it says the folder is gone.
+        ws.find("label", lambda n: n.startswith('"Store" is gone') and "unmounted" in n, store, timeout=10)
         panels.wait_items(store, [], timeout=10)
         # The window still works: another record opens beside it.
         ws.press(ws.find("link", "Company Marlo", self.window))
         marlo = panels.wait_titles(["Order 1234", "Store", "Company Marlo"])[-1]
         panels.item(marlo, "Contacts.csv")
+        # Mounted again, the record shows its files.
+        problem = self.share.mount()
+        self.assertIsNone(problem)
+        panels.item(store, "Readme.txt", timeout=15)
         self.assertClosesCleanly()
 
 
