@@ -223,8 +223,8 @@ private:
     // Rooting and nodes.
     void Reroot();
     void FillNode(TZavShellTreeNode& node);
-    void StartNodeListing(TZavShellTreeNode& node, const QString& volume);
-    void NodeListed(TZavShellTreeNode& node);
+    void StartNodeListing(TZavShellTreeNode& node, const QString& volume, bool merge);
+    void NodeListed(TZavShellTreeNode& node, int error);
     bool MayExpand(framework::TreeNode& node);
     bool MayChange(framework::TreeNode* node);
     void PositionBrowser(TZavShellTreeNode& node);

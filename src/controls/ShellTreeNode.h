@@ -64,6 +64,7 @@ public:
     // goes (and delivers nothing more) with its node.
     std::unique_ptr<shell::FolderListing> Listing;
     std::vector<platform::IdListPtr> Listed;
+    bool ListingMerges = false;  // the listing refreshes children already shown
 
 private:
     shell::PItemIDList m_relative = nullptr;

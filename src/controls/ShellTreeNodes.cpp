@@ -19,6 +19,9 @@
 #include <QHash>
 #include <QSet>
 
+#include <cerrno>
+#include <utility>
+
 #include <sys/stat.h>
 
 namespace controls {
@@ -91,7 +94,7 @@ void TZavShellTree::FillNode(TZavShellTreeNode& node)
     const QString slowVolume = FolderListing::SlowVolumeOf(node.AbsoluteIdList());
     if (!slowVolume.isEmpty()) {
         if (!node.Listing || node.Listing->Finished())
-            StartNodeListing(node, slowVolume);
+            StartNodeListing(node, slowVolume, false);
         return;
     }
     const bool timer = changePending();
@@ -113,25 +116,44 @@ void TZavShellTree::FillNode(TZavShellTreeNode& node)
         startChangeTimer();
 }
 
-void TZavShellTree::StartNodeListing(TZavShellTreeNode& node, const QString& volume)
+void TZavShellTree::StartNodeListing(TZavShellTreeNode& node, const QString& volume, bool merge)
 {
     node.Listed.clear();
+    node.ListingMerges = merge;
     FolderListing::Handlers handlers;
     TZavShellTreeNode* target = &node;  // the listing goes with its node
     handlers.items = [target](FolderListing::Batch& batch) {
         for (platform::IdListPtr& item : batch)
             target->Listed.push_back(std::move(item));
     };
-    handlers.done = [this, target](int) { NodeListed(*target); };
+    handlers.done = [this, target](int error) { NodeListed(*target, error); };
     node.Listing = std::make_unique<FolderListing>(node.AbsoluteIdList(), volume, std::move(handlers));
 }
 
-void TZavShellTree::NodeListed(TZavShellTreeNode& node)
+void TZavShellTree::NodeListed(TZavShellTreeNode& node, int error)
 {
-    // Nodes asked for by path while the listing ran stay, once.
-    QSet<QString> present;
-    for (int i = 0; i < node.count(); ++i)
-        present.insert(node.Child(i)->Name());
+    const bool merge = std::exchange(node.ListingMerges, false);
+    if (merge && (error == ENOENT || error == ENOTDIR)) {
+        // The folder went: as a refresh on a local volume would find.
+        node.Listed.clear();
+        if (node.level() == 0 && !m_rootedAtPath.isEmpty())
+            MarkRootGone();
+        else if (node.level() > 0)
+            deleteNode(&node);
+        return;
+    }
+    if (merge && error != 0) {
+        node.Listed.clear();
+        return;  // unreadable for now: the node keeps what it shows
+    }
+    // Nodes asked for by path while the listing ran stay, once; on a
+    // refresh, children the listing no longer has go.
+    QHash<QString, TZavShellTreeNode*> present;
+    for (int i = 0; i < node.count(); ++i) {
+        TZavShellTreeNode* c = node.Child(i);
+        c->Present = !merge || (c->NodeFlags & TZavShellTreeNode::kOnDemand);
+        present.insert(c->Name(), c);
+    }
     const bool timer = changePending();
     stopChangeTimer();
     beginUpdate();
@@ -141,8 +163,19 @@ void TZavShellTree::NodeListed(TZavShellTreeNode& node)
         m_browser->EnumerateListed(std::move(node.Listed));
         m_browser->RestartEnumeration();
         while (m_browser->NextObject()) {
-            if ((ShowFiles() || m_browser->IsFolder()) && !present.contains(m_browser->ObjectName()))
+            if (!(ShowFiles() || m_browser->IsFolder()))
+                continue;
+            if (TZavShellTreeNode* known = present.value(m_browser->ObjectName()))
+                known->Present = true;
+            else if (!isEditing())
                 AddFolderNode(&node, false);
+        }
+        if (merge) {
+            for (int i = node.count() - 1; i >= 0; --i) {
+                TZavShellTreeNode* c = node.Child(i);
+                if (!c->Present)
+                    deleteNode(c);
+            }
         }
     } catch (const EShellBrowserError&) {
         // The folder cannot be bound any more: it shows what it had.
@@ -328,10 +361,14 @@ void TZavShellTree::RefreshNode(TZavShellTreeNode* node, bool recursive, bool fu
         return;
     if (node->level() == 0 && m_rootGone)
         return;
-    // Folders on slow volumes are not read again on this thread (their
-    // server may not answer); their nodes keep what their listing found.
-    if (!FolderListing::SlowVolumeOf(node->AbsoluteIdList()).isEmpty())
+    // Folders on slow volumes are read again on their volume's threads and
+    // merged when the listing is in (their server may not answer).
+    const QString slowVolume = FolderListing::SlowVolumeOf(node->AbsoluteIdList());
+    if (!slowVolume.isEmpty()) {
+        if (node->count() > 0 && (!node->Listing || node->Listing->Finished()))
+            StartNodeListing(*node, slowVolume, true);
         return;
+    }
     PositionBrowser(*node);
     UpdateNode(node, full);
     // A folder that went away: its node goes too, except the root, which

@@ -346,5 +346,18 @@ TEST_F(ShellTreeTest, FoldersOnASlowVolumeAreListedInTheBackground)
     EXPECT_EQ(childTexts(pictures), QStringList{"2024"});
     QTest::qWait(100);
     EXPECT_EQ(childTexts(rootNode), (QStringList{"Letters", "Pictures"}));
+
+    // A refresh reads the folder again in the background and merges: new
+    // folders come, gone ones go, and a folder that went takes its node.
+    tree.createDir("Share/Minutes");
+    ASSERT_TRUE(QDir(tree("Share/Letters")).removeRecursively());
+    shellTree->RefreshNode(rootNode, false, false);
+    EXPECT_EQ(childTexts(rootNode), (QStringList{"Letters", "Pictures"}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return childTexts(rootNode) == QStringList{"Minutes", "Pictures"}; }, 5000))
+        << childTexts(rootNode).join(',').toStdString();
+    ASSERT_TRUE(QDir(tree("Share/Pictures")).removeRecursively());
+    shellTree->RefreshNode(childNamed(rootNode, "Pictures"), false, false);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return childTexts(rootNode) == QStringList{"Minutes"}; }, 5000))
+        << childTexts(rootNode).join(',').toStdString();
     qunsetenv("VANTREL_SLOW_VOLUMES");
 }
