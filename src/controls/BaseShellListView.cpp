@@ -37,6 +37,7 @@ TZavBaseShellListView::~TZavBaseShellListView()
 {
     m_destroying = true;
     CancelAllWork();
+    m_volumeLane.reset();
     delete m_headerMenu.data();
     // The image lists are children of this view: let the framework forget
     // them while it is still a list view, not when QObject frees them.
@@ -187,6 +188,10 @@ void TZavBaseShellListView::QueueWork(work::WorkItemPtr item, TZavCheckableListI
         WorkSink(std::move(item));
         return;
     }
+    if (m_volumeLane) {
+        m_volumeLane->Add(std::move(item));
+        return;
+    }
     if (work::TWorkerThreadPool* pool = work::WorkerPool())
         pool->AddWorkItem(std::move(item));
 }
@@ -195,6 +200,23 @@ void TZavBaseShellListView::CancelAllWork()
 {
     if (work::TWorkerThreadPool* pool = work::WorkerPool())
         pool->CancelWorkItems(nullptr, this);
+    if (m_volumeLane)
+        m_volumeLane->Cancel(nullptr, this);
+}
+
+void TZavBaseShellListView::SetWorkVolume(const QString& volume)
+{
+    if (m_volumeLane && m_volumeLane->Volume() == volume)
+        return;
+    m_volumeLane.reset();
+    if (!volume.isEmpty())
+        m_volumeLane = std::make_unique<VolumeWorkLane>(volume);
+}
+
+void TZavBaseShellListView::CancelItemWork(TZavCheckableListItem* tagItem)
+{
+    if (m_volumeLane)
+        m_volumeLane->Cancel(tagItem, nullptr);
 }
 
 // ---- Views, mouse and resize ----------------------------------------------------------

@@ -16,6 +16,7 @@
 #include "controls/ChangeNotifier.h"
 #include "controls/CheckableListItem.h"
 #include "controls/ShellLink.h"
+#include "controls/VolumeWorkLane.h"
 #include "framework/ListItemRef.h"
 #include "framework/ListView.h"
 #include "platform/namespace/ShellFolder.h"
@@ -169,6 +170,10 @@ public:
     std::function<void(work::WorkItemPtr)> WorkSink;
     void QueueWork(work::WorkItemPtr item, TZavCheckableListItem* tagItem);
     void CancelAllWork();
+    // Work for objects on a slow volume runs on that volume's threads
+    // instead of the pool; an empty volume sends work to the pool again.
+    void SetWorkVolume(const QString& volume);
+    void CancelItemWork(TZavCheckableListItem* tagItem);
 
     // ---- Events ---------------------------------------------------------------------
     std::function<void(TZavBaseShellListView* sender, framework::ListItem& item)> OnGetImageIndex;
@@ -208,6 +213,8 @@ protected:
     bool m_destroying = false;
 
 private:
+    std::unique_ptr<VolumeWorkLane> m_volumeLane;  // work of a slow folder
+
     void onImageRequest(framework::ListItem& item);
     void hookView(QAbstractItemView* view);
     void installImageLists();

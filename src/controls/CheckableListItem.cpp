@@ -15,6 +15,8 @@ TZavCheckableListItem::~TZavCheckableListItem()
     if (m_workQueued) {
         if (work::TWorkerThreadPool* pool = work::WorkerPool())
             pool->CancelWorkItems(this, nullptr);
+        if (TZavBaseShellListView* view = View())
+            view->CancelItemWork(this);
     }
     IDListFree(m_relative);
     IDListFree(m_absolute);

@@ -143,7 +143,9 @@ void TZavShellList::BindFolderList()
 {
     IDListFree(m_folderIdList);
     m_folderIdList = Browser()->FolderIDList();
-    m_slowFolder = !FolderListing::SlowVolumeOf(m_folderIdList).isEmpty();
+    const QString slowVolume = FolderListing::SlowVolumeOf(m_folderIdList);
+    m_slowFolder = !slowVolume.isEmpty();
+    SetWorkVolume(slowVolume);
 }
 
 void TZavShellList::ShowFolder(PItemIDList folder)

@@ -105,9 +105,9 @@ void TZavShellList::MakeThumbnailPlaceholder(TZavShellListItem& item)
         OnThumbnailUpdated(this, index, placeholder);
         cells->replace(index, QPixmap::fromImage(placeholder));
     }
-    // On a slow volume the type's icon stands: making thumbnails would read
-    // every drawn file through the server (the preview still makes one).
-    if (index < 0 || item.IsParentFolderItem() || m_slowFolder)
+    // On a slow volume the thumbnail view is the user asking for pictures:
+    // they are made on the volume's own threads (see SetWorkVolume).
+    if (index < 0 || item.IsParentFolderItem())
         return;
     auto work = std::make_shared<work::TThumbnailWorkItem>(item.AbsoluteIdList(), true, this, &item, index,
                                                            static_cast<work::IThumbnailViewer*>(this),

@@ -31,7 +31,10 @@ QString TZavShellList::ListingStatus() const { return m_banner ? m_banner->Text(
 
 QString TZavShellList::SlowVolumeNote() const
 {
-    return m_slowFolder ? QStringLiteral("a slow volume: pictures by type only") : QString();
+    if (!m_slowFolder)
+        return {};
+    return ThumbnailView() ? QStringLiteral("a slow volume: thumbnails come as the server sends them")
+                           : QStringLiteral("a slow volume: pictures by type only");
 }
 
 void TZavShellList::StartListing(const QString& volume, const QStringList& remembered, bool merge)

@@ -5,6 +5,7 @@
 #include "ShellListFixture.h"
 
 #include <QFile>
+#include <QImage>
 #include <QFileInfo>
 #include <QPushButton>
 #include <QTest>
@@ -108,4 +109,23 @@ TEST_F(ShellListSlowVolumeTest, RefreshReadsInTheBackgroundAndMerges)
     EXPECT_EQ(fills, 0);
     EXPECT_EQ(selectedCaptions(), QStringList{"keep.txt"});
     EXPECT_TRUE(l.ListingStatus().isEmpty()) << "a refresh in the background says nothing";
+}
+
+TEST_F(ShellListSlowVolumeTest, TheThumbnailViewMakesPicturesOnTheVolumesOwnThreads)
+{
+    // No worker pool here: a picture that arrives came from the volume's threads.
+    list->WorkSink = nullptr;
+    QImage picture(200, 100, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    ASSERT_TRUE(picture.save(tree("photo.png")));
+    TZavShellList& l = show(tree.path());
+    ASSERT_TRUE(waitLoaded());
+    EXPECT_EQ(l.SlowVolumeNote(), "a slow volume: pictures by type only");
+    l.SetThumbnails(true);
+    EXPECT_EQ(l.SlowVolumeNote(), "a slow volume: thumbnails come as the server sends them");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return l.count() == 1 && l.item(0)->imageIndex() >= 0; }, kTimeoutMs));
+    const int cell = l.item(0)->imageIndex();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return l.ThumbnailImages()->pixmap(cell).toImage().pixelColor(48, 70) == QColor(Qt::blue); },
+        kTimeoutMs));
 }
