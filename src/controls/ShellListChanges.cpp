@@ -255,7 +255,7 @@ bool TZavShellList::VolumeRemoved(PCItemIDList mountPoint)
     CancelAllWork();
     StopListing();
     clear();
-    SayFolderGone(QStringLiteral("the volume at %1 was unmounted").arg(volume));
+    SayFolderGone(QStringLiteral("its volume was unmounted from %1").arg(volume));
     if (OnFolderLost)
         OnFolderLost(this);
     return true;

@@ -263,7 +263,7 @@ TEST_F(ShellListTest, AnUnmountedVolumeLeavesTheListSayingItsFolderIsGone)
     platform::announceChange(platform::shcne::DRIVEREMOVED, tree("share"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return lost == 1; }, kTimeoutMs));
     EXPECT_EQ(l.count(), 0);
-    EXPECT_EQ(l.ListingStatus(), QString("\"docs\" is gone: the volume at %1 was unmounted.").arg(tree("share")));
+    EXPECT_EQ(l.ListingStatus(), QString("\"docs\" is gone: its volume was unmounted from %1.").arg(tree("share")));
     tree.createFile("share/docs/b.txt");
     QTest::qWait(700);
     EXPECT_EQ(l.count(), 0);
