@@ -60,6 +60,8 @@ void TVtShellOpenSaveForm::hideEvent(QHideEvent* event)
 {
     const bool wasRunning = m_running;
     m_running = false;
+    // Nothing goes on reading a share for a dialog that is gone.
+    m_tree->StopLoading();
     QDialog::hideEvent(event);
     if (wasRunning && OnFormClose)
         OnFormClose(this);
