@@ -98,10 +98,10 @@ void TVtCustomShellTree::nodeListed(TVtShellTreeNode* node, int error)
     node->m_loaded = error == 0;
     if (error != 0)
         node->setHasChildren(true);
-    else if (node->count() == 0) {
+    else if (node->count() == 0)
         node->setHasChildren(false);
+    if (node->count() == 0)
         collapse(node);
-    }
     if (OnFillComplete)
         OnFillComplete(this);
     if (error == 0 && Option(stoDynamicRefresh))
@@ -114,7 +114,7 @@ void TVtCustomShellTree::stopListings(framework::TreeNode* from)
     while (!pending.empty()) {
         auto* node = static_cast<TVtShellTreeNode*>(pending.back());
         pending.pop_back();
-        if (node->m_listing) {
+        if (node->IsLoading()) {
             node->setChildrenComing(false);
             node->m_listing.reset();
             node->m_listed.clear();

@@ -310,5 +310,17 @@ TEST_F(TreeTest, AFolderOnASlowVolumeIsListedInTheBackground)
     QTest::qWait(200);
     ASSERT_TRUE(QTest::qWaitFor([&] { return shellTree->RootNode()->Loaded(); }, kTimeoutMs));
     EXPECT_EQ(childTexts(shellTree->RootNode()), (QStringList{"a", "b", "c", "hidden"}));
+
+    // A folder that cannot be read keeps its button, closed, to be read
+    // again when next opened.
+    shellTree->SetOptions(shellTree->Options() & ~stoDynamicRefresh);
+    TVtShellTreeNode* c = childNamed(shellTree->RootNode(), QStringLiteral("c"));
+    ASSERT_TRUE(QDir(tree(QStringLiteral("base/c"))).removeRecursively());
+    shellTree->expand(c);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !c->IsLoading(); }, kTimeoutMs));
+    EXPECT_FALSE(c->Loaded());
+    EXPECT_TRUE(c->hasChildren());
+    EXPECT_FALSE(c->isExpanded());
+    EXPECT_EQ(c->text(), QStringLiteral("c"));
     qunsetenv("VANTREL_SLOW_VOLUMES");
 }
