@@ -119,6 +119,9 @@ public:
     void RefreshList();
     // A folder on a slow volume is being read in the background.
     bool IsLoading() const;
+    // The folder shown was read to its end (not stopped, not failed): what
+    // the list holds is all the folder held then.
+    bool ListedWhole() const { return m_listedWhole; }
     // Up n levels: through the linked tree, else the combo, else Folder.
     void SelectAncestor(int n);
     bool NewFolder(bool edit);
@@ -282,6 +285,7 @@ private:
     std::unique_ptr<shell::FolderListing> m_listing;
     std::vector<platform::IdListPtr> m_listed;
     bool m_listingMerges = false;
+    bool m_listedWhole = false;
     controls::ListingBanner* m_banner = nullptr;  // a child, made on first use
     TVtShellListOptions m_options = kDefaultShellListOptions;
     TVtLVHeaderSortDisplayMode m_sortDisplayMode = hsdmRightOfText;

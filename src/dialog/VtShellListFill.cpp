@@ -69,6 +69,7 @@ void TVtCustomShellList::FillList()
     clearSelection();
     clearItems();
     m_listing.reset();
+    m_listedWhole = false;
     if (m_banner)
         m_banner->Dismiss();
     PCItemIDList target = m_folder.IdList();
@@ -93,6 +94,7 @@ void TVtCustomShellList::FillList()
             std::vector<platform::IdListPtr> items = enumerate(complete);
             if (complete)
                 addListed(items);
+            m_listedWhole = complete;
         }
     } catch (...) {
         clearItems();
@@ -415,6 +417,7 @@ void TVtCustomShellList::listingDone(int error)
             m_counts = {};
             addListed(items);
         }
+        m_listedWhole = error == 0;
         finishFill();
     });
 }

@@ -11,7 +11,11 @@
 // User-interface thread only. Failures: validation problems are shown in
 // warning boxes and keep the form open; errors of the shell controls reach
 // the error box through their own guarded entries. The form never changes
-// the process's current directory.
+// the process's current directory. On OK nothing is asked of a slow
+// (network) volume on this thread: a typed name in the shown folder is
+// answered from the list, any other is looked up on the volume's threads
+// while the form waits with its input off, Cancel working, for at most
+// kServerWaitMs.
 
 #include "dialog/VtOpenSaveOptions.h"
 #include "dialog/VtPlaces.h"
@@ -26,6 +30,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QEventLoop;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -36,6 +41,7 @@ class QWidget;
 
 namespace dialog {
 
+struct TVtPathFacts;
 class TVtShellCombo;
 class TVtShellTree;
 class TVtShellList;
@@ -86,6 +92,12 @@ public:
     // shown, or a folder opened) keeps the form open.
     bool ValidateFileNames(const QString& text);
     bool CheckFileName(const QString& path);
+    // How long OK waits for the server of a slow volume to tell about a
+    // typed name before saying it does not answer.
+    static constexpr int kServerWaitMs = 10000;
+    void SetServerWaitMs(int ms) { m_serverWaitMs = ms; }
+    // OK waits for a server (the form's input is off, Cancel works).
+    bool IsChecking() const { return m_checking != nullptr; }
     // Filters the list by a pattern the user typed.
     void ApplyUserFilter(const QString& pattern);
     QString UserFilter() const { return m_userFilter; }
@@ -145,7 +157,12 @@ private:
     void newFolder();
     void toggleLookInDropDown();
     void applySplitter();
-    bool openIfFolder(const QString& path);
+    bool openIfFolder(const QString& path, const TVtPathFacts& facts);
+    // The facts of a typed path; false (with a message when the server did
+    // not answer) when the user cancelled or nothing could be learned.
+    bool pathFacts(const QString& path, bool resolveLinks, TVtPathFacts& facts);
+    bool listedFacts(const QString& path, TVtPathFacts& facts) const;
+    bool waitForFacts(const QString& volume, const QString& path, bool resolveLinks, TVtPathFacts& facts);
     QString applyDefaultExtension(const QString& path);
     QString selectedTypeMask() const;
     QString currentFolderPath() const;
@@ -163,6 +180,10 @@ private:
     bool m_shownOnce = false;
     bool m_settingName = false;
     unsigned m_volumeWatchId = 0;
+    int m_serverWaitMs = kServerWaitMs;
+    // The loop OK runs while a server is asked; Cancel leaves it.
+    QEventLoop* m_checking = nullptr;
+    bool m_checkCancelled = false;
 
     QWidget* m_placesBar = nullptr;
     std::vector<QToolButton*> m_placeButtons;

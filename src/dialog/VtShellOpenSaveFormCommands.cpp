@@ -7,6 +7,7 @@
 #include "dialog/VtShellCombo.h"
 #include "dialog/VtShellTree.h"
 #include "framework/ErrorBox.h"
+#include "platform/posix/MountTable.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -36,8 +37,12 @@ void TVtShellOpenSaveForm::showEvent(QShowEvent* event)
         } else {
             const QString text = m_fileName->text();
             const QString folder = FolderPart(text);
-            if (!folder.isEmpty() && QFileInfo(ResolvePath(QDir::currentPath(), folder)).isDir()) {
-                m_combo->SelectedFolder().SetPath(ResolvePath(QDir::currentPath(), folder));
+            // A folder on a slow volume is taken at its word: the list's
+            // reading, in the background, finds out when it is none.
+            const QString resolved = folder.isEmpty() ? QString() : ResolvePath(QDir::currentPath(), folder);
+            if (!resolved.isEmpty()
+                && (!platform::MountTable::slowVolumeOf(resolved).isEmpty() || QFileInfo(resolved).isDir())) {
+                m_combo->SelectedFolder().SetPath(resolved);
                 if (!NamePart(text).isEmpty())
                     m_fileName->setText(NamePart(text));
             } else {
@@ -60,6 +65,8 @@ void TVtShellOpenSaveForm::hideEvent(QHideEvent* event)
 {
     const bool wasRunning = m_running;
     m_running = false;
+    // Nothing goes on reading a share for a dialog that is gone.
+    m_tree->StopLoading();
     QDialog::hideEvent(event);
     if (wasRunning && OnFormClose)
         OnFormClose(this);

@@ -4,15 +4,22 @@
 #include "dialog/VtShellOpenSaveForm.h"
 
 #include "dialog/VtFileNameRules.h"
+#include "dialog/VtPathFacts_p.h"
 #include "dialog/VtShellCombo.h"
 #include "dialog/VtShellLink.h"
 #include "framework/ErrorBox.h"
 #include "framework/MessageDialog.h"
 #include "platform/filetypes/FileTypes.h"
+#include "platform/posix/MountTable.h"
+#include "shell/PathShape.h"
 
 #include <QComboBox>
+#include <QEventLoop>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
 
 namespace dialog {
 
@@ -59,6 +66,13 @@ void TVtShellOpenSaveForm::listSelectionChanged()
 
 void TVtShellOpenSaveForm::done(int result)
 {
+    if (m_checking) {
+        // OK is already waiting for a server; Cancel ends the wait.
+        if (result == QDialog::Accepted)
+            return;
+        m_checkCancelled = true;
+        m_checking->quit();
+    }
     if (result == QDialog::Accepted) {
         bool allowed = false;
         framework::guarded([&] {
@@ -88,11 +102,92 @@ QString TVtShellOpenSaveForm::currentFolderPath() const
     return m_list->FolderPath();
 }
 
-bool TVtShellOpenSaveForm::openIfFolder(const QString& path)
+bool TVtShellOpenSaveForm::pathFacts(const QString& path, bool resolveLinks, TVtPathFacts& facts)
 {
-    const QFileInfo info(path);
-    if (!info.isDir())
+    const QString volume = platform::MountTable::slowVolumeOf(path);
+    if (volume.isEmpty()) {
+        facts = readPathFacts(path, resolveLinks);
+        return true;
+    }
+    return listedFacts(path, facts) || waitForFacts(volume, path, resolveLinks, facts);
+}
+
+bool TVtShellOpenSaveForm::listedFacts(const QString& path, TVtPathFacts& facts) const
+{
+    // Only an item the list shows answers: a name it lacks may be filtered
+    // out, hidden, or new on the server, and a missed file would be
+    // overwritten without the question.
+    if (m_list->IsLoading() || !m_list->ListedWhole()
+        || FolderPart(path) != AppendCharIfMissing(m_list->FolderPath(), QLatin1Char('/')))
         return false;
+    const QString name = NamePart(path);
+    if (name.isEmpty())
+        return false;
+    for (int row = 0; row < m_list->count(); ++row) {
+        TVtShellListData* data = m_list->ItemData(row);
+        if (!data || NamePart(data->Path()) != name)
+            continue;
+        // A link's target and a file's write permission for this user are
+        // the server's to tell.
+        if (data->IsLink() || HasOption(m_options, osoNoReadOnlyReturn))
+            return false;
+        facts = {};
+        facts.exists = true;
+        facts.isDir = data->IsFolder();
+        facts.writable = true;
+        return true;
+    }
+    return false;
+}
+
+bool TVtShellOpenSaveForm::waitForFacts(const QString& volume, const QString& path, bool resolveLinks,
+                                        TVtPathFacts& facts)
+{
+    enum { Waiting, Answered, Silent } state = Waiting;
+    QEventLoop loop;
+    PathFactsLookup lookup(volume, path, resolveLinks, [&](const TVtPathFacts& answer) {
+        facts = answer;
+        state = Answered;
+        loop.quit();
+    });
+    QTimer patience;
+    patience.setSingleShot(true);
+    connect(&patience, &QTimer::timeout, &loop, [&] {
+        state = Silent;
+        loop.quit();
+    });
+    patience.start(m_serverWaitMs);
+
+    // The form stays drawn and Cancel works; nothing else may start while
+    // OK is unanswered.
+    std::vector<QWidget*> disabled;
+    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (child != m_cancel && child != m_status && child->isEnabled()) {
+            child->setEnabled(false);
+            disabled.push_back(child);
+        }
+    const QString name = NamePart(shell::WithoutTrailingSlash(path));
+    m_status->setText(QStringLiteral("Checking %1\u2026").arg(name));
+    m_checkCancelled = false;
+    m_checking = &loop;
+    loop.exec();
+    m_checking = nullptr;
+    for (QWidget* child : disabled)
+        child->setEnabled(true);
+    updateStatusLine();
+    if (m_checkCancelled || state == Answered)
+        return state == Answered && !m_checkCancelled;
+    const QString folder = shell::WithoutTrailingSlash(FolderPart(shell::WithoutTrailingSlash(path)));
+    framework::showWarning(this, QStringLiteral("The server holding %1 does not answer.").arg(folder));
+    m_fileName->setFocus();
+    return false;
+}
+
+bool TVtShellOpenSaveForm::openIfFolder(const QString& path, const TVtPathFacts& facts)
+{
+    if (!facts.isDir)
+        return false;
+    const QFileInfo info(path);
     m_combo->SelectedFolder().SetPath(info.absoluteFilePath());
     m_fileName->selectAll();
     return true;
@@ -146,16 +241,17 @@ bool TVtShellOpenSaveForm::ValidateFileNames(const QString& text)
         QString path = ResolvePath(current.isEmpty() ? QStringLiteral("/") : current, name);
         if (path.isEmpty())
             continue;
-        if (openIfFolder(path)) {
+        const bool dereference = !HasOption(m_options, osoNoDereferenceLinks);
+        TVtPathFacts facts;
+        if (!pathFacts(path, dereference, facts))
+            return fail();
+        if (openIfFolder(path, facts)) {
             if (!result)
                 m_selections.clear();
             return result;
         }
-        if (!HasOption(m_options, osoNoDereferenceLinks) && QFileInfo(path).isSymLink()) {
-            TLinkData link;
-            if (ReadShellLink(path, link, false) == 0 && !link.TargetPath.isEmpty())
-                path = link.TargetPath;
-        }
+        if (dereference && facts.isSymLink && !facts.linkTarget.isEmpty())
+            path = facts.linkTarget;
         if (names.size() == 1) {
             TVtShellListData* selected = m_list->SelectedData();
             if (m_lastInput == liList && selected && !selected->Path().isEmpty()) {
@@ -163,9 +259,13 @@ bool TVtShellOpenSaveForm::ValidateFileNames(const QString& text)
             } else {
                 path = applyDefaultExtension(path);
                 const QString folder = FolderPart(path);
-                if (folder.compare(AppendCharIfMissing(current, QLatin1Char('/')), Qt::CaseSensitive) != 0 &&
-                    QFileInfo(folder).isDir())
-                    m_combo->SelectedFolder().SetPath(folder);
+                if (folder.compare(AppendCharIfMissing(current, QLatin1Char('/')), Qt::CaseSensitive) != 0) {
+                    TVtPathFacts folderFacts;
+                    if (!pathFacts(folder, false, folderFacts))
+                        return fail();
+                    if (folderFacts.isDir)
+                        m_combo->SelectedFolder().SetPath(folder);
+                }
                 // Names differing only in case are different files here: an
                 // exact match wins; without one, a single match in another
                 // case is taken and two are a question for the user.
@@ -211,9 +311,11 @@ bool TVtShellOpenSaveForm::ValidateFileNames(const QString& text)
 
 bool TVtShellOpenSaveForm::CheckFileName(const QString& path)
 {
-    const QFileInfo info(path);
-    if (info.exists() && !info.isDir()) {
-        if (!info.isWritable() && HasOption(m_options, osoNoReadOnlyReturn)) {
+    TVtPathFacts facts;
+    if (!pathFacts(path, false, facts))
+        return false;
+    if (facts.exists && !facts.isDir) {
+        if (!facts.writable && HasOption(m_options, osoNoReadOnlyReturn)) {
             framework::showWarning(
                 this, QStringLiteral("%1\nThis file exists with Read Only attributes.\nPlease use a different file name.")
                           .arg(path));

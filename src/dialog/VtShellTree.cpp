@@ -106,6 +106,7 @@ TVtCustomShellTree::TVtCustomShellTree(QWidget* parent)
     m_baseFolder.OnChange = [this] { baseFolderChanged(); };
     m_selectedFolder.OnChange = [this] { selectedFolderChanged(); };
     onExpanding = [this](framework::TreeNode& node) { return expanding(node); };
+    onCollapsed = [this](framework::TreeNode& node) { stopListings(&node); };
     onChange = [this](framework::TreeNode* node) { selectionChanged(node); };
     onImageRequest = [this](framework::TreeNode& node) { giveImage(node); };
     onEditing = [this](framework::TreeNode& node) { return mayEdit(node); };
@@ -278,7 +279,11 @@ void TVtCustomShellTree::giveImage(framework::TreeNode& base)
         node.setImageIndex(shell::TZavSystemImageList::FolderIconIndex());
         node.setSelectedImageIndex(shell::TZavSystemImageList::FolderIconIndex());
     }
-    // The node's own pictures may need the disk: a worker finds them.
+    // The node's own pictures may need the disk: a worker finds them. Not
+    // for a folder on a slow volume, whose server could hold a pool worker
+    // that local folders wait for: it keeps the folder picture.
+    if (!shell::FolderListing::SlowVolumeOf(node.AbsIdList()).isEmpty())
+        return;
     if (work::TWorkerThreadPool* pool = work::WorkerPool()) {
         node.m_workQueued = true;
         pool->AddWorkItem(std::make_shared<work::TIconWorkItem>(

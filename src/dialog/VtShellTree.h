@@ -7,7 +7,10 @@
 // linked. It refreshes by diffing each loaded level against a fresh
 // enumeration, renames in place, makes new folders, runs shell verbs on
 // keys and in its context menu, and follows changes to the loaded folders
-// and the volumes through the platform's change service.
+// and the volumes through the platform's change service. A folder on a slow
+// (network) volume is listed on that volume's threads: its children come in
+// batches while its caption says it is loading, and collapsing the node,
+// deleting it, refilling the tree or StopLoading drop the listing.
 //
 // User-interface thread only. Failures: binding the base folder raises
 // framework::Exception with the system's text; a folder that cannot be
@@ -16,6 +19,7 @@
 
 #include "dialog/VtShellLocator.h"
 #include "framework/TreeView.h"
+#include "shell/FolderListing.h"
 #include "work/items/ShellWorkItemsViewers.h"
 
 #include <QPointer>
@@ -69,6 +73,8 @@ public:
     // Drops the cached absolute list and folder (after an ancestor's rename).
     void Invalidate();
     bool Loaded() const { return m_loaded; }
+    // Its folder is being listed in the background (a slow volume).
+    bool IsLoading() const { return m_listing && !m_listing->Finished(); }
 
 private:
     friend class TVtCustomShellTree;
@@ -78,6 +84,12 @@ private:
     ShellFolderPtr m_rootParentFolder;
     bool m_loaded = false;
     bool m_workQueued = false;
+    // A listing on a slow volume: what a refresh's listing brought so far
+    // (merged at its end), and the caption to put back when it ends.
+    std::unique_ptr<shell::FolderListing> m_listing;
+    std::vector<platform::IdListPtr> m_listed;
+    QString m_caption;
+    bool m_listingMerges = false;
 };
 
 class TVtCustomShellTree : public framework::TreeView, public work::IIconViewer {
@@ -115,6 +127,10 @@ public:
     bool NewFolder();
     void InvokeVerb(TVtShellTreeNode* node, const QString& verb);
     QString SelectedPath();
+    // Drops every background listing (the dialog closes); nodes keep the
+    // children that arrived.
+    void StopLoading();
+    static QString LoadingCaption(const QString& caption);
     // From the form and the combo: while loading or while changes are
     // ignored only the linked list follows; otherwise SelectedFolder does.
     void SelectFromLocator(TVtShellLocator& locator);
@@ -194,6 +210,14 @@ private:
     void runPendingRefresh();
     bool refreshHeld() const;
     void deletingNode(TVtShellTreeNode* node);
+    // Slow volumes (VtShellTreeListing.cpp).
+    void startNodeListing(TVtShellTreeNode* node, const QString& volume, bool merge);
+    void addListed(TVtShellTreeNode* node, std::vector<platform::IdListPtr>& batch);
+    void nodeListed(TVtShellTreeNode* node, int error);
+    // Drops the listings of the node and of the nodes below it.
+    void stopListings(framework::TreeNode* from);
+    void mergeChildren(TVtShellTreeNode* node, const ShellFolderPtr& folder, std::vector<platform::IdListPtr> fresh,
+                       TVtShellTreeNode*& remembered);
     // Drag and drop (VtShellTreeDragDrop.cpp).
     void hookDragDrop();
     bool dragDropEvent(QObject* watched, QEvent* event);

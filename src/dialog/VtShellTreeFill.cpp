@@ -89,6 +89,16 @@ void TVtCustomShellTree::FillNode(const ShellFolderPtr& folder, TVtShellTreeNode
         if (OnInsertItem)
             OnInsertItem(this, node);
     }
+    const QString slowVolume = shell::FolderListing::SlowVolumeOf(node->AbsIdList());
+    if (folder && !slowVolume.isEmpty()) {
+        // Its server may not answer: the children come from a listing on the
+        // volume's threads.
+        if (!node->IsLoading())
+            startNodeListing(node, slowVolume, false);
+        if (node == firstNode())
+            expand(node);
+        return;
+    }
     platform::RefPtr<platform::IdListEnumerator> enumerator;
     if (!folder || folder->enumObjects(enumFlags(), enumerator) != 0 || !enumerator) {
         node->setHasChildren(true);
@@ -153,7 +163,10 @@ void TVtCustomShellTree::sortChildrenOf(TVtShellTreeNode* node)
 bool TVtCustomShellTree::expanding(framework::TreeNode& base)
 {
     auto& node = static_cast<TVtShellTreeNode&>(base);
-    if (node.hasChildren() && node.count() == 0 && !node.Loaded()) {
+    // A node on a slow volume that was closed while it was being listed
+    // keeps what came and is listed again (the rest added) when reopened.
+    if (node.hasChildren() && !node.Loaded() && !node.IsLoading()
+        && (node.count() == 0 || !shell::FolderListing::SlowVolumeOf(node.AbsIdList()).isEmpty())) {
         BusyCursor busy;
         FillNode(node.OwnFolder(), &node);
         if (Option(stoDynamicRefresh))
@@ -281,48 +294,67 @@ void TVtCustomShellTree::refreshNode(TVtShellTreeNode* node, TVtShellTreeNode*& 
 {
     if (node->Loaded() || !node->hasChildren()) {
         const ShellFolderPtr folder = node->OwnFolder();
-        platform::RefPtr<platform::IdListEnumerator> enumerator;
-        if (folder && folder->enumObjects(enumFlags(), enumerator) == 0 && enumerator) {
-            TVtPidlList shown;
-            shown.SetShellFolder(folder);
-            shown.SetDuplicates(dupAccept);
-            for (int i = 0; i < node->count(); ++i) {
-                auto* child = static_cast<TVtShellTreeNode*>(node->child(i));
-                shown.AddObject(const_cast<PItemIDList>(child->RelIdList()), child);
-            }
-            shown.SetSorted(true);
-            std::vector<bool> stays(std::size_t(shown.Count()), false);
-            std::vector<platform::IdListPtr> added;
-            while (platform::IdListPtr item = enumerator->next()) {
-                const int index = shown.IndexOf(item.get());
-                if (index >= 0)
-                    stays[std::size_t(index)] = true;
-                else
-                    added.push_back(std::move(item));
-            }
-            for (int i = 0; i < shown.Count(); ++i) {
-                if (stays[std::size_t(i)])
-                    continue;
-                auto* gone = static_cast<TVtShellTreeNode*>(shown.Object(i));
-                if (remembered && (remembered == gone || gone->isAncestorOf(remembered)))
-                    remembered = node;
-                deletingNode(gone);
-                deleteNode(gone);
-            }
-            bool anyAdded = false;
-            for (auto& item : added)
-                anyAdded |= addNode(folder, item.get(), node, false) != nullptr;
-            node->m_loaded = true;
-            if (anyAdded) {
-                node->setHasChildren(true);
-                sortChildrenOf(node);
-            } else if (node->count() == 0) {
-                node->setHasChildren(false);
+        const QString slowVolume = shell::FolderListing::SlowVolumeOf(node->AbsIdList());
+        if (!slowVolume.isEmpty()) {
+            // Read again in the background and merged when read; a node
+            // already being listed shows the folder as it is.
+            if (folder && node->Loaded() && !node->IsLoading())
+                startNodeListing(node, slowVolume, true);
+        } else {
+            platform::RefPtr<platform::IdListEnumerator> enumerator;
+            if (folder && folder->enumObjects(enumFlags(), enumerator) == 0 && enumerator) {
+                std::vector<platform::IdListPtr> fresh;
+                while (platform::IdListPtr item = enumerator->next())
+                    fresh.push_back(std::move(item));
+                mergeChildren(node, folder, std::move(fresh), remembered);
             }
         }
     }
     for (int i = 0; i < node->count(); ++i)
         refreshNode(static_cast<TVtShellTreeNode*>(node->child(i)), remembered);
+}
+
+void TVtCustomShellTree::mergeChildren(TVtShellTreeNode* node, const ShellFolderPtr& folder,
+                                       std::vector<platform::IdListPtr> fresh, TVtShellTreeNode*& remembered)
+{
+    if (!folder)
+        return;
+    TVtPidlList shown;
+    shown.SetShellFolder(folder);
+    shown.SetDuplicates(dupAccept);
+    for (int i = 0; i < node->count(); ++i) {
+        auto* child = static_cast<TVtShellTreeNode*>(node->child(i));
+        shown.AddObject(const_cast<PItemIDList>(child->RelIdList()), child);
+    }
+    shown.SetSorted(true);
+    std::vector<bool> stays(std::size_t(shown.Count()), false);
+    std::vector<platform::IdListPtr> added;
+    for (platform::IdListPtr& item : fresh) {
+        const int index = shown.IndexOf(item.get());
+        if (index >= 0)
+            stays[std::size_t(index)] = true;
+        else
+            added.push_back(std::move(item));
+    }
+    for (int i = 0; i < shown.Count(); ++i) {
+        if (stays[std::size_t(i)])
+            continue;
+        auto* gone = static_cast<TVtShellTreeNode*>(shown.Object(i));
+        if (remembered && (remembered == gone || gone->isAncestorOf(remembered)))
+            remembered = node;
+        deletingNode(gone);
+        deleteNode(gone);
+    }
+    bool anyAdded = false;
+    for (auto& item : added)
+        anyAdded |= addNode(folder, item.get(), node, false) != nullptr;
+    node->m_loaded = true;
+    if (anyAdded) {
+        node->setHasChildren(true);
+        sortChildrenOf(node);
+    } else if (node->count() == 0) {
+        node->setHasChildren(false);
+    }
 }
 
 }  // namespace dialog

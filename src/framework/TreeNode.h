@@ -47,6 +47,10 @@ public:
     // children have been made yet.
     bool hasChildren() const { return m_hasChildren; }
     bool isExpanded() const { return m_expanded; }
+    // Its children are still being made elsewhere (a background listing):
+    // it opens with none yet, keeping its button, and they show as added.
+    bool childrenComing() const { return m_childrenComing; }
+    void setChildrenComing(bool on) { m_childrenComing = on; }
     // Set when the node's picture was asked for (its first drawing);
     // cleared when the image index is set back to -1.
     bool imageRequested() const { return m_imageRequested; }
@@ -84,6 +88,7 @@ private:
     bool m_dropHighlighted = false;
     bool m_hasChildren = false;
     bool m_expanded = false;
+    bool m_childrenComing = false;
     bool m_imageRequested = false;
 };
 

@@ -273,7 +273,7 @@ bool TreeView::expand(TreeNode* node)
             return false;
         if (!contains(node))
             return false;
-        if (node->count() == 0) {
+        if (node->count() == 0 && !node->m_childrenComing) {
             node->setHasChildren(false);
             return false;
         }
@@ -300,6 +300,8 @@ void TreeView::collapse(TreeNode* node)
         m_view->setExpanded(indexOf(node), false);
         m_syncing = false;
     }
+    if (onCollapsed)
+        onCollapsed(*node);
 }
 
 void TreeView::sortChildren(TreeNode* node, const std::function<int(const TreeNode&, const TreeNode&)>& compare)
@@ -351,8 +353,11 @@ void TreeView::viewCollapsed(const QModelIndex& index)
 {
     if (m_syncing)
         return;
-    if (TreeNode* node = nodeOf(index))
+    if (TreeNode* node = nodeOf(index)) {
         node->m_expanded = false;
+        if (onCollapsed)
+            onCollapsed(*node);
+    }
 }
 
 // ---- Selection ------------------------------------------------------------------------

@@ -115,6 +115,8 @@ public:
     // Handlers -----------------------------------------------------------------
     // May the node open? Fill it here. Refusing keeps it closed.
     std::function<bool(TreeNode&)> onExpanding;
+    // The node closed (by the program or the user).
+    std::function<void(TreeNode&)> onCollapsed;
     // May the selection move to the node?
     std::function<bool(TreeNode*)> onChanging;
     // The selection moved (after the change delay).

@@ -10,6 +10,10 @@
 #include <QLabel>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPushButton>
+#include <QTimer>
 #include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
@@ -344,4 +348,72 @@ TEST_F(FormTest, TypingInTheListSelectsByName)
     ASSERT_NE(form->ShellList()->selectedItem(), nullptr);
     EXPECT_EQ(form->ShellList()->selectedItem()->caption(), QStringLiteral("b.txt"));
     EXPECT_EQ(form->FileNameEdit()->text(), QStringLiteral("b.txt"));
+}
+
+TEST_F(FormTest, OkOnASlowVolumeNeverWaitsOnTheWindowsThread)
+{
+    const QString share = tree("docs");
+    qputenv("VANTREL_SLOW_VOLUMES", share.toUtf8());
+    struct Unset {
+        ~Unset() { qunsetenv("VANTREL_SLOW_VOLUMES"); }
+    } unset;
+    auto openListed = [&](TVtOpenSaveOptions options) {
+        open(options, share);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form->ShellList()->ListedWhole(); }, kTimeoutMs));
+        messages.clear();
+    };
+
+    // A name the shown folder listed answers from the list: the file went
+    // behind the list's back and the server is silent, yet OK takes it.
+    openListed(OpenSaveBit(osoFileMustExist));
+    {
+        VolumeHold server(share);
+        ASSERT_TRUE(QFile::remove(tree("docs/a.txt")));
+        form->SetServerWaitMs(300);
+        EXPECT_TRUE(pressOk(QStringLiteral("a.txt")));
+        EXPECT_EQ(form->Files(), QStringList{tree("docs/a.txt")});
+        EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+    }
+
+    // Any other name is looked up on the volume's threads while the form
+    // waits with its input off and says what it is checking.
+    openListed(OpenSaveBit(osoFileMustExist));
+    tree.createFile(QStringLiteral("docs/late.txt"), "l");
+    {
+        VolumeHold server(share);
+        bool sawWait = false;
+        QTimer::singleShot(100, form.get(), [&] {
+            sawWait = form->IsChecking() && !form->FileNameEdit()->isEnabled() && !form->OpenButton()->isEnabled()
+                      && form->CancelButton()->isEnabled()
+                      && form->StatusLine()->text() == QStringLiteral("Checking late.txt\u2026");
+            server.Release();
+        });
+        EXPECT_TRUE(pressOk(QStringLiteral("late.txt")));
+        EXPECT_TRUE(sawWait);
+        EXPECT_EQ(form->Files(), QStringList{tree("docs/late.txt")});
+    }
+
+    // A server that does not answer is named; the form stays, name kept.
+    openListed(OpenSaveBit(osoFileMustExist));
+    {
+        VolumeHold server(share);
+        form->SetServerWaitMs(300);
+        EXPECT_FALSE(pressOk(QStringLiteral("other.txt")));
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_EQ(messages.first(), QStringLiteral("The server holding %1 does not answer.").arg(share));
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_EQ(form->FileNameEdit()->text(), QStringLiteral("other.txt"));
+        EXPECT_TRUE(form->FileNameEdit()->isEnabled());
+        EXPECT_FALSE(form->IsChecking());
+
+        // Cancel ends the wait and the dialog at once.
+        form->SetServerWaitMs(kTimeoutMs * 2);
+        QElapsedTimer clock;
+        clock.start();
+        QTimer::singleShot(100, form.get(), [&] { form->CancelButton()->click(); });
+        EXPECT_FALSE(pressOk(QStringLiteral("other.txt")));
+        EXPECT_LT(clock.elapsed(), kTimeoutMs);
+        EXPECT_FALSE(form->isVisible());
+        EXPECT_EQ(form->result(), QDialog::Rejected);
+    }
 }

@@ -234,3 +234,93 @@ TEST_F(TreeTest, KeysRunVerbsOnTheSelectedNode)
     EXPECT_FALSE(press(Qt::Key_F5)) << "keys go to the editor while editing";
     EXPECT_FALSE(press(Qt::Key_X));
 }
+
+TEST_F(TreeTest, AFolderOnASlowVolumeIsListedInTheBackground)
+{
+    const QString base = tree(QStringLiteral("base"));
+    qputenv("VANTREL_SLOW_VOLUMES", base.toUtf8());
+    auto childTexts = [](framework::TreeNode* node) {
+        QStringList texts;
+        for (int i = 0; i < node->count(); ++i)
+            texts << node->child(i)->text();
+        return texts;
+    };
+    TVtShellTreeNode* root = nullptr;
+    {
+        VolumeHold server(base);
+        fillAt(base);
+        root = shellTree->RootNode();
+        EXPECT_TRUE(root->IsLoading());
+        EXPECT_EQ(root->count(), 0) << "nothing is read on this thread";
+        EXPECT_EQ(root->text(), TVtCustomShellTree::LoadingCaption(QStringLiteral("base")));
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !root->IsLoading(); }, kTimeoutMs));
+    EXPECT_EQ(childTexts(root), (QStringList{"a", "b", "hidden"}));
+    EXPECT_EQ(root->text(), QStringLiteral("base"));
+    EXPECT_TRUE(root->Loaded());
+
+    // Closing a node while it is listed drops the listing; reopened, it is
+    // listed again.
+    TVtShellTreeNode* a = childNamed(root, QStringLiteral("a"));
+    {
+        VolumeHold server(base);
+        EXPECT_TRUE(shellTree->expand(a));
+        EXPECT_TRUE(a->IsLoading());
+        shellTree->collapse(a);
+        EXPECT_FALSE(a->IsLoading());
+        EXPECT_EQ(a->text(), QStringLiteral("a"));
+    }
+    QTest::qWait(200);
+    EXPECT_EQ(a->count(), 0) << "nothing arrives after closing";
+    EXPECT_FALSE(a->Loaded());
+    shellTree->expand(a);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return a->Loaded(); }, kTimeoutMs));
+    EXPECT_EQ(childTexts(a), QStringList{"deep"});
+    // An empty folder loses its button once listed.
+    TVtShellTreeNode* b = childNamed(root, QStringLiteral("b"));
+    shellTree->expand(b);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return b->Loaded(); }, kTimeoutMs));
+    EXPECT_FALSE(b->hasChildren());
+
+    // A refresh reads the loaded folders again in the background and merges.
+    tree.createDir(QStringLiteral("base/c"));
+    ASSERT_TRUE(QDir(tree(QStringLiteral("base/a/deep"))).removeRecursively());
+    {
+        VolumeHold server(base);
+        shellTree->RefreshTree();
+        EXPECT_EQ(childTexts(root), (QStringList{"a", "b", "hidden"})) << "nothing is read on this thread";
+        EXPECT_EQ(childTexts(a), QStringList{"deep"});
+        EXPECT_EQ(root->text(), QStringLiteral("base")) << "a refresh in the background says nothing";
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return childTexts(root).size() == 4 && a->count() == 0; }, kTimeoutMs));
+    EXPECT_EQ(childTexts(root), (QStringList{"a", "b", "c", "hidden"}));
+
+    // The dialog closing (StopLoading) and a refill drop what is being read.
+    TVtShellTreeNode* hidden = childNamed(root, QStringLiteral("hidden"));
+    {
+        VolumeHold server(base);
+        shellTree->expand(hidden);
+        EXPECT_TRUE(hidden->IsLoading());
+        shellTree->StopLoading();
+        EXPECT_FALSE(hidden->IsLoading());
+        EXPECT_EQ(hidden->text(), QStringLiteral("hidden"));
+        shellTree->FillTree();
+        EXPECT_TRUE(shellTree->RootNode()->IsLoading());
+    }
+    QTest::qWait(200);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shellTree->RootNode()->Loaded(); }, kTimeoutMs));
+    EXPECT_EQ(childTexts(shellTree->RootNode()), (QStringList{"a", "b", "c", "hidden"}));
+
+    // A folder that cannot be read keeps its button, closed, to be read
+    // again when next opened.
+    shellTree->SetOptions(shellTree->Options() & ~stoDynamicRefresh);
+    TVtShellTreeNode* c = childNamed(shellTree->RootNode(), QStringLiteral("c"));
+    ASSERT_TRUE(QDir(tree(QStringLiteral("base/c"))).removeRecursively());
+    shellTree->expand(c);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !c->IsLoading(); }, kTimeoutMs));
+    EXPECT_FALSE(c->Loaded());
+    EXPECT_TRUE(c->hasChildren());
+    EXPECT_FALSE(c->isExpanded());
+    EXPECT_EQ(c->text(), QStringLiteral("c"));
+    qunsetenv("VANTREL_SLOW_VOLUMES");
+}
