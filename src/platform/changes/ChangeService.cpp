@@ -3,6 +3,7 @@
 #include "platform/changes/ChangeService.h"
 
 #include "platform/changes/ChangeServiceCore_p.h"
+#include "platform/namespace/ItemPayload.h"
 #include "platform/posix/FileNameCodec.h"
 #include "platform/posix/MountTable.h"
 
@@ -169,6 +170,15 @@ void ChangeService::announce(std::uint32_t event, const QString& path1, const QS
     const bool isFolder = (event & (shcne::MKDIR | shcne::RMDIR | shcne::RENAMEFOLDER | shcne::UPDATEDIR))
                           || (::stat(existing.constData(), &st) == 0 && S_ISDIR(st.st_mode));
     d->deliver(event & ~shcne::INTERRUPT, p1, p2, isFolder, event & shcne::UPDATEDIR);
+}
+
+void ChangeService::announceTrashUpdate()
+{
+    auto report = std::make_shared<ChangeReport>();
+    report->event = shcne::UPDATEDIR;
+    report->item1 = makeKindItem(ItemKind::Trash);
+    std::lock_guard<std::mutex> guard(d->lock);
+    d->deliverToFolderlessLocked(report);
 }
 
 }  // namespace platform

@@ -61,6 +61,13 @@ public:
     // registration; any thread. For UPDATEIMAGE, path1 is the image index.
     void announce(std::uint32_t event, const QString& path1, const QString& path2);
 
+    // The Trash's content changed where no watch sees it (the trash folders
+    // of slow volumes, read in the background): every registration without
+    // a folder (the Trash, the Computer and the other virtual folders are
+    // watched that way) hears an UPDATEDIR whose list is the Trash. Any
+    // thread; no file-system access.
+    void announceTrashUpdate();
+
     ~ChangeService();
 
 private:

@@ -161,6 +161,20 @@ void ChangeServiceCore::deliverLocked(const ChangeReportPtr& report, const QByte
     }
 }
 
+void ChangeServiceCore::deliverToFolderlessLocked(const ChangeReportPtr& report)
+{
+    for (auto& [id, reg] : registrations) {
+        if (!reg.root.isEmpty() || !(reg.events & report->event))
+            continue;
+        ChangeCallback callback = reg.callback;
+        auto alive = reg.alive;
+        reg.relay->post([alive, callback, report] {
+            if (alive->load())
+                callback(report);
+        });
+    }
+}
+
 void ChangeServiceCore::deliver(std::uint32_t event, const QByteArray& path1, const QByteArray& path2,
                                   bool isFolder, bool folderItself, qint64 value)
 {

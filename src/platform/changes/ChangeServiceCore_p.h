@@ -70,6 +70,8 @@ public:
     bool matchesLocked(const Registration& reg, std::uint32_t event, const QByteArray& path1, bool folderItself) const;
     // Posts `report` to every registration that wants it.
     void deliverLocked(const ChangeReportPtr& report, const QByteArray& path1, bool folderItself);
+    // Posts `report` to the registrations without a folder that want its kind.
+    void deliverToFolderlessLocked(const ChangeReportPtr& report);
 
     void watchLoop(int ifd, int wfd);
     void handleBatch(const std::vector<RawChange>& batch);

@@ -1,12 +1,14 @@
 #include "platform/fileops/FileOperationRunner.h"
 
+#include "platform/base/CrossThreadRelay.h"
 #include "platform/base/ReplaceableService.h"
 #include "platform/fileops/FileOperationAnnouncement.h"
-#include "platform/fileops/FileOperationEngineJob.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QThread>
+
+#include <thread>
 
 namespace platform {
 
@@ -37,27 +39,34 @@ std::shared_ptr<FileOperationRunner> setFileOperationRunner(std::shared_ptr<File
 
 FileOperationResult BackgroundFileOperationRunner::run(QWidget*, const FileOperationRequest& request)
 {
-    const FileOperationAnnouncement announcement(request);
     AutomaticAnswers answers;
-    FileOperationResult result;
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app || QThread::currentThread() != app->thread()) {
-        // No event loop to keep alive: the caller's thread does the work.
+    // The announcement reads its facts where the work runs: a source on a
+    // slow volume is never stated on the user-interface thread.
+    const auto work = [&answers, &request] {
+        const FileOperationAnnouncement announcement(request);
         FileOperationEngine engine(answers);
-        result = engine.run(request);
-    } else {
-        QEventLoop loop;
-        bool finished = false;
-        FileOperationJob job(answers, &loop, [&](const FileOperationResult& r) {
-            result = r;
+        const FileOperationResult result = engine.run(request);
+        announcement.announce(result);
+        return result;
+    };
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread())
+        return work();  // no event loop to keep alive: the caller's thread does the work
+    QEventLoop loop;
+    CrossThreadRelay relay;
+    bool finished = false;
+    FileOperationResult result;
+    std::thread worker([&] {
+        const FileOperationResult done = work();
+        relay.post([&, done] {
+            result = done;
             finished = true;
             loop.quit();
         });
-        job.start(request);
-        while (!finished)
-            loop.exec();
-    }
-    announcement.announce(result);
+    });
+    while (!finished)
+        loop.exec();
+    worker.join();
     return result;
 }
 

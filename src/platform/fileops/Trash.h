@@ -33,10 +33,24 @@ struct TrashEntryInfo {
 
 // ---- reading --------------------------------------------------------------
 
-// The trash folders that exist, home trash first. Volumes of slow types
-// (network file systems, FUSE) are not looked at: their trash folders are
-// not listed here.
+// The trash folders that exist, home trash first. Slow volumes (what
+// MountTable::slowVolumeOf calls slow) are not looked at: their trash
+// folders are not listed here but read on their own threads
+// (SlowVolumeTrash.h), so that this list never waits on a server.
 QList<TrashFolderLocation> trashLocations();
+
+// A slow volume whose trash folders the Trash shows, and where they may be.
+struct SlowTrashVolume {
+    QString volume;                // as MountTable::slowVolumeOf names it
+    QList<QByteArray> topDirs;     // each may hold .Trash/$uid and .Trash-$uid
+    TrashFolderLocation homeTrash; // set when the home trash lies on this volume
+};
+// The slow volumes, from the mount table and VANTREL_SLOW_VOLUMES alone:
+// no file-system access, so it may be asked on the user-interface thread.
+QList<SlowTrashVolume> slowTrashVolumes();
+// The trash folders of `volume` that exist, by the rules of trashLocations.
+// Blocks on that volume: only on its own threads.
+QList<TrashFolderLocation> trashFoldersOf(const SlowTrashVolume& volume);
 // The trash folder of an entry path (".../files/NAME"); empty when the path
 // does not have that shape.
 QByteArray trashDirOfEntry(const QByteArray& entryPath);

@@ -10,6 +10,8 @@
 
 #include <QStandardPaths>
 
+#include <algorithm>
+
 #include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -113,30 +115,86 @@ QByteArray topDirOf(const QByteArray& path, dev_t device)
 
 }  // namespace
 
+namespace {
+
+bool isSlowPath(const QByteArray& path)
+{
+    return !MountTable::slowVolumeOf(decodeFileName(path)).isEmpty();
+}
+
+// The trash folders of the top folder `top` that exist (a shared .Trash
+// only when it is a real sticky folder), leaving out the home trash.
+void appendTrashFoldersOf(const QByteArray& top, const QByteArray& home, QList<TrashFolderLocation>& locations)
+{
+    const QByteArray uid = uidName();
+    struct stat st;
+    const QByteArray shared = posix::joinPath(top, ".Trash");
+    if (isRealDirectory(shared, &st) && (st.st_mode & S_ISVTX)) {
+        const QByteArray own = shared + "/" + uid;
+        if (own != home && isRealDirectory(own + "/files"))
+            locations.append({own, top});
+    }
+    const QByteArray single = posix::joinPath(top, ".Trash-" + uid);
+    if (single != home && isRealDirectory(single + "/files"))
+        locations.append({single, top});
+}
+
+}  // namespace
+
 QList<TrashFolderLocation> trashLocations()
 {
     QList<TrashFolderLocation> locations;
     const QByteArray home = trash::homeTrashDir();
-    if (isRealDirectory(home + "/files"))
+    // Looking into a slow volume may wait as long as its server does: the
+    // trash of one volume never waits on another. Slow volumes are read on
+    // their own threads (slowTrashVolumes, SlowVolumeTrash), by the same
+    // test as every other folder of the program.
+    if (!isSlowPath(home) && isRealDirectory(home + "/files"))
         locations.append({home, volumeRootOf(home)});
-    const QByteArray uid = uidName();
     for (const Mount& mount : computerVolumes()) {
-        // Looking into a network volume may wait as long as its server
-        // does: the trash of one volume never waits on another.
-        if (MountTable::isSlowFsType(mount.fsType))
-            continue;
         const QByteArray top = encodeFileName(mount.mountPoint);
-        struct stat st;
-        const QByteArray shared = posix::joinPath(top, ".Trash");
-        if (isRealDirectory(shared, &st) && (st.st_mode & S_ISVTX)) {
-            const QByteArray own = shared + "/" + uid;
-            if (own != home && isRealDirectory(own + "/files"))
-                locations.append({own, top});
-        }
-        const QByteArray single = posix::joinPath(top, ".Trash-" + uid);
-        if (single != home && isRealDirectory(single + "/files"))
-            locations.append({single, top});
+        if (!isSlowPath(top))
+            appendTrashFoldersOf(top, home, locations);
     }
+    return locations;
+}
+
+QList<SlowTrashVolume> slowTrashVolumes()
+{
+    QList<SlowTrashVolume> volumes;
+    const auto add = [&volumes](const QString& volume, const TrashFolderLocation& location) {
+        auto it = std::find_if(volumes.begin(), volumes.end(), [&](const SlowTrashVolume& v) { return v.volume == volume; });
+        if (it == volumes.end())
+            it = volumes.insert(volumes.end(), SlowTrashVolume{volume, {}, {}});
+        if (location.trashDir.isEmpty()) {
+            if (!it->topDirs.contains(location.topDir))
+                it->topDirs.append(location.topDir);
+        }
+        else
+            it->homeTrash = location;
+    };
+    const QByteArray home = trash::homeTrashDir();
+    if (const QString volume = MountTable::slowVolumeOf(decodeFileName(home)); !volume.isEmpty())
+        add(volume, {home, volumeRootOf(home)});
+    for (const QString& named : MountTable::namedSlowVolumes())
+        add(named, {{}, encodeFileName(named)});
+    for (const Mount& mount : computerVolumes()) {
+        // A mount inside a folder named slow is read on that folder's threads.
+        const QString volume = MountTable::slowVolumeOf(mount.mountPoint);
+        if (!volume.isEmpty())
+            add(volume, {{}, encodeFileName(mount.mountPoint)});
+    }
+    return volumes;
+}
+
+QList<TrashFolderLocation> trashFoldersOf(const SlowTrashVolume& volume)
+{
+    QList<TrashFolderLocation> locations;
+    const QByteArray home = trash::homeTrashDir();
+    if (!volume.homeTrash.trashDir.isEmpty() && isRealDirectory(volume.homeTrash.trashDir + "/files"))
+        locations.append(volume.homeTrash);
+    for (const QByteArray& top : volume.topDirs)
+        appendTrashFoldersOf(top, home, locations);
     return locations;
 }
 

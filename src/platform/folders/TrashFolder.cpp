@@ -1,11 +1,13 @@
 #include "platform/folders/TrashFolder.h"
 
+#include "platform/fileops/SlowVolumeTrash.h"
 #include "platform/fileops/Trash.h"
 #include "platform/filetypes/FileTypes.h"
 #include "platform/namespace/DetailsColumns.h"
 #include "platform/namespace/ItemPayload.h"
 #include "platform/posix/DirectoryReader.h"
 #include "platform/posix/FileNameCodec.h"
+#include "platform/posix/MountTable.h"
 #include "platform/posix/PosixPath.h"
 #include "platform/text/DateText.h"
 #include "platform/text/TextServices.h"
@@ -27,10 +29,50 @@ QByteArray entryPathOf(const ItemIdList* item)
     return path;
 }
 
+// An entry on a slow volume is never stated or read here: what is known of
+// it comes from the background read of its volume (SlowVolumeTrash).
+bool isSlowEntry(const QByteArray& path)
+{
+    return !MountTable::slowVolumeOf(decodeFileName(path)).isEmpty();
+}
+
+// The facts of an entry: for a slow one what its volume's read saw (false
+// when it saw none), else from the disk.
+struct EntryFacts {
+    bool isFolder = false;
+    qint64 size = -1;
+};
+
+bool factsOf(const QByteArray& path, EntryFacts& facts)
+{
+    if (isSlowEntry(path)) {
+        SlowTrashEntry known;
+        if (!SlowVolumeTrash::instance().find(path, known))
+            return false;
+        facts = {known.isFolder, known.size};
+        return true;
+    }
+    struct stat st;
+    if (posix::statPath(path, st, false) != 0)
+        return false;
+    facts.isFolder = S_ISDIR(st.st_mode);
+    facts.size = facts.isFolder ? -1 : qint64(st.st_size);
+    return true;
+}
+
+TrashEntryInfo infoOf(const QByteArray& path)
+{
+    if (!isSlowEntry(path))
+        return readTrashInfo(path);
+    SlowTrashEntry known;
+    SlowVolumeTrash::instance().find(path, known);
+    return known.info;
+}
+
 bool isFolderEntry(const QByteArray& path)
 {
-    struct stat st;
-    return posix::statPath(path, st, false) == 0 && S_ISDIR(st.st_mode);
+    EntryFacts facts;
+    return factsOf(path, facts) && facts.isFolder;
 }
 
 }  // namespace
@@ -43,9 +85,9 @@ int TrashFolder::parseDisplayName(const QString& name, IdListPtr& result)
     const QByteArray raw = encodeFileName(name);
     if (trashDirOfEntry(raw).isEmpty())
         return EINVAL;
-    struct stat st;
-    if (const int error = posix::statPath(raw, st, false))
-        return error;
+    EntryFacts facts;
+    if (!factsOf(raw, facts))
+        return ENOENT;
     result = makePathItem(ItemKind::TrashEntry, raw);
     return result ? 0 : ENOMEM;
 }
@@ -68,6 +110,11 @@ int TrashFolder::enumObjects(std::uint32_t flags, RefPtr<IdListEnumerator>& resu
                     items.push_back(std::move(item));
             }
         }
+        // Slow volumes as last read; what their reads bring later reaches
+        // the views as an update of the Trash.
+        for (const SlowTrashEntry& entry : SlowVolumeTrash::instance().entries())
+            if (IdListPtr item = makePathItem(ItemKind::TrashEntry, entry.entryPath))
+                items.push_back(std::move(item));
     }
     result = RefPtr<IdListEnumerator>(new ListEnumerator(std::move(items)));
     return 0;
@@ -79,8 +126,8 @@ std::uint32_t TrashFolder::attributesOf(const ItemIdList* child, std::uint32_t m
     if (path.isEmpty())
         return 0;
     if (mask & SFGAO_VALIDATE) {
-        struct stat st;
-        if (posix::statPath(path, st, false) != 0)
+        EntryFacts facts;
+        if (!factsOf(path, facts))
             return 0;
     }
     return SFGAO_CANDELETE | SFGAO_CANCOPY | SFGAO_CANMOVE | SFGAO_HASPROPSHEET;
@@ -95,7 +142,7 @@ int TrashFolder::displayNameOf(const ItemIdList* child, std::uint32_t flags, Str
         result.text = decodeFileName(path);
         return 0;
     }
-    const TrashEntryInfo info = readTrashInfo(path);
+    const TrashEntryInfo info = infoOf(path);
     if (!info.originalPath.isEmpty())
         result.text = decodeFileName(posix::lastComponent(encodeFileName(info.originalPath)));
     else
@@ -164,20 +211,20 @@ int TrashFolder::detailsEx(const ItemIdList* child, const ColumnId& id, QVariant
         return 0;
     }
     case tcOriginalLocation: {
-        const TrashEntryInfo info = readTrashInfo(path);
+        const TrashEntryInfo info = infoOf(path);
         result = info.originalPath.isEmpty()
                      ? QString()
                      : decodeFileName(posix::parentPath(encodeFileName(info.originalPath)));
         return 0;
     }
     case tcDateDeleted:
-        result = readTrashInfo(path).deletionDate;
+        result = infoOf(path).deletionDate;
         return 0;
     case tcSize: {
-        struct stat st;
-        if (const int error = posix::statPath(path, st, false))
-            return error;
-        result = S_ISDIR(st.st_mode) ? QVariant() : QVariant(qint64(st.st_size));
+        EntryFacts facts;
+        if (!factsOf(path, facts))
+            return ENOENT;
+        result = facts.isFolder || facts.size < 0 ? QVariant() : QVariant(facts.size);
         return 0;
     }
     case tcType:

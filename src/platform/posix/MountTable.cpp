@@ -270,14 +270,25 @@ qint64 MountTable::firstReplyOf(const QString& path)
     return mount ? volumes.firstReply.value(mount->mountPoint, -1) : -1;
 }
 
+QStringList MountTable::namedSlowVolumes()
+{
+    QStringList volumes;
+    const QString named = qEnvironmentVariable("VANTREL_SLOW_VOLUMES");
+    for (const QString& volume : named.split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
+        const QString clean = cleanAbsolute(volume);
+        if (!clean.isEmpty() && !volumes.contains(clean))
+            volumes.append(clean);
+    }
+    return volumes;
+}
+
 QString MountTable::slowVolumeOf(const QString& path)
 {
-    const QString named = qEnvironmentVariable("VANTREL_SLOW_VOLUMES");
+    const QStringList named = namedSlowVolumes();
     if (!named.isEmpty()) {
         const QString clean = cleanAbsolute(path);
-        for (QString volume : named.split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
-            volume = cleanAbsolute(volume);
-            if (!clean.isEmpty() && !volume.isEmpty() && (clean == volume || isUnder(clean, volume)))
+        for (const QString& volume : named) {
+            if (!clean.isEmpty() && (clean == volume || isUnder(clean, volume)))
                 return volume;
         }
     }

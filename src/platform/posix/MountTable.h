@@ -69,6 +69,8 @@ public:
     // stick, a FUSE file system we do not know) and for tests. No
     // file-system access: it is safe to ask on the user-interface thread.
     static QString slowVolumeOf(const QString& path);
+    // The folders named in VANTREL_SLOW_VOLUMES, cleaned, in their order.
+    static QStringList namedSlowVolumes();
     // The time the first listing on the volume holding `path` took to give
     // its first entry. A local volume that answered that slowly (a disk
     // spun down, a failing stick) counts as slow from then on; a slow

@@ -3,9 +3,12 @@
 #include "platform/changes/ChangeService.h"
 #include "platform/fileops/FileOperationEngine.h"
 #include "platform/fileops/FileOperationRunner.h"
+#include "platform/fileops/SlowVolumeTrash.h"
 #include "platform/fileops/Trash.h"
 #include "platform/posix/FileNameCodec.h"
+#include "platform/posix/MountTable.h"
 #include "platform/posix/PosixPath.h"
+#include "platform/posix/VolumeWorkers.h"
 
 #include <cerrno>
 #include <sys/stat.h>
@@ -47,40 +50,86 @@ int TrashContextMenu::runVerb(const MenuVerb& verb, const InvokeCommandInfo& inf
     }
 }
 
+namespace {
+
+QString slowVolumeOfEntry(const QByteArray& entryPath)
+{
+    return MountTable::slowVolumeOf(decodeFileName(entryPath));
+}
+
+// Restores one entry and tells the views; blocks on the entry's volume.
+int restoreOne(const QByteArray& entryPath)
+{
+    const QString original = readTrashInfo(entryPath).originalPath;
+    struct stat st;
+    const bool folder = posix::statPath(entryPath, st, false) == 0 && S_ISDIR(st.st_mode);
+    if (const int error = restoreFromTrash(entryPath))
+        return error;
+    announceChange(folder ? shcne::RMDIR : shcne::DELETE, decodeFileName(entryPath));
+    announceChange(folder ? shcne::MKDIR : shcne::CREATE, original);
+    return 0;
+}
+
+}  // namespace
+
 int TrashContextMenu::restore()
 {
     int firstError = 0;
     for (const UIObjectTarget& target : m_targets) {
-        const QString original = readTrashInfo(target.path).originalPath;
-        struct stat st;
-        const bool folder = posix::statPath(target.path, st, false) == 0 && S_ISDIR(st.st_mode);
-        const int error = restoreFromTrash(target.path);
-        if (error) {
-            if (!firstError)
-                firstError = error;
+        const QString volume = slowVolumeOfEntry(target.path);
+        if (!volume.isEmpty()) {
+            // On the volume's own threads: the menu returns at once, and a
+            // server that does not answer holds up only its own entries. An
+            // entry that could not go back stays in the Trash.
+            VolumeWorkers::post(volume, [path = target.path] {
+                if (restoreOne(path) == 0)
+                    SlowVolumeTrash::instance().forget(path);
+            });
             continue;
         }
-        announceChange(folder ? shcne::RMDIR : shcne::DELETE, decodeFileName(target.path));
-        announceChange(folder ? shcne::MKDIR : shcne::CREATE, original);
+        if (const int error = restoreOne(target.path); error && !firstError)
+            firstError = error;
     }
     return firstError;
 }
 
 int TrashContextMenu::erase(QWidget* owner)
 {
-    FileOperationRequest request;
-    request.kind = FileOperationKind::Delete;
-    request.flags.literalNames = true;
+    // Local entries go first, in a run of their own: emptying the Trash
+    // never waits on a dead server for what lies on this machine.
+    FileOperationRequest local, slow;
+    local.kind = slow.kind = FileOperationKind::Delete;
+    local.flags.literalNames = slow.flags.literalNames = true;
     for (const UIObjectTarget& target : m_targets)
-        request.sources << decodeFileName(target.path);
-    const FileOperationResult result = fileOperationRunner()->run(owner, request);
-    // An entry that is gone takes its info file with it; one that stayed
-    // (skipped, failed) keeps it, which forgetTrashEntry checks itself.
-    for (const UIObjectTarget& target : m_targets)
-        forgetTrashEntry(target.path);
-    if (result.resultCode == 0 && result.aborted)
+        (slowVolumeOfEntry(target.path).isEmpty() ? local : slow).sources << decodeFileName(target.path);
+    int resultCode = 0;
+    bool aborted = false;
+    for (const FileOperationRequest* request : {&local, &slow}) {
+        if (request->sources.isEmpty() || aborted)
+            continue;
+        const FileOperationResult result = fileOperationRunner()->run(owner, *request);
+        if (!resultCode)
+            resultCode = result.resultCode;
+        aborted = result.aborted;
+        // An entry that is gone takes its info file with it; one that stayed
+        // (skipped, failed) keeps it, which forgetTrashEntry checks itself.
+        // On a slow volume that check runs on the volume's threads.
+        for (const QString& source : request->sources) {
+            const QByteArray path = encodeFileName(source);
+            const QString volume = slowVolumeOfEntry(path);
+            if (volume.isEmpty()) {
+                forgetTrashEntry(path);
+                continue;
+            }
+            VolumeWorkers::post(volume, [path] {
+                if (forgetTrashEntry(path) != EEXIST)
+                    SlowVolumeTrash::instance().forget(path);
+            });
+        }
+    }
+    if (resultCode == 0 && aborted)
         return ECANCELED;
-    return result.resultCode;
+    return resultCode;
 }
 
 }  // namespace platform

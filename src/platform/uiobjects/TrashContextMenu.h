@@ -5,6 +5,10 @@
 
 // The context menu of Trash entries: restore ("undelete", the default),
 // delete for good ("delete") and properties.
+// Threads: the user-interface thread. Entries on slow volumes are never
+// touched here: they are restored on their volume's threads (the verb
+// returns before they are back) and deleted through the file-operation
+// runner after the local entries, which never wait for them.
 namespace platform {
 
 class TrashContextMenu final : public VerbContextMenu {
