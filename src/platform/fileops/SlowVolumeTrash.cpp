@@ -2,8 +2,7 @@
 #include "platform/fileops/SlowVolumeTrash.h"
 
 #include "platform/changes/ChangeService.h"
-#include "platform/posix/DirectoryReader.h"
-#include "platform/posix/PosixPath.h"
+#include "platform/fileops/SlowTrashRead_p.h"
 #include "platform/posix/VolumeWorkers.h"
 
 #include <QHash>
@@ -11,7 +10,6 @@
 #include <algorithm>
 #include <chrono>
 #include <mutex>
-#include <sys/stat.h>
 
 namespace platform {
 
@@ -21,30 +19,6 @@ qint64 steadyMilliseconds()
 {
     using namespace std::chrono;
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
-// Blocks on the volume: its own threads only.
-std::vector<SlowTrashEntry> readTrashFolders(const SlowTrashVolume& volume)
-{
-    std::vector<SlowTrashEntry> found;
-    for (const TrashFolderLocation& location : trashFoldersOf(volume)) {
-        const QByteArray files = location.trashDir + "/files";
-        DirectoryReader dir(files);
-        while (const DirectoryEntry* entry = dir.next()) {
-            SlowTrashEntry item;
-            item.entryPath = files + "/" + entry->nameBytes();
-            struct stat st;
-            if (posix::statPath(item.entryPath, st, false) == 0) {
-                item.isFolder = S_ISDIR(st.st_mode);
-                item.size = item.isFolder ? -1 : qint64(st.st_size);
-            }
-            item.info = readTrashInfo(item.entryPath);
-            found.push_back(std::move(item));
-        }
-    }
-    std::sort(found.begin(), found.end(),
-              [](const SlowTrashEntry& a, const SlowTrashEntry& b) { return a.entryPath < b.entryPath; });
-    return found;
 }
 
 }  // namespace
@@ -114,13 +88,17 @@ void SlowVolumeTrash::read(const SlowTrashVolume& volume, quint64 generation)
     }
     if (hook)
         hook(volume.volume);
-    std::vector<SlowTrashEntry> found = readTrashFolders(volume);
+    std::vector<SlowTrashEntry> found;
+    const bool whole = trash::readSlowTrashFolders(volume, found);
     bool changed = false;
     {
         std::lock_guard guard(d->lock);
         if (generation != d->generation)
             return;
         State::Volume& state = d->volumes[volume.volume];
+        // A read that was cut short keeps what was known.
+        if (!whole)
+            found = state.entries;
         changed = state.entries != found;
         state.entries = std::move(found);
         state.reading = false;

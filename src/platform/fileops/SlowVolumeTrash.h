@@ -13,8 +13,8 @@
 // FUSE mounts, folders named in VANTREL_SLOW_VOLUMES). The Trash shows
 // them beside the local trash folders without asking a server anything on
 // the caller's thread: each volume's trash is read in the background on
-// that volume's own threads (VolumeWorkers), at most once every
-// kRereadMs, and a read that brings a change tells the shown Trash views
+// that volume's own threads (VolumeWorkers), through a child process
+// (SlowTrashRead_p.h), at most once every kRereadMs, and a read that brings a change tells the shown Trash views
 // through the change service. A volume whose server stopped answering keeps
 // its last known entries and holds up nothing else: its read simply never
 // ends, and no second one is started behind it.

@@ -48,9 +48,15 @@ struct SlowTrashVolume {
 // The slow volumes, from the mount table and VANTREL_SLOW_VOLUMES alone:
 // no file-system access, so it may be asked on the user-interface thread.
 QList<SlowTrashVolume> slowTrashVolumes();
-// The trash folders of `volume` that exist, by the rules of trashLocations.
-// Blocks on that volume: only on its own threads.
-QList<TrashFolderLocation> trashFoldersOf(const SlowTrashVolume& volume);
+// Where trash folders of `volume` may be, from the paths alone. A
+// candidate counts only when its trashDir and trashDir/files are real
+// folders and, when `stickyParent` is set, that is a real sticky folder
+// (the rules of trashLocations).
+struct TrashFolderCandidate {
+    TrashFolderLocation location;
+    QByteArray stickyParent;
+};
+QList<TrashFolderCandidate> trashFolderCandidates(const SlowTrashVolume& volume);
 // The trash folder of an entry path (".../files/NAME"); empty when the path
 // does not have that shape.
 QByteArray trashDirOfEntry(const QByteArray& entryPath);

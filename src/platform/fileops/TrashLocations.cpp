@@ -187,15 +187,22 @@ QList<SlowTrashVolume> slowTrashVolumes()
     return volumes;
 }
 
-QList<TrashFolderLocation> trashFoldersOf(const SlowTrashVolume& volume)
+QList<TrashFolderCandidate> trashFolderCandidates(const SlowTrashVolume& volume)
 {
-    QList<TrashFolderLocation> locations;
+    QList<TrashFolderCandidate> candidates;
     const QByteArray home = trash::homeTrashDir();
-    if (!volume.homeTrash.trashDir.isEmpty() && isRealDirectory(volume.homeTrash.trashDir + "/files"))
-        locations.append(volume.homeTrash);
-    for (const QByteArray& top : volume.topDirs)
-        appendTrashFoldersOf(top, home, locations);
-    return locations;
+    if (!volume.homeTrash.trashDir.isEmpty())
+        candidates.append({volume.homeTrash, {}});
+    const QByteArray uid = uidName();
+    for (const QByteArray& top : volume.topDirs) {
+        const QByteArray shared = posix::joinPath(top, ".Trash");
+        for (const TrashFolderCandidate& candidate :
+             {TrashFolderCandidate{{shared + "/" + uid, top}, shared},
+              TrashFolderCandidate{{posix::joinPath(top, ".Trash-" + uid), top}, {}}})
+            if (candidate.location.trashDir != home)
+                candidates.append(candidate);
+    }
+    return candidates;
 }
 
 QByteArray trashDirOfEntry(const QByteArray& entryPath)
