@@ -29,7 +29,9 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace platform;
@@ -290,4 +292,50 @@ TEST_F(SlowTrash, RestoreAndDeleteOfSlowEntriesRunOffTheCallersThread)
     EXPECT_EQ(restored.readAll(), "abc");
     EXPECT_FALSE(QFile::exists(trashDir + "/info/plan.txt.trashinfo"));
     EXPECT_FALSE(QFile::exists(trashDir + "/info/draft.txt.trashinfo"));
+}
+
+TEST_F(SlowTrash, OnlyRealTrashFoldersOfTheVolumeAreRead)
+{
+    // Each share in turn, as the freedesktop rules have it: a shared .Trash
+    // counts only when it is a real sticky folder, and no trash folder is
+    // followed through a link (someone else could have put it there). Each
+    // share also holds a real entry, so that its read is seen to end.
+    const QString uid = QString::number(::getuid());
+    const QString elsewhere = tree.createDir("elsewhere");
+    tree.createFile("elsewhere/files/planted.txt", "x");
+    const auto sticky = [&](const QString& s, const char* name) {
+        QDir().mkpath(s + "/.Trash/" + uid + "/files/" + name);
+        ::chmod(QFile::encodeName(s + "/.Trash").constData(), 01777);
+    };
+    const auto single = [&](const QString& s, const char* name) { QDir().mkpath(s + "/.Trash-" + uid + "/files/" + name); };
+    const struct {
+        const char* name;
+        std::function<void(const QString& share)> make;
+        QStringList listed;
+    } table[] = {
+        {"sticky .Trash", [&](const QString& s) { sticky(s, "kept"); single(s, "control"); }, {"control", "kept"}},
+        {"plain .Trash", [&](const QString& s) {
+             QDir().mkpath(s + "/.Trash/" + uid + "/files/kept");
+             single(s, "control");
+         }, {"control"}},
+        {"linked .Trash-uid", [&](const QString& s) {
+             sticky(s, "control");
+             QFile::link(elsewhere, s + "/.Trash-" + uid);
+         }, {"control"}},
+        {"linked files", [&](const QString& s) {
+             sticky(s, "control");
+             QDir().mkpath(s + "/.Trash-" + uid);
+             QFile::link(elsewhere + "/files", s + "/.Trash-" + uid + "/files");
+         }, {"control"}},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.name);
+        const QString other = tree.createDir(QString::fromLatin1(row.name).replace(' ', '-'));
+        row.make(other);
+        qputenv("VANTREL_SLOW_VOLUMES", other.toUtf8());
+        SlowVolumeTrash::instance().reset();
+        names();
+        ASSERT_TRUE(waitForUpdates(trashUpdates + 1));
+        EXPECT_EQ(names(), row.listed);
+    }
 }

@@ -11,7 +11,6 @@
 #include <QStandardPaths>
 
 #include <algorithm>
-
 #include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -113,10 +112,6 @@ QByteArray topDirOf(const QByteArray& path, dev_t device)
     return top;
 }
 
-}  // namespace
-
-namespace {
-
 bool isSlowPath(const QByteArray& path)
 {
     return !MountTable::slowVolumeOf(decodeFileName(path)).isEmpty();
@@ -166,12 +161,10 @@ QList<SlowTrashVolume> slowTrashVolumes()
         auto it = std::find_if(volumes.begin(), volumes.end(), [&](const SlowTrashVolume& v) { return v.volume == volume; });
         if (it == volumes.end())
             it = volumes.insert(volumes.end(), SlowTrashVolume{volume, {}, {}});
-        if (location.trashDir.isEmpty()) {
-            if (!it->topDirs.contains(location.topDir))
-                it->topDirs.append(location.topDir);
-        }
-        else
+        if (!location.trashDir.isEmpty())
             it->homeTrash = location;
+        else if (!it->topDirs.contains(location.topDir))
+            it->topDirs.append(location.topDir);
     };
     const QByteArray home = trash::homeTrashDir();
     if (const QString volume = MountTable::slowVolumeOf(decodeFileName(home)); !volume.isEmpty())
