@@ -199,8 +199,8 @@ bool readSlowTrashFolders(const SlowTrashVolume& volume, std::vector<SlowTrashEn
         }
         const TrashFolderLocation& location = candidates[qsizetype(index)].location;
         entry.entryPath = location.trashDir + "/files/" + name;
-        if (infoSize >= 0)
-            entry.info = parseTrashInfo(info, location.topDir);
+        entry.infoText = info;
+        entry.topDir = location.topDir;
         entries.push_back(std::move(entry));
     }
     return false;

@@ -26,13 +26,19 @@ namespace platform {
 
 struct SlowTrashEntry {
     QByteArray entryPath;  // ".../files/NAME"
-    TrashEntryInfo info;
+    // The info file's text as read, and what its relative paths are
+    // relative to. It is parsed by whoever asks (info()): parsing a date
+    // consults the time zone, which is no work for the volume's threads.
+    QByteArray infoText;
+    QByteArray topDir;
     bool isFolder = false;
     qint64 size = -1;      // files only; -1 when unknown or a folder
+
+    TrashEntryInfo info() const { return parseTrashInfo(infoText, topDir); }
     bool operator==(const SlowTrashEntry& other) const
     {
-        return entryPath == other.entryPath && info.originalPath == other.info.originalPath
-               && info.deletionDate == other.info.deletionDate && isFolder == other.isFolder && size == other.size;
+        return entryPath == other.entryPath && infoText == other.infoText && topDir == other.topDir
+               && isFolder == other.isFolder && size == other.size;
     }
 };
 

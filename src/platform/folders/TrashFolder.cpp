@@ -65,8 +65,9 @@ TrashEntryInfo infoOf(const QByteArray& path)
     if (!isSlowEntry(path))
         return readTrashInfo(path);
     SlowTrashEntry known;
-    SlowVolumeTrash::instance().find(path, known);
-    return known.info;
+    if (!SlowVolumeTrash::instance().find(path, known))
+        return {};
+    return known.info();
 }
 
 bool isFolderEntry(const QByteArray& path)

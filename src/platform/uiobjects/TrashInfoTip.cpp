@@ -26,18 +26,19 @@ int TrashInfoTip::infoTip(std::uint32_t, QString& result)
     // An entry on a slow volume is described by what its volume's
     // background read saw, never by a stat that may wait on the server.
     SlowTrashEntry facts;
+    TrashEntryInfo info;
     if (!MountTable::slowVolumeOf(decodeFileName(m_entryPath)).isEmpty()) {
         if (!SlowVolumeTrash::instance().find(m_entryPath, facts))
             return ENOENT;
+        info = facts.info();
     } else {
         struct stat st;
         if (const int error = posix::statPath(m_entryPath, st, false))
             return error;
         facts.isFolder = S_ISDIR(st.st_mode);
         facts.size = qint64(st.st_size);
-        facts.info = readTrashInfo(m_entryPath);
+        info = readTrashInfo(m_entryPath);
     }
-    const TrashEntryInfo& info = facts.info;
     QStringList lines;
     if (!info.originalPath.isEmpty())
         lines << QStringLiteral("Original location: ")
