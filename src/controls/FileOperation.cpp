@@ -2,7 +2,6 @@
 
 #include "controls/FileOperationDialogs.h"
 #include "controls/FileOperationSilent.h"
-#include "platform/fileops/FileOperationAnnouncement.h"
 #include "platform/fileops/FileOperationEngineJob.h"
 
 #include <QApplication>
@@ -114,10 +113,8 @@ bool TZavFileOperation::Execute()
         questions = ownQuestions.get();
     }
 
-    // The views hear of our own changes directly, also where the kernel's
-    // watches do not reach; made now, while the sources can still be asked.
-    const platform::FileOperationAnnouncement announcement(request);
-
+    // The job announces its changes to the views itself, from its thread,
+    // also where the kernel's watches do not reach.
     QEventLoop loop;
     bool finished = false;
     platform::FileOperationResult result;
@@ -136,7 +133,6 @@ bool TZavFileOperation::Execute()
 
     m_resultCode = result.resultCode;
     m_aborted = result.aborted;
-    announcement.announce(result);
     m_running = false;
     return m_resultCode == 0;
 }

@@ -1,5 +1,7 @@
 #include "platform/fileops/FileOperationEngineJob.h"
 
+#include "platform/fileops/FileOperationAnnouncement.h"
+
 namespace platform {
 
 FileOperationJob::FileOperationJob(FileOperationQuestions& questions, QObject* context, Finished finished)
@@ -23,7 +25,11 @@ void FileOperationJob::start(const FileOperationRequest& request)
     // through a queued call that does nothing once the context is gone.
     CrossThreadRelay* relay = m_relay.get();
     m_thread = std::thread([this, request, relay] {
+        // The announcement reads its facts here too: a source on a slow
+        // volume is never stated on the user-interface thread.
+        const FileOperationAnnouncement announcement(request);
         const FileOperationResult result = m_engine.run(request);
+        announcement.announce(result);
         m_done->store(true);
         relay->post([this, result] {
             if (m_context && m_finished)

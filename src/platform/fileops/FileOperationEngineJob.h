@@ -13,8 +13,8 @@
 namespace platform {
 
 // Runs one file operation on its own thread, so the window stays
-// responsive, and hands the result to `context`'s thread (the UI thread)
-// through its event loop. The questions object is called on the job's
+// responsive, announces its changes to the views from there, and hands the
+// result to `context`'s thread (the UI thread) through its event loop. The questions object is called on the job's
 // thread. Destroying the job cancels the operation and waits for it.
 class FileOperationJob {
 public:
