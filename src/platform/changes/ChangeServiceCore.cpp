@@ -21,6 +21,18 @@ namespace {
 constexpr std::uint32_t kVolumeEvents =
     shcne::DRIVEADD | shcne::DRIVEREMOVED | shcne::MEDIAINSERTED | shcne::MEDIAREMOVED | shcne::DRIVEADDGUI;
 
+// A registration that was dropped hears nothing that was already queued for
+// it: the flag is checked on the receiving thread.
+void postTo(const ChangeServiceCore::Registration& reg, const ChangeReportPtr& report)
+{
+    ChangeCallback callback = reg.callback;
+    auto alive = reg.alive;
+    reg.relay->post([alive, callback, report] {
+        if (alive->load())
+            callback(report);
+    });
+}
+
 bool isSameOrBelow(const QByteArray& path, const QByteArray& root)
 {
     if (path == root)
@@ -150,14 +162,7 @@ void ChangeServiceCore::deliverLocked(const ChangeReportPtr& report, const QByte
         if (!matchesLocked(reg, event, path1, folderItself)
             && (path2.isEmpty() || !matchesLocked(reg, event, path2, folderItself)))
             continue;
-        // A registration that was dropped hears nothing that was already
-        // queued for it: the flag is checked on the receiving thread.
-        ChangeCallback callback = reg.callback;
-        auto alive = reg.alive;
-        reg.relay->post([alive, callback, report] {
-            if (alive->load())
-                callback(report);
-        });
+        postTo(reg, report);
     }
 }
 
@@ -166,12 +171,7 @@ void ChangeServiceCore::deliverToFolderlessLocked(const ChangeReportPtr& report)
     for (auto& [id, reg] : registrations) {
         if (!reg.root.isEmpty() || !(reg.events & report->event))
             continue;
-        ChangeCallback callback = reg.callback;
-        auto alive = reg.alive;
-        reg.relay->post([alive, callback, report] {
-            if (alive->load())
-                callback(report);
-        });
+        postTo(reg, report);
     }
 }
 
