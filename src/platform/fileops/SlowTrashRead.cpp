@@ -6,11 +6,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <climits>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,73 +24,137 @@ constexpr qint64 kInfoLimit = 64 * 1024;  // as readTrashInfo takes them
 constexpr char kEnd = 'E';                // the last record: the answer is whole
 constexpr char kEntry = 'N';
 
-// ---- the child: plain system calls, no lock another thread may hold ------
+// ---- the child: system calls only ---------------------------------------
+// The child is a copy of a many-threaded process: a lock another thread held
+// at the fork stays held, and the allocator (a sanitizer's above all) may be
+// one. So nothing here allocates: buffers are on the stack and records go
+// to the pipe as they are made.
 
-void putNumber(std::string& out, std::int64_t value)
-{
-    out.append(reinterpret_cast<const char*>(&value), sizeof value);
-}
+struct PipeWriter {
+    explicit PipeWriter(int out) : fd(out) {}
 
-void putBytes(std::string& out, const char* data, std::size_t size)
-{
-    putNumber(out, std::int64_t(size));
-    out.append(data, size);
-}
+    int fd;
+    char buffer[16384];
+    std::size_t used = 0;
 
-bool isRealFolder(const char* path, bool sticky = false)
+    void flush()
+    {
+        for (std::size_t done = 0; done < used;) {
+            const ssize_t n = ::write(fd, buffer + done, used - done);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                ::_exit(1);
+            done += std::size_t(n);
+        }
+        used = 0;
+    }
+    void put(const void* data, std::size_t size)
+    {
+        const char* bytes = static_cast<const char*>(data);
+        while (size > 0) {
+            if (used == sizeof buffer)
+                flush();
+            const std::size_t step = std::min(size, sizeof buffer - used);
+            std::memcpy(buffer + used, bytes, step);
+            used += step;
+            bytes += step;
+            size -= step;
+        }
+    }
+    void putNumber(std::int64_t value) { put(&value, sizeof value); }
+    void putBytes(const char* data, std::size_t size)
+    {
+        putNumber(std::int64_t(size));
+        put(data, size);
+    }
+};
+
+bool isRealFolderAt(int dirFd, const char* path, bool sticky = false)
 {
     struct stat st;
-    return ::fstatat(AT_FDCWD, path, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode)
+    return ::fstatat(dirFd, path, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode)
            && (!sticky || (st.st_mode & S_ISVTX));
 }
 
-void readInfo(const std::string& path, std::string& out)
+void readInfo(int infoFd, const char* name, PipeWriter& out)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    static char text[kInfoLimit];
+    char infoName[NAME_MAX + 16];
+    const std::size_t length = std::strlen(name);
+    int fd = -1;
+    if (infoFd >= 0 && length + sizeof ".trashinfo" <= sizeof infoName) {
+        std::memcpy(infoName, name, length);
+        std::memcpy(infoName + length, ".trashinfo", sizeof ".trashinfo");
+        fd = ::openat(infoFd, infoName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    }
     struct stat st;
     if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kInfoLimit) {
         if (fd >= 0)
             ::close(fd);
-        putNumber(out, -1);
+        out.putNumber(-1);
         return;
     }
-    std::string text;
-    char block[4096];
-    ssize_t n;
-    while (std::int64_t(text.size()) <= kInfoLimit && ((n = ::read(fd, block, sizeof block)) > 0 || (n < 0 && errno == EINTR)))
-        if (n > 0)
-            text.append(block, std::size_t(n));
+    std::size_t size = 0;
+    while (size < sizeof text) {
+        const ssize_t n = ::read(fd, text + size, sizeof text - size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        size += std::size_t(n);
+    }
     ::close(fd);
-    putBytes(out, text.data(), std::min<std::size_t>(text.size(), kInfoLimit));
+    out.putBytes(text, size);
 }
 
-void readCandidate(std::int64_t index, const std::string& trashDir, const std::string& stickyParent, std::string& out)
+void readCandidate(std::int64_t index, const std::string& trashDir, const std::string& stickyParent, PipeWriter& out)
 {
-    if (!stickyParent.empty() && !isRealFolder(stickyParent.c_str(), true))
+    if (!stickyParent.empty() && !isRealFolderAt(AT_FDCWD, stickyParent.c_str(), true))
         return;
-    const std::string files = trashDir + "/files";
-    if (!isRealFolder(trashDir.c_str()) || !isRealFolder(files.c_str()))
+    if (!isRealFolderAt(AT_FDCWD, trashDir.c_str()))
         return;
-    DIR* dir = ::opendir(files.c_str());
-    if (!dir)
+    const int trashFd = ::open(trashDir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (trashFd < 0)
         return;
-    while (const dirent* entry = ::readdir(dir)) {
-        if (!std::strcmp(entry->d_name, ".") || !std::strcmp(entry->d_name, ".."))
-            continue;
-        out.push_back(kEntry);
-        putNumber(out, index);
-        putBytes(out, entry->d_name, std::strlen(entry->d_name));
-        struct stat st;
-        if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
-            putNumber(out, S_ISDIR(st.st_mode) ? 1 : 0);
-            putNumber(out, S_ISDIR(st.st_mode) ? -1 : std::int64_t(st.st_size));
-        } else {
-            putNumber(out, 0);
-            putNumber(out, -1);
-        }
-        readInfo(trashDir + "/info/" + entry->d_name + ".trashinfo", out);
+    const int filesFd = isRealFolderAt(trashFd, "files")
+                            ? ::openat(trashFd, "files", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)
+                            : -1;
+    const int infoFd = ::openat(trashFd, "info", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    ::close(trashFd);
+    if (filesFd < 0) {
+        if (infoFd >= 0)
+            ::close(infoFd);
+        return;
     }
-    ::closedir(dir);
+    alignas(8) char entries[32768];
+    for (;;) {
+        const long got = ::syscall(SYS_getdents64, filesFd, entries, sizeof entries);
+        if (got <= 0)
+            break;
+        for (long at = 0; at < got;) {
+            const auto* entry = reinterpret_cast<const struct dirent64*>(entries + at);
+            at += entry->d_reclen;
+            const char* name = entry->d_name;
+            if (!std::strcmp(name, ".") || !std::strcmp(name, ".."))
+                continue;
+            out.put(&kEntry, 1);
+            out.putNumber(index);
+            out.putBytes(name, std::strlen(name));
+            struct stat st;
+            if (::fstatat(filesFd, name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+                out.putNumber(S_ISDIR(st.st_mode) ? 1 : 0);
+                out.putNumber(S_ISDIR(st.st_mode) ? -1 : std::int64_t(st.st_size));
+            } else {
+                out.putNumber(0);
+                out.putNumber(-1);
+            }
+            readInfo(infoFd, name, out);
+        }
+    }
+    ::close(filesFd);
+    if (infoFd >= 0)
+        ::close(infoFd);
 }
 
 [[noreturn]] void childMain(int pipeOut, const std::vector<std::pair<std::string, std::string>>& candidates)
@@ -98,18 +164,11 @@ void readCandidate(std::int64_t index, const std::string& trashDir, const std::s
     for (int fd = 0; fd < pipeOut; ++fd)
         ::close(fd);
     ::close_range(unsigned(pipeOut) + 1, ~0u, 0);
-    std::string out;
+    PipeWriter out(pipeOut);
     for (std::size_t i = 0; i < candidates.size(); ++i)
         readCandidate(std::int64_t(i), candidates[i].first, candidates[i].second, out);
-    out.push_back(kEnd);
-    for (std::size_t done = 0; done < out.size();) {
-        const ssize_t n = ::write(pipeOut, out.data() + done, out.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            ::_exit(1);
-        done += std::size_t(n);
-    }
+    out.put(&kEnd, 1);
+    out.flush();
     ::_exit(0);
 }
 
