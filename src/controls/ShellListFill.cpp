@@ -10,12 +10,16 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QHash>
+#include <QTimer>
 
 namespace controls {
 
 using namespace shell;
 
 namespace {
+
+// Past the first poll of a slow folder (polls come every 2 s).
+constexpr int kSlowCatchUpMs = 2500;
 
 // Restores the cursor, the filling flag and the notifier however a fill
 // ends.
@@ -138,8 +142,17 @@ void TZavShellList::FinishFill(const QStringList& remembered)
     SetSelectedFiles(remembered);
     if (OnPopulated)
         OnPopulated(this);
-    if (AutomaticRefresh())
+    if (AutomaticRefresh()) {
         ChangeNotifier()->WatchFolder(m_folderIdList);
+        // A slow folder's poller takes its first listing as its baseline: a
+        // change between our reading and that first poll would never be
+        // reported, so the folder is read once more after it.
+        if (m_slowFolder)
+            QTimer::singleShot(kSlowCatchUpMs, this, [this] {
+                if (m_slowFolder && !m_destroying)
+                    ScheduleUpdate();
+            });
+    }
 }
 
 // ---- Merging ----------------------------------------------------------------------

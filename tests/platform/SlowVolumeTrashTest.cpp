@@ -54,6 +54,10 @@ protected:
         // One read per volume unless a test asks for more: a read running
         // beside the test's own steps would make it depend on timing.
         SlowVolumeTrash::instance().setRereadInterval(3600 * 1000);
+        // This machine's own slow mounts (the network tests make one) are
+        // not the test's.
+        SlowVolumeTrash::instance().setVolumeFilter(
+            [root = tree.path()](const QString& volume) { return volume.startsWith(root); });
         removeHomeTrash();
         watch = ChangeService::instance().registerWatch(&context, QString(), false, shcne::UPDATEDIR,
                                                         [this](const ChangeReportPtr& report) {
@@ -232,7 +236,12 @@ TEST_F(SlowTrash, AReadThatDoesNotReturnHoldsUpNothingElse)
 {
     trashOnShare("plan.txt", "abc");
     auto gate = std::make_shared<Gate>();
-    SlowVolumeTrash::instance().setReadHook([gate](const QString&) { gate->wait(); });
+    // Only the share's read is held: a real slow mount of this machine (the
+    // network tests mount one) is read too and must not count.
+    SlowVolumeTrash::instance().setReadHook([gate, share = share](const QString& volume) {
+        if (volume == share)
+            gate->wait();
+    });
     EXPECT_TRUE(names().isEmpty());
     ASSERT_TRUE(gate->waitEntered());
 
@@ -334,6 +343,8 @@ TEST_F(SlowTrash, OnlyRealTrashFoldersOfTheVolumeAreRead)
         row.make(other);
         qputenv("VANTREL_SLOW_VOLUMES", other.toUtf8());
         SlowVolumeTrash::instance().reset();
+        SlowVolumeTrash::instance().setVolumeFilter(
+            [root = tree.path()](const QString& volume) { return volume.startsWith(root); });
         names();
         ASSERT_TRUE(waitForUpdates(trashUpdates + 1));
         EXPECT_EQ(names(), row.listed);

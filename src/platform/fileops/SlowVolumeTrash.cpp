@@ -37,6 +37,7 @@ struct SlowVolumeTrash::State {
     quint64 generation = 0;
     int interval = kRereadMs;
     std::function<void(const QString&)> hook;
+    std::function<bool(const QString&)> filter;
 
     void indexLocked()
     {
@@ -65,6 +66,8 @@ std::vector<SlowTrashEntry> SlowVolumeTrash::entries()
         std::lock_guard guard(d->lock);
         const qint64 now = steadyMilliseconds();
         for (const SlowTrashVolume& volume : volumes) {
+            if (d->filter && !d->filter(volume.volume))
+                continue;
             State::Volume& state = d->volumes[volume.volume];
             known.insert(known.end(), state.entries.begin(), state.entries.end());
             if (!state.reading && (state.lastEnded < 0 || now - state.lastEnded >= d->interval)) {
@@ -152,10 +155,17 @@ void SlowVolumeTrash::setReadHook(std::function<void(const QString& volume)> hoo
     d->hook = std::move(hook);
 }
 
+void SlowVolumeTrash::setVolumeFilter(std::function<bool(const QString& volume)> filter)
+{
+    std::lock_guard guard(d->lock);
+    d->filter = std::move(filter);
+}
+
 void SlowVolumeTrash::reset()
 {
     std::lock_guard guard(d->lock);
     ++d->generation;
+    d->filter = {};
     d->volumes.clear();
     d->byPath.clear();
     d->interval = kRereadMs;

@@ -66,6 +66,9 @@ public:
     // server would); forgetting everything known, also reads still running.
     void setRereadInterval(int milliseconds);
     void setReadHook(std::function<void(const QString& volume)> hook);
+    // Tests: only volumes the filter passes are read and listed (this
+    // machine's own slow mounts stay out of a test's Trash).
+    void setVolumeFilter(std::function<bool(const QString& volume)> filter);
     void reset();
 
 private:
