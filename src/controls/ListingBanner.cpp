@@ -1,5 +1,7 @@
 #include "controls/ListingBanner.h"
 
+#include "shell/PathText.h"
+
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -33,17 +35,35 @@ ListingBanner::ListingBanner(QWidget* list) : QFrame(list), m_text(new QLabel(th
 void ListingBanner::ShowLoading(const QString& folderName, int itemsSoFar, const QString& note,
                                 std::function<void()> stop)
 {
-    QString text = QStringLiteral("Loading\u2026 %1").arg(folderName);
-    if (itemsSoFar > 0)
-        text += QStringLiteral(" (%1 items so far)").arg(itemsSoFar);
-    if (!note.isEmpty())
-        text += QStringLiteral(" \u2014 ") + note;
-    m_text->setText(text);
+    m_folderName = folderName;
+    m_note = note;
+    showLoadingText(itemsSoFar);
     m_onStop = std::move(stop);
     m_stop->show();
     place();
     show();
     raise();
+}
+
+void ListingBanner::CountItems(int itemsSoFar)
+{
+    if (isVisible() && m_onStop)
+        showLoadingText(itemsSoFar);
+}
+
+void ListingBanner::showLoadingText(int itemsSoFar)
+{
+    QString text = QStringLiteral("Loading\u2026 %1").arg(m_folderName);
+    if (itemsSoFar > 0)
+        text += QStringLiteral(" (%1 items so far)").arg(itemsSoFar);
+    if (!m_note.isEmpty())
+        text += QStringLiteral(" \u2014 ") + m_note;
+    m_text->setText(text);
+}
+
+void ListingBanner::ShowUnreadable(const QString& folderName, int error)
+{
+    ShowMessage(QStringLiteral("\"%1\" cannot be read: %2").arg(folderName, shell::SysErrorText(error)));
 }
 
 void ListingBanner::ShowMessage(const QString& text)

@@ -21,6 +21,10 @@ public:
     // Shows the loading line, with `note` after it when there is one;
     // `stop` runs when the user presses Stop.
     void ShowLoading(const QString& folderName, int itemsSoFar, const QString& note, std::function<void()> stop);
+    // While the loading line shows: the count of items so far, the rest kept.
+    void CountItems(int itemsSoFar);
+    // The line of a folder that could not be read, with the system's reason.
+    void ShowUnreadable(const QString& folderName, int error);
     // Shows a line without Stop (an error); hidden again by Dismiss.
     void ShowMessage(const QString& text);
     void Dismiss();
@@ -32,8 +36,12 @@ protected:
 private:
     void place();
 
+    void showLoadingText(int itemsSoFar);
+
     QLabel* m_text;
     QPushButton* m_stop;
+    QString m_folderName;  // of the loading line
+    QString m_note;
     std::function<void()> m_onStop;
 };
 

@@ -7,7 +7,6 @@
 #include "platform/posix/FileNameCodec.h"
 
 #include <cerrno>
-#include <cstring>
 
 namespace controls {
 
@@ -90,11 +89,8 @@ void TZavShellList::ListedItemsArrived(FolderListing::Batch& batch)
     }
     endUpdate();
     m_busy = false;
-    if (m_banner && m_banner->isVisible())
-        m_banner->ShowLoading(folderCaption(*browser, m_folderIdList), count(), SlowVolumeNote(), [this] {
-            StopListing();
-            FinishFill(m_listingRemembered);
-        });
+    if (m_banner)
+        m_banner->CountItems(count());
 }
 
 void TZavShellList::ListingDone(int error)
@@ -117,9 +113,7 @@ void TZavShellList::ListingDone(int error)
     }
     if (m_banner) {
         if (error != 0)
-            m_banner->ShowMessage(QStringLiteral("\"%1\" cannot be read: %2")
-                                      .arg(folderCaption(*Browser(), m_folderIdList),
-                                           QString::fromLocal8Bit(std::strerror(error))));
+            m_banner->ShowUnreadable(folderCaption(*Browser(), m_folderIdList), error);
         else
             m_banner->Dismiss();
     }

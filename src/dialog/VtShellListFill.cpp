@@ -380,8 +380,8 @@ void TVtCustomShellList::startListing(const QString& volume, bool merge)
     handlers.items = [this](shell::FolderListing::Batch& batch) {
         for (platform::IdListPtr& item : batch)
             m_listed.push_back(std::move(item));
-        if (m_banner && m_banner->isVisible())
-            m_banner->ShowLoading(lastComponent(m_folderPath), int(m_listed.size()), QString(), [this] { m_listing.reset(); });
+        if (m_banner)
+            m_banner->CountItems(int(m_listed.size()));
     };
     handlers.done = [this](int error) { listingDone(error); };
     m_listing = std::make_unique<shell::FolderListing>(m_folderList.get(), volume, std::move(handlers));
@@ -404,8 +404,7 @@ void TVtCustomShellList::listingDone(int error)
     }
     if (m_banner) {
         if (error != 0)
-            m_banner->ShowMessage(QStringLiteral("\"%1\" cannot be read: %2")
-                                      .arg(lastComponent(m_folderPath), shell::SysErrorText(error)));
+            m_banner->ShowUnreadable(lastComponent(m_folderPath), error);
         else
             m_banner->Dismiss();
     }
