@@ -1,14 +1,12 @@
 #include "platform/fileops/FileOperationRunner.h"
 
-#include "platform/base/CrossThreadRelay.h"
 #include "platform/base/ReplaceableService.h"
 #include "platform/fileops/FileOperationAnnouncement.h"
+#include "platform/fileops/FileOperationEngineJob.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QThread>
-
-#include <thread>
 
 namespace platform {
 
@@ -40,33 +38,28 @@ std::shared_ptr<FileOperationRunner> setFileOperationRunner(std::shared_ptr<File
 FileOperationResult BackgroundFileOperationRunner::run(QWidget*, const FileOperationRequest& request)
 {
     AutomaticAnswers answers;
-    // The announcement reads its facts where the work runs: a source on a
-    // slow volume is never stated on the user-interface thread.
-    const auto work = [&answers, &request] {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread()) {
+        // No event loop to keep alive: the caller's thread does the work.
         const FileOperationAnnouncement announcement(request);
         FileOperationEngine engine(answers);
         const FileOperationResult result = engine.run(request);
         announcement.announce(result);
         return result;
-    };
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app || QThread::currentThread() != app->thread())
-        return work();  // no event loop to keep alive: the caller's thread does the work
+    }
+    // The job states the sources for its announcement on its own thread: a
+    // source on a slow volume is never stated on the user-interface thread.
     QEventLoop loop;
-    CrossThreadRelay relay;
     bool finished = false;
     FileOperationResult result;
-    std::thread worker([&] {
-        const FileOperationResult done = work();
-        relay.post([&, done] {
-            result = done;
-            finished = true;
-            loop.quit();
-        });
+    FileOperationJob job(answers, &loop, [&](const FileOperationResult& r) {
+        result = r;
+        finished = true;
+        loop.quit();
     });
+    job.start(request);
     while (!finished)
         loop.exec();
-    worker.join();
     return result;
 }
 

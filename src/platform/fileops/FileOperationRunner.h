@@ -9,9 +9,10 @@ class QWidget;
 // How the context menus run their file work (delete, paste): replaceable,
 // so that a program with dialogs runs it with its progress, confirmation
 // and conflict dialogs, and tests can watch. The default runs the engine on
-// its own thread and waits in a local event loop, so the window keeps
-// painting and nothing on the caller's thread touches the sources; it asks nothing: deletions go ahead (the user chose
-// the verb), a clash keeps both objects ("name (2)") and errors are skipped.
+// its own thread (FileOperationJob) and waits in a local event loop, so the
+// window keeps painting and nothing on the caller's thread touches the
+// sources; it asks nothing: deletions go ahead (the user chose the verb), a
+// clash keeps both objects ("name (2)") and errors are skipped.
 // It announces the changes it made to the change service.
 namespace platform {
 
