@@ -5,7 +5,10 @@
 
 #include "controls/ListingBanner.h"
 
+#include "platform/posix/FileNameCodec.h"
+#include "platform/posix/PosixPath.h"
 #include "shell/FileFacts.h"
+#include "shell/PathShape.h"
 
 #include <utility>
 
@@ -228,13 +231,12 @@ bool TZavShellList::LeaveVanishedFolder()
 
 namespace {
 
-bool sameOrBelow(const QString& path, const QString& folder)
+// Whether the folder shown lies on the volume mounted at `mountPoint`.
+bool shownOn(const QString& shown, PCItemIDList mountPoint)
 {
-    if (folder.isEmpty())
-        return false;
-    const QString top = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
-    const QString own = path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/');
-    return own.startsWith(top);
+    const QString volume = mountPoint ? PathFromIDList(mountPoint) : QString();
+    return !volume.isEmpty() && platform::posix::isSameOrBelow(platform::encodeFileName(WithoutTrailingSlash(shown)),
+                                                              platform::encodeFileName(WithoutTrailingSlash(volume)));
 }
 
 }  // namespace
@@ -245,7 +247,7 @@ bool TZavShellList::VolumeRemoved(PCItemIDList mountPoint)
     // that would pass off an empty folder as the record's. The list says
     // what happened instead and waits for the volume to come back.
     const QString volume = mountPoint ? PathFromIDList(mountPoint) : QString();
-    if (!sameOrBelow(Path(), volume) || volume == QLatin1String("/"))
+    if (volume == QLatin1String("/") || !shownOn(Path(), mountPoint))
         return false;
     m_goneVolume = volume;
     m_updateTimer.stop();
@@ -263,8 +265,7 @@ bool TZavShellList::VolumeRemoved(PCItemIDList mountPoint)
 
 bool TZavShellList::VolumeBack(PCItemIDList mountPoint)
 {
-    const QString volume = mountPoint ? PathFromIDList(mountPoint) : QString();
-    if (!sameOrBelow(Path(), volume))
+    if (!shownOn(Path(), mountPoint))
         return false;
     m_goneVolume.clear();
     FullRefresh();

@@ -33,15 +33,6 @@ void postTo(const ChangeServiceCore::Registration& reg, const ChangeReportPtr& r
     });
 }
 
-bool isSameOrBelow(const QByteArray& path, const QByteArray& root)
-{
-    if (path == root)
-        return true;
-    if (root == "/")
-        return path.startsWith('/');
-    return path.size() > root.size() && path.startsWith(root) && path.at(root.size()) == '/';
-}
-
 }  // namespace
 
 ChangeServiceCore::~ChangeServiceCore()
@@ -133,7 +124,7 @@ void ChangeServiceCore::dropWatchesLocked(Registration& reg)
 void ChangeServiceCore::renameWatchedLocked(const QByteArray& from, const QByteArray& to)
 {
     for (auto it = wdPath.begin(); it != wdPath.end(); ++it)
-        if (isSameOrBelow(it.value(), from))
+        if (posix::isSameOrBelow(it.value(), from))
             it.value() = to + it.value().mid(from.size());
 }
 
@@ -143,7 +134,7 @@ bool ChangeServiceCore::matchesLocked(const Registration& reg, std::uint32_t eve
     if (!(reg.events & event))
         return false;
     if (event & kVolumeEvents)
-        return reg.root.isEmpty() || isSameOrBelow(path, reg.root) || isSameOrBelow(reg.root, path);
+        return reg.root.isEmpty() || posix::isSameOrBelow(path, reg.root) || posix::isSameOrBelow(reg.root, path);
     if (reg.root.isEmpty())
         return reg.recursive;  // the Computer holds everything
     if (path.isEmpty())
@@ -151,7 +142,7 @@ bool ChangeServiceCore::matchesLocked(const Registration& reg, std::uint32_t eve
     if (path == reg.root)
         return true;  // the watched folder itself changed, went or was renamed
     const QByteArray dir = folderItself ? path : posix::parentPath(path);
-    return dir == reg.root || (reg.recursive && isSameOrBelow(dir, reg.root));
+    return dir == reg.root || (reg.recursive && posix::isSameOrBelow(dir, reg.root));
 }
 
 void ChangeServiceCore::deliverLocked(const ChangeReportPtr& report, const QByteArray& path1, bool folderItself)

@@ -35,12 +35,6 @@ bool isRemoval(std::uint32_t event)
            || event == shcne::RENAMEFOLDER;
 }
 
-bool isSameOrBelow(const QByteArray& path, const QByteArray& root)
-{
-    return path == root || (path.size() > root.size() && path.startsWith(root) && path.at(root.size()) == '/'
-                            && !root.isEmpty());
-}
-
 }  // namespace
 
 void ChangeServiceCore::startLocked()
@@ -158,13 +152,13 @@ void ChangeServiceCore::handleBatch(const std::vector<RawChange>& batch)
             } else if (plan.event == shcne::MKDIR) {
                 const QByteArray parent = posix::parentPath(plan.path1);
                 for (auto& [id, reg] : registrations)
-                    if (reg.recursive && !reg.root.isEmpty() && isSameOrBelow(parent, reg.root))
+                    if (reg.recursive && !reg.root.isEmpty() && posix::isSameOrBelow(parent, reg.root))
                         addWatchesLocked(reg, plan.path1, true, &found);
             } else if (plan.event == shcne::RMDIR) {
                 // A folder moved away keeps its watches in the kernel: drop them.
                 QList<int> gone;
                 for (auto it = wdPath.cbegin(); it != wdPath.cend(); ++it)
-                    if (isSameOrBelow(it.value(), plan.path1) && plan.path1 != "/")
+                    if (posix::isSameOrBelow(it.value(), plan.path1) && plan.path1 != "/")
                         gone.append(it.key());
                 for (int wd : gone) {
                     ::inotify_rm_watch(inotifyFd, wd);

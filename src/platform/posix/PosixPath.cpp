@@ -132,6 +132,17 @@ QByteArray parentPath(const QByteArray& path)
     return trimmed.left(slash);
 }
 
+bool isSameOrBelow(const QByteArray& path, const QByteArray& root)
+{
+    if (root.isEmpty())
+        return false;
+    if (path == root)
+        return true;
+    if (root == "/")
+        return path.startsWith('/');
+    return path.size() > root.size() && path.startsWith(root) && path.at(root.size()) == '/';
+}
+
 Fd openDirectory(const QByteArray& path)
 {
     if (path.isEmpty()) {

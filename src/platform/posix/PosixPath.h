@@ -17,6 +17,10 @@ QByteArray joinPath(const QByteArray& dir, const QByteArray& name);
 QByteArray lastComponent(const QByteArray& path);
 // Everything before the last component ("/" for "/a").
 QByteArray parentPath(const QByteArray& path);
+// Whether `path` is `root` itself or lies below it, by whole components:
+// "/a/bc" is not below "/a/b". Both without a trailing slash; an empty
+// root holds nothing.
+bool isSameOrBelow(const QByteArray& path, const QByteArray& root);
 
 // Owned descriptor, closed on destruction.
 class Fd {
