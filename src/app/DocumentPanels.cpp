@@ -54,7 +54,7 @@ void TForm3::connectActions()
     on(lblActionDelete, [this] {
         // No focus test here: the label is outside the frame.
         if (ActiveFrame)
-            ActiveFrame->DeleteSelected();
+            ActiveFrame->PostDeleteSelected();
     });
     for (TVtLabel* label : {lblActionOpen, lblActionEdit, lblActionAdd, lblActionDelete, lblActionCopy,
                             lblActionPaste})

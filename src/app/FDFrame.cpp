@@ -6,6 +6,7 @@
 #include "widgets/VtLinkLabel.h"
 
 #include <QApplication>
+#include <QTimer>
 
 using namespace controls;
 using namespace widgets;
@@ -301,11 +302,16 @@ void TFDFrame::OpenSelected() { ShellList->InvokeCommandOnSelected(QStringLitera
 
 void TFDFrame::DeleteSelected() { ShellList->InvokeCommandOnSelected(QStringLiteral("delete")); }
 
+void TFDFrame::PostDeleteSelected()
+{
+    QTimer::singleShot(0, this, [this] { framework::guarded([this] { DeleteSelected(); }); });
+}
+
 void TFDFrame::DeleteButtonClick()
 {
     QWidget* focus = QApplication::focusWidget();
     if (focus && (focus == ShellList || ShellList->isAncestorOf(focus)))
-        DeleteSelected();
+        PostDeleteSelected();
 }
 
 void TFDFrame::NewFolderButtonClick() { ShellList->CreateNewFolder(QString(), true); }

@@ -91,6 +91,9 @@ public:
     void EditSelected() {}
     // Moves the selected items to the trash.
     void DeleteSelected();
+    // DeleteSelected from the next turn of the event loop: its confirmation
+    // waits for the user, and a screen reader's press must return first.
+    void PostDeleteSelected();
     // Lets the user pick files and copies them into the folder shown.
     void AddFiles();
     // AddFiles from the next turn of the event loop: what runs a modal

@@ -4,6 +4,7 @@
 #include "app/FileDeskForm3.h"
 #include "app/ProgramServices.h"
 #include "app/QuitOnSignal.h"
+#include "controls/FileOperationDialogRunner.h"
 #include "framework/Application.h"
 #include "framework/ErrorBox.h"
 #include "framework/StallMeter.h"
@@ -15,6 +16,9 @@ using namespace app;
 int main(int argc, char** argv)
 {
     framework::Application app(argc, argv);
+    // The user's settings live in $XDG_CONFIG_HOME/vantrelfd.
+    QCoreApplication::setOrganizationName(QStringLiteral("vantrelfd"));
+    QCoreApplication::setApplicationName(QStringLiteral("vantrelfd"));
     QuitOnSignal quitOnSignal;
 
     ProgramServices services;
@@ -29,12 +33,17 @@ int main(int argc, char** argv)
     // VANTREL_STALL_LOG names a file that gets every freeze of the window
     // (for whole-program tests and for users reporting one).
     framework::StallMeter stallMeter(qEnvironmentVariable("VANTREL_STALL_LOG"));
+    // Every verb, key, paste and drop asks the user where it must (deleting,
+    // replacing) and names what failed; the silent default is the
+    // command-line tool's.
+    platform::setFileOperationRunner(std::make_shared<controls::DialogFileOperationRunner>());
     {
         TForm3 form;
         form.show();
         if (!QuitOnSignal::requested())
             QApplication::exec();
     }
+    platform::setFileOperationRunner(nullptr);
     services.stop();
     return 0;
 }

@@ -2,13 +2,13 @@
 
 #include "controls/FileOperationDialogs.h"
 #include "controls/FileOperationSilent.h"
-#include "platform/fileops/FileOperationEngineJob.h"
+#include "platform/fileops/FileOperationRunner.h"
 
 #include <QApplication>
-#include <QEventLoop>
 #include <QGuiApplication>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 namespace controls {
@@ -94,16 +94,20 @@ bool TZavFileOperation::Execute()
     request.flags.filesOnly = m_options & ShowOptionBit(soFilesOnly);
     request.flags.literalNames = m_literalNames;
 
-    std::unique_ptr<platform::FileOperationJob> job;
+    // The progress window's Cancel stops the job through this hook.
+    std::function<void()> cancel;
     std::unique_ptr<platform::FileOperationQuestions> ownQuestions;
+    TZavFileOperationDialogs* dialogs = nullptr;
     platform::FileOperationQuestions* questions = m_questions;
     if (!questions) {
         if (m_interactive) {
-            ownQuestions = std::make_unique<TZavFileOperationDialogs>(OwnerWindow(), m_operation, m_options, m_title,
-                                                                       [&job] {
-                                                                           if (job)
-                                                                               job->cancel();
-                                                                       });
+            auto made = std::make_unique<TZavFileOperationDialogs>(OwnerWindow(), m_operation, m_options, m_title,
+                                                                   [&cancel] {
+                                                                       if (cancel)
+                                                                           cancel();
+                                                                   });
+            dialogs = made.get();
+            ownQuestions = std::move(made);
         } else {
             ownQuestions = std::make_unique<TZavFileOperationSilentAnswers>(m_options, [this](const QString& text) {
                 std::lock_guard<std::mutex> guard(m_problemsLock);
@@ -114,21 +118,15 @@ bool TZavFileOperation::Execute()
     }
 
     // The job announces its changes to the views itself, from its thread,
-    // also where the kernel's watches do not reach.
-    QEventLoop loop;
-    bool finished = false;
-    platform::FileOperationResult result;
-    job = std::make_unique<platform::FileOperationJob>(*questions, &loop, [&](const platform::FileOperationResult& r) {
-        result = r;
-        finished = true;
-        loop.quit();
-    });
-    job->start(request);
-    // The UI thread keeps handling events (repaints, the progress dialog,
-    // questions) until the worker is done.
-    while (!finished)
-        loop.exec();
-    job.reset();
+    // also where the kernel's watches do not reach. The UI thread keeps
+    // handling events (repaints, the progress dialog, questions) meanwhile.
+    const platform::FileOperationResult result = platform::runFileOperationAndWait(*questions, request, &cancel);
+    if (dialogs) {
+        dialogs->ShowSummary(result);
+        const QStringList problems = dialogs->Problems();
+        std::lock_guard<std::mutex> guard(m_problemsLock);
+        m_problems = problems;
+    }
     ownQuestions.reset();
 
     m_resultCode = result.resultCode;

@@ -10,6 +10,9 @@
 #include <QMetaObject>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QSettings>
+
+#include <cerrno>
 
 namespace controls {
 
@@ -24,12 +27,19 @@ QString ownCopy(const QString& text)
     return QString(text.constData(), text.size());
 }
 
+const QString kAskBeforeTrashKey = QStringLiteral("FileOperations/AskBeforeTrash");
+
 }  // namespace
 
 TZavFileOperationDialogs::TZavFileOperationDialogs(QWidget* owner, TZavOperationType operation,
                                                    TZavShowOptions options, const QString& title,
                                                    std::function<void()> cancel)
-    : m_owner(owner), m_operation(operation), m_options(options), m_title(title), m_cancel(std::move(cancel))
+    : m_owner(owner),
+      m_operation(operation),
+      m_options(options),
+      m_title(title),
+      m_cancel(std::move(cancel)),
+      m_askBeforeTrash(AskBeforeTrash())
 {
     if (options & ShowOptionBit(soSilent))
         return;
@@ -64,8 +74,17 @@ QWidget* TZavFileOperationDialogs::OpenQuestion() const
     return m_question.data();
 }
 
-TZavFileOperationDialogs::Answer TZavFileOperationDialogs::ask(const QString& text, const QStringList& buttons,
-                                                               bool offerForAll, int cancelButton)
+bool TZavFileOperationDialogs::AskBeforeTrash()
+{
+    return QSettings().value(kAskBeforeTrashKey, true).toBool();
+}
+
+void TZavFileOperationDialogs::SetAskBeforeTrash(bool ask)
+{
+    QSettings().setValue(kAskBeforeTrashKey, ask);
+}
+
+TZavFileOperationDialogs::Answer TZavFileOperationDialogs::ask(const Question& question)
 {
     auto promise = std::make_shared<std::promise<Answer>>();
     std::future<Answer> answer = promise->get_future();
@@ -73,35 +92,44 @@ TZavFileOperationDialogs::Answer TZavFileOperationDialogs::ask(const QString& te
         std::lock_guard<std::mutex> guard(m_lock);
         m_pending = promise;
     }
-    m_relay.post([this, text, buttons, offerForAll, promise] {
-        framework::guarded([&] { showQuestion(text, buttons, offerForAll, promise); });
+    m_relay.post([this, question, promise] {
+        framework::guarded([&] { showQuestion(question, promise); });
     });
     Answer result = answer.get();
     if (result.button < 0)
-        result.button = cancelButton;
+        result.button = question.cancelButton;
     return result;
 }
 
-void TZavFileOperationDialogs::showQuestion(const QString& text, const QStringList& buttons, bool offerForAll,
-                                            std::shared_ptr<std::promise<Answer>> promise)
+void TZavFileOperationDialogs::showQuestion(const Question& question, std::shared_ptr<std::promise<Answer>> promise)
 {
     // The questions carry the operation's title under the same rule as the
     // progress window: only with soSimpleProgress.
     const bool titled = (m_options & ShowOptionBit(soSimpleProgress)) && !m_title.isEmpty();
     auto* box = new QMessageBox(QMessageBox::Question, titled ? m_title : QStringLiteral("File operation"),
-                                ownCopy(text), QMessageBox::NoButton, m_owner);
+                                ownCopy(question.text), QMessageBox::NoButton, m_owner);
     box->setAttribute(Qt::WA_DeleteOnClose);
     QList<QAbstractButton*> made;
-    for (const QString& caption : buttons)
-        made.append(box->addButton(ownCopy(caption), QMessageBox::AcceptRole));
-    if (offerForAll)
-        box->setCheckBox(new QCheckBox(QStringLiteral("Do this for all remaining conflicts"), box));
+    for (const QString& caption : question.buttons) {
+        QPushButton* button = box->addButton(ownCopy(caption), QMessageBox::AcceptRole);
+        made.append(button);
+    }
+    box->setEscapeButton(made.value(question.cancelButton));
+    box->setDefaultButton(qobject_cast<QPushButton*>(made.value(question.defaultButton)));
+    if (!question.checkBox.isEmpty())
+        box->setCheckBox(new QCheckBox(ownCopy(question.checkBox), box));
     m_question = box;
+    // A progress window over the question would hide what is asked.
+    if (m_progress && m_progress->isVisible()) {
+        m_progressWasShown = true;
+        m_progress->hide();
+    }
     // Window-modal and opened, not exec()'d: no nested event loop.
     connect(box, &QMessageBox::finished, this, [this, box, made, promise] {
         Answer answer;
         answer.button = int(made.indexOf(box->clickedButton()));
         answer.forAll = box->checkBox() && box->checkBox()->isChecked();
+        questionClosed();
         std::lock_guard<std::mutex> guard(m_lock);
         if (m_pending == promise) {
             m_pending.reset();
@@ -111,18 +139,43 @@ void TZavFileOperationDialogs::showQuestion(const QString& text, const QStringLi
     box->open();
 }
 
+void TZavFileOperationDialogs::questionClosed()
+{
+    m_question.clear();
+    if (m_progress && m_progressWasShown) {
+        m_progressWasShown = false;
+        m_progress->show();
+    }
+}
+
 bool TZavFileOperationDialogs::confirm(const platform::ConfirmQuestion& question)
 {
     if (m_options & ShowOptionBit(soNoConfirmation))
         return true;
-    const QString what = question.paths.size() == 1
-                             ? QStringLiteral("\"%1\"").arg(QFileInfo(question.paths.first()).fileName())
-                             : QStringLiteral("these %1 items").arg(question.paths.size());
-    const QString text = question.toTrash ? QStringLiteral("Move %1 to the trash?").arg(what)
-                                          : QStringLiteral("Permanently delete %1? This cannot be undone.").arg(what);
-    const Answer answer = ask(text, {question.toTrash ? QStringLiteral("Move to Trash") : QStringLiteral("Delete"),
-                                     QStringLiteral("Cancel")}, false, 1);
-    return answer.button == 0;
+    if (question.toTrash && !m_askBeforeTrash)
+        return true;
+    const int count = int(question.paths.size());
+    const QString what = count == 1 ? QStringLiteral("\"%1\"").arg(QFileInfo(question.paths.first()).fileName())
+                                    : QStringLiteral("%1 items").arg(count);
+    Question q;
+    if (question.toTrash) {
+        q.text = QStringLiteral("Move %1 to the Trash?").arg(what);
+        q.buttons = {QStringLiteral("Move to Trash"), QStringLiteral("Cancel")};
+        q.checkBox = QStringLiteral("Do not ask again");
+        q.defaultButton = 0;
+    } else {
+        // Nothing brings these back: Enter alone must not destroy them.
+        q.text = QStringLiteral("Permanently delete %1? This cannot be undone.").arg(what);
+        q.buttons = {QStringLiteral("Delete"), QStringLiteral("Cancel")};
+        q.defaultButton = 1;
+    }
+    q.cancelButton = 1;
+    const Answer answer = ask(q);
+    const bool yes = answer.button == 0;
+    if (yes && question.toTrash && answer.forAll) {
+        m_relay.post([] { SetAskBeforeTrash(false); });
+    }
+    return yes;
 }
 
 platform::ConflictAnswer TZavFileOperationDialogs::askConflict(const platform::ConflictQuestion& question, bool* forAll)
@@ -135,19 +188,25 @@ platform::ConflictAnswer TZavFileOperationDialogs::askConflict(const platform::C
         return folder ? QStringLiteral("folder, modified %1").arg(when)
                       : QStringLiteral("%1, modified %2").arg(locale.formattedDataSize(size), when);
     };
+    const bool folders = question.sourceIsFolder && question.targetIsFolder;
     const QString text =
-        QStringLiteral("\"%1\" already exists in \"%2\".\n\nExisting: %3\nNew: %4\n\n%5")
+        QStringLiteral("\"%1\" already exists in \"%2\".\n\nExisting: %3\nNew: %4 (from \"%5\")\n\n%6")
             .arg(QFileInfo(question.target).fileName(), QFileInfo(question.target).path(),
                  facts(question.targetIsFolder, question.targetSize, question.targetModified),
                  facts(question.sourceIsFolder, question.sourceSize, question.sourceModified),
-                 question.sourceIsFolder && question.targetIsFolder
-                     ? QStringLiteral("Replace merges the folders: files of the same name are asked about one by one.")
-                     : QString());
-    const Answer answer = ask(text.trimmed(),
-                              {question.sourceIsFolder && question.targetIsFolder ? QStringLiteral("Merge")
-                                                                                  : QStringLiteral("Replace"),
-                               QStringLiteral("Skip"), QStringLiteral("Keep Both"), QStringLiteral("Cancel")},
-                              true, 3);
+                 QFileInfo(question.source).path(),
+                 folders ? QStringLiteral("Merge adds the new folder's contents: files of the same name are asked "
+                                          "about one by one.")
+                         : QString());
+    Question q;
+    q.text = text.trimmed();
+    q.buttons = {folders ? QStringLiteral("Merge") : QStringLiteral("Replace"), QStringLiteral("Skip"),
+                   QStringLiteral("Keep Both"), QStringLiteral("Cancel")};
+    q.checkBox = QStringLiteral("Do this for all remaining conflicts");
+    q.cancelButton = 3;
+    // The safe answer for a stray Enter: nothing is replaced.
+    q.defaultButton = 1;
+    const Answer answer = ask(q);
     *forAll = answer.forAll;
     static constexpr platform::ConflictAnswer kAnswers[] = {platform::ConflictAnswer::Replace,
                                                             platform::ConflictAnswer::Skip,
@@ -158,18 +217,71 @@ platform::ConflictAnswer TZavFileOperationDialogs::askConflict(const platform::C
 
 platform::ErrorAnswer TZavFileOperationDialogs::askError(const platform::ErrorQuestion& question, bool* forAll)
 {
-    if (m_options & ShowOptionBit(soNoErrorUI))
+    if (m_options & ShowOptionBit(soNoErrorUI)) {
+        noteProblem(question.message);
         return platform::ErrorAnswer::Skip;
-    QStringList buttons;
+    }
+    Question q;
+    q.text = question.message;
     if (question.canRetry)
-        buttons << QStringLiteral("Retry");
-    buttons << QStringLiteral("Skip") << QStringLiteral("Cancel");
-    const Answer answer = ask(question.message, buttons, true, int(buttons.size()) - 1);
-    *forAll = answer.forAll;
-    const QString pressed = buttons.at(answer.button);
+        q.buttons << QStringLiteral("Retry");
+    q.buttons << QStringLiteral("Skip") << QStringLiteral("Skip All") << QStringLiteral("Cancel");
+    q.cancelButton = int(q.buttons.size()) - 1;
+    q.defaultButton = question.canRetry ? 0 : 1;
+    const Answer answer = ask(q);
+    const QString pressed = q.buttons.at(answer.button);
     if (pressed == QLatin1String("Retry"))
         return platform::ErrorAnswer::Retry;
-    return pressed == QLatin1String("Skip") ? platform::ErrorAnswer::Skip : platform::ErrorAnswer::Cancel;
+    if (pressed == QLatin1String("Cancel"))
+        return platform::ErrorAnswer::Cancel;
+    // Skipped errors are what the summary names; a cancel the user saw
+    // needs no summary.
+    noteProblem(question.message);
+    *forAll = pressed == QLatin1String("Skip All");
+    return platform::ErrorAnswer::Skip;
+}
+
+void TZavFileOperationDialogs::noteProblem(const QString& text)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_problems.append(ownCopy(text));
+}
+
+QStringList TZavFileOperationDialogs::Problems() const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_problems;
+}
+
+QString TZavFileOperationDialogs::SummaryText(const platform::FileOperationResult& result) const
+{
+    const QStringList problems = Problems();
+    if (problems.isEmpty())
+        return {};
+    static const char* const kDone[] = {"copied", "deleted", "moved", "renamed"};
+    static constexpr int kShown = 10;
+    QString text = problems.size() == 1
+                       ? QStringLiteral("1 item could not be %1:").arg(QLatin1String(kDone[m_operation]))
+                       : QStringLiteral("%1 items could not be %2:").arg(problems.size()).arg(
+                             QLatin1String(kDone[m_operation]));
+    for (int i = 0; i < problems.size() && i < kShown; ++i)
+        text += QStringLiteral("\n") + problems.at(i);
+    if (problems.size() > kShown)
+        text += QStringLiteral("\n... and %1 more.").arg(problems.size() - kShown);
+    if (result.resultCode == ECANCELED)
+        text += QStringLiteral("\n\nThe operation was cancelled; what was not reached yet is unchanged.");
+    return text;
+}
+
+void TZavFileOperationDialogs::ShowSummary(const platform::FileOperationResult& result)
+{
+    const QString text = SummaryText(result);
+    if (text.isEmpty() || (m_options & ShowOptionBit(soNoErrorUI)) || (m_options & ShowOptionBit(soSilent)))
+        return;
+    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("File operation"), text, QMessageBox::Ok,
+                                m_owner);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
 }
 
 void TZavFileOperationDialogs::progress(const platform::FileOperationProgress& state)
@@ -197,6 +309,15 @@ void TZavFileOperationDialogs::applyProgress()
                         : state.itemsTotal > 0 ? double(state.itemsDone) / double(state.itemsTotal)
                                                : 0.0;
     m_progress->setLabelText(ProgressText(state));
+    // While a question is open the window stays hidden; setValue would
+    // show it once its delay has passed.
+    if (m_question) {
+        if (m_progress->isVisible()) {
+            m_progressWasShown = true;
+            m_progress->hide();
+        }
+        return;
+    }
     m_progress->setValue(qBound(0, int(part * 1000), 999));
 }
 
@@ -204,6 +325,8 @@ QString TZavFileOperationDialogs::ProgressText(const platform::FileOperationProg
 {
     if (m_options & ShowOptionBit(soSimpleProgress))
         return m_title;
+    if (state.current.isEmpty())
+        return QStringLiteral("Preparing...");
     static const char* const kVerbs[] = {"Copying", "Deleting", "Moving", "Renaming"};
     const QString name = QFileInfo(state.current).fileName();
     QString text = QStringLiteral("%1 \"%2\"").arg(QLatin1String(kVerbs[m_operation]), name);

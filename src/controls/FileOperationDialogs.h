@@ -18,11 +18,13 @@ namespace controls {
 
 // The dialogs of a file operation: a progress dialog for long work, the
 // delete confirmation, the conflict question (replace, skip, keep both,
-// cancel, with "apply to all") and the error question (retry, skip,
-// cancel). The engine calls the question methods on its worker thread;
-// each question is shown on the UI thread without a nested event loop
-// (the dialog opens window-modal and answers through a promise) while the
-// worker waits for the answer.
+// cancel, with "apply to all") and the error question (retry, skip, skip
+// all, cancel), and a summary of what failed at the end. The engine calls
+// the question methods on its worker thread; each question is shown on the
+// UI thread without a nested event loop (the dialog opens window-modal and
+// answers through a promise) while the worker waits for the answer.
+// Escape answers a question with its Cancel, and the progress window steps
+// aside while a question is open, so nothing covers it.
 class TZavFileOperationDialogs : public QObject, public platform::FileOperationQuestions {
     Q_OBJECT
 public:
@@ -36,12 +38,28 @@ public:
     bool confirm(const platform::ConfirmQuestion& question) override;
     platform::ConflictAnswer askConflict(const platform::ConflictQuestion& question, bool* forAll) override;
     platform::ErrorAnswer askError(const platform::ErrorQuestion& question, bool* forAll) override;
+    void errorSkipped(const platform::ErrorQuestion& question) override { noteProblem(question.message); }
     void progress(const platform::FileOperationProgress& state) override;
 
     // The text the progress dialog shows for a state.
     QString ProgressText(const platform::FileOperationProgress& state) const;
     // The open question box, if any (tests answer it).
     QWidget* OpenQuestion() const;
+
+    // The errors of the run so far that were skipped or ended it, one
+    // sentence each, naming the object by its path.
+    QStringList Problems() const;
+    // After the run: when something failed, a window that says what (the
+    // problems and how many objects stayed as they were); nothing when all
+    // went well or the user only cancelled. The window outlives this object.
+    void ShowSummary(const platform::FileOperationResult& result);
+    // The summary's text for a result ("" when there is nothing to say).
+    QString SummaryText(const platform::FileOperationResult& result) const;
+
+    // Whether moving to the trash is confirmed first (a user's setting,
+    // switched off by the question's "Do not ask again").
+    static bool AskBeforeTrash();
+    static void SetAskBeforeTrash(bool ask);
 
     // Time before the progress dialog appears.
     static constexpr int kProgressDelayMs = 500;
@@ -53,10 +71,18 @@ private:
     };
     // Shows a question box on the UI thread and waits (on the worker) for
     // the button pressed.
-    Answer ask(const QString& text, const QStringList& buttons, bool offerForAll, int cancelButton);
-    void showQuestion(const QString& text, const QStringList& buttons, bool offerForAll,
-                      std::shared_ptr<std::promise<Answer>> promise);
+    struct Question {
+        QString text;
+        QStringList buttons;
+        QString checkBox;      // "" for none
+        int cancelButton = 0;  // Escape and a closed box answer this
+        int defaultButton = 0;
+    };
+    Answer ask(const Question& question);
+    void showQuestion(const Question& question, std::shared_ptr<std::promise<Answer>> promise);
+    void questionClosed();
     void applyProgress();
+    void noteProblem(const QString& text);
 
     QPointer<QWidget> m_owner;
     TZavOperationType m_operation;
@@ -65,10 +91,13 @@ private:
     std::function<void()> m_cancel;
     QProgressDialog* m_progress = nullptr;
     QPointer<QWidget> m_question;
+    bool m_progressWasShown = false;  // before the open question hid it
+    bool m_askBeforeTrash = true;     // read once, on the UI thread
 
-    std::mutex m_lock;
+    mutable std::mutex m_lock;
     std::shared_ptr<std::promise<Answer>> m_pending;
     platform::FileOperationProgress m_latest;
+    QStringList m_problems;
     bool m_progressPosted = false;
     // Calls from the worker to the UI thread; declared last, so calls still
     // queued are dropped before anything they use goes.

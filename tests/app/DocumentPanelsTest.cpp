@@ -134,7 +134,7 @@ TEST_F(DocumentPanelsTest, TheFocusedFrameFeedsTheSideColumn)
     select(*second->ShellList, {"Plan.txt"});
     EXPECT_EQ(info()[0], QStringLiteral("Path: Order 1234/Drawings/"));
     f.lblActionDelete->click();
-    EXPECT_FALSE(QFile::exists(record("Order 1234/Drawings/Plan.txt")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(record("Order 1234/Drawings/Plan.txt")); }, 5000));
 
     // Closing the active frame's panel blanks the column.
     closeButton(f.Panels->at(1))->click();

@@ -1,4 +1,5 @@
 #include "controls/FileOperation.h"
+#include "controls/FileOperationDialogRunner.h"
 #include "controls/FileOperationDialogs.h"
 
 #include "platform/changes/ChangeService.h"
@@ -16,7 +17,11 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
+#include <QProgressDialog>
 #include <QWidget>
+
+#include <functional>
+#include <thread>
 
 using namespace controls;
 
@@ -33,10 +38,9 @@ QStringList namesIn(const QString& dir)
     return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
 }
 
-// Presses `button` in the next question box that opens, and ticks "for
-// all" when asked; gives up after the timeout. `text` and `title` receive
-// what the box showed.
-void answerNextBox(const QString& button, bool forAll = false, QString* text = nullptr, QString* title = nullptr)
+// Calls `act` with the next question box that shows; gives up after the
+// timeout.
+void onNextBox(std::function<void(QMessageBox*)> act)
 {
     auto* timer = new QTimer;
     auto started = std::make_shared<QElapsedTimer>();
@@ -46,24 +50,31 @@ void answerNextBox(const QString& button, bool forAll = false, QString* text = n
             auto* box = qobject_cast<QMessageBox*>(w);
             if (!box || !box->isVisible())
                 continue;
-            for (QAbstractButton* b : box->buttons()) {
-                if (b->text() != button)
-                    continue;
-                if (text)
-                    *text = box->text();
-                if (title)
-                    *title = box->windowTitle();
-                if (forAll && box->checkBox())
-                    box->checkBox()->setChecked(true);
-                timer->deleteLater();
-                b->click();
-                return;
-            }
+            timer->deleteLater();
+            act(box);
+            return;
         }
         if (started->elapsed() > 5000)
             timer->deleteLater();
     });
     timer->start(10);
+}
+
+// Presses `button` in the next question box that opens, and ticks "for
+// all" when asked. `text` and `title` receive what the box showed.
+void answerNextBox(const QString& button, bool forAll = false, QString* text = nullptr, QString* title = nullptr)
+{
+    onNextBox([=](QMessageBox* box) {
+        if (text)
+            *text = box->text();
+        if (title)
+            *title = box->windowTitle();
+        if (forAll && box->checkBox())
+            box->checkBox()->setChecked(true);
+        for (QAbstractButton* b : box->buttons())
+            if (b->text() == button)
+                b->click();
+    });
 }
 
 }  // namespace
@@ -274,4 +285,137 @@ TEST(FileOperationComponent, AnnouncesItsChanges)
     EXPECT_TRUE(QTest::qWaitFor([&] { return ended; }, 5000));
     EXPECT_EQ(heard, expected);
     platform::ChangeService::instance().deregister(id);
+}
+
+// What the program's runner asks before deleting: trash and permanent
+// deletion say so, Escape cancels, and a stray Enter never destroys.
+TEST(FileOperationDialogs, DeletionsAskAndEscapeKeepsTheFiles)
+{
+    testenv::TempTree t;
+    for (const char* n : {"a", "b", "c"})
+        t.createFile(n, n);
+    const QStringList three{t("a"), t("b"), t("c")};
+    const struct Case {
+        bool toTrash;
+        QStringList sources;
+        const char* text;
+        const char* defaultButton;
+    } cases[] = {
+        {true, three, "Move 3 items to the Trash?", "Move to Trash"},
+        {true, {t("a")}, "Move \"a\" to the Trash?", "Move to Trash"},
+        {false, three, "Permanently delete 3 items? This cannot be undone.", "Cancel"},
+    };
+    QWidget window;
+    DialogFileOperationRunner runner;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        platform::FileOperationRequest request;
+        request.kind = platform::FileOperationKind::Delete;
+        request.flags.toTrash = c.toTrash;
+        request.flags.literalNames = true;
+        request.sources = c.sources;
+        QString text, defaultButton;
+        onNextBox([&](QMessageBox* box) {
+            text = box->text();
+            defaultButton = box->defaultButton() ? box->defaultButton()->text() : QString();
+            QTest::keyClick(box, Qt::Key_Escape);
+        });
+        const platform::FileOperationResult result = runner.run(&window, request);
+        EXPECT_EQ(text.toStdString(), c.text);
+        EXPECT_EQ(defaultButton.toStdString(), c.defaultButton);
+        EXPECT_TRUE(result.aborted);
+        EXPECT_EQ(namesIn(t.path()), (QStringList{"a", "b", "c"}));
+    }
+
+    // "Do not ask again" holds for the next deletions to the trash only.
+    platform::FileOperationRequest request;
+    request.kind = platform::FileOperationKind::Delete;
+    request.flags.toTrash = true;
+    request.flags.literalNames = true;
+    request.sources = {t("a")};
+    answerNextBox("Move to Trash", true);
+    EXPECT_EQ(runner.run(&window, request).resultCode, 0);
+    EXPECT_FALSE(TZavFileOperationDialogs::AskBeforeTrash());
+    request.sources = {t("b")};
+    EXPECT_EQ(runner.run(&window, request).resultCode, 0);  // a question would wait for ever
+    EXPECT_EQ(namesIn(t.path()), QStringList{"c"});
+    request.flags.toTrash = false;
+    request.sources = {t("c")};
+    QString text;
+    answerNextBox("Cancel", false, &text);
+    runner.run(&window, request);
+    EXPECT_TRUE(text.startsWith("Permanently delete"));
+    EXPECT_EQ(namesIn(t.path()), QStringList{"c"});
+    TZavFileOperationDialogs::SetAskBeforeTrash(true);
+}
+
+// A long operation's progress window would cover its own question.
+TEST(FileOperationDialogs, TheProgressWindowStepsAsideWhileAQuestionIsOpen)
+{
+    QWidget window;
+    TZavFileOperationDialogs dialogs(&window, otCopy, 0, QString(), [] {});
+    std::atomic<bool> asked{false};
+    platform::ConflictAnswer answer = platform::ConflictAnswer::Replace;
+    std::thread worker([&] {
+        platform::FileOperationProgress state;
+        state.itemsTotal = 10;
+        state.current = "/somewhere/x.txt";
+        // Long enough for the progress window to show itself.
+        for (int i = 0; i < 40; ++i) {
+            state.itemsDone = i / 4;
+            dialogs.progress(state);
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        }
+        platform::ConflictQuestion question;
+        question.source = "/somewhere/x.txt";
+        question.target = "/elsewhere/x.txt";
+        bool forAll = false;
+        asked = true;
+        answer = dialogs.askConflict(question, &forAll);
+        asked = false;
+    });
+    auto* progress = window.findChild<QProgressDialog*>();
+    ASSERT_NE(progress, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return progress->isVisible(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialogs.OpenQuestion() && dialogs.OpenQuestion()->isVisible(); }, 5000));
+    EXPECT_FALSE(progress->isVisible());
+    QString defaultButton = qobject_cast<QMessageBox*>(dialogs.OpenQuestion())->defaultButton()->text();
+    EXPECT_EQ(defaultButton, "Skip");  // Enter alone replaces nothing
+    QTest::keyClick(dialogs.OpenQuestion(), Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !asked; }, 5000));
+    worker.join();
+    EXPECT_EQ(answer, platform::ConflictAnswer::Cancel);
+    EXPECT_TRUE(progress->isVisible());
+}
+
+// Skip All goes on without asking again, and the end names every object
+// that stayed behind, with its path.
+TEST(FileOperationDialogs, SkippedErrorsAreSummedUpWithTheirPaths)
+{
+    testenv::TempTree t;
+    t.createFile("src/a.txt", "a");
+    QWidget window;
+    DialogFileOperationRunner runner;
+    platform::FileOperationRequest request;
+    request.kind = platform::FileOperationKind::Copy;
+    request.flags.literalNames = true;
+    request.sources = {t("src/gone1.txt"), t("src/a.txt"), t("src/gone2.txt")};
+    request.destination = t("dest");
+    QString asked;
+    answerNextBox("Skip All", false, &asked);
+    const platform::FileOperationResult result = runner.run(&window, request);
+    EXPECT_NE(result.resultCode, 0);  // never a success when something failed
+    EXPECT_TRUE(asked.contains(t("src/gone1.txt")));
+    EXPECT_EQ(readAll(t("dest/a.txt")), "a");
+    QMessageBox* summary = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible())
+                summary = box;
+        return summary != nullptr;
+    }, 5000));
+    EXPECT_TRUE(summary->text().startsWith("2 items could not be copied:"));
+    EXPECT_TRUE(summary->text().contains(t("src/gone1.txt")));
+    EXPECT_TRUE(summary->text().contains(t("src/gone2.txt")));
+    summary->close();
 }

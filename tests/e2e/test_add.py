@@ -1,10 +1,13 @@
 """Add as a user meets it: "Add ..." opens the dialog titled "Select File
 to Add"; the files named in its name box are copied into the folder the
 panel shows and appear in the list; a name already there is asked about
-before anything is replaced; Cancel copies nothing."""
+before anything is replaced; Cancel copies nothing; a file that cannot be
+read is named, and the others arrive."""
 import os
 
 from workspace import Panels, ProgramTest, wait_until
+
+QUESTION_TITLE = "File operation"
 
 TITLE = "Select File to Add"
 
@@ -19,12 +22,12 @@ def read(path):
         return f.read()
 
 
-class AddFiles(ProgramTest):
+class _AddTest(ProgramTest):
     def prepare(self, workspace_root):
         outside = outside_of(workspace_root)
         os.makedirs(outside)
         for name, data in (("one.txt", b"1"), ("two.txt", b"22"), ("three.txt", b"333"),
-                           ("Notes.txt", b"newer words")):
+                           ("Notes.txt", b"newer words"), ("0 first.txt", b"first")):
             with open(os.path.join(outside, name), "wb") as f:
                 f.write(data)
 
@@ -55,6 +58,18 @@ class AddFiles(ProgramTest):
         wait_until(lambda: not self.ws.find_all_now("dialog", TITLE, self.ws.app, showing=True, depth=2),
                    what="the dialog to close")
 
+    def dialog_box(self, label):
+        box = label.parent
+        while box is not None and box.getRoleName() not in ("dialog", "alert"):
+            box = box.parent
+        return box
+
+    def wait_label_gone(self, prefix):
+        wait_until(lambda: not self.ws.find_all_now("label", lambda n: n.startswith(prefix), self.ws.app, depth=6),
+                   what="%r to close" % prefix)
+
+
+class AddFiles(_AddTest):
     def test_typed_names_are_copied_in_and_listed(self):
         ws = self.ws
         dialog, _ = self.open_dialog()
@@ -104,4 +119,53 @@ class AddFiles(ProgramTest):
                                                ws.app, depth=6), what="the question to close")
         self.assertEqual(read(os.path.join(self.folder, "Notes.txt")), original)
         self.assertEqual(sorted(os.listdir(self.folder)), before)
+        self.assertClosesCleanly()
+
+
+    def test_escape_on_the_clash_question_keeps_the_first_copy(self):
+        ws = self.ws
+        original = read(os.path.join(self.folder, "Notes.txt"))
+        self.open_dialog()
+        self.type_into_name_box('"%s" "%s"' % (os.path.join(self.outside, "0 first.txt"),
+                                               os.path.join(self.outside, "Notes.txt")))
+        ws.key("Return")
+        self.wait_closed()
+        prefix = '"Notes.txt" already exists'
+        ws.find("label", lambda n: n.startswith(prefix), ws.app, depth=6)
+        # No progress window covers the question: Escape reaches it.
+        ws.focus_window(QUESTION_TITLE)
+        ws.key("Escape")
+        self.wait_label_gone(prefix)
+        self.assertEqual(read(os.path.join(self.folder, "Notes.txt")), original)
+        self.assertEqual(read(os.path.join(self.folder, "0 first.txt")), b"first")
+        self.panels.item(self.panel, "0 first.txt")
+        self.assertClosesCleanly()
+
+
+class UnreadableFileAmongThree(_AddTest):
+    """As a normal user: root's exemption from file permissions is taken
+    away from the program, so a file of mode 000 cannot be read."""
+    prefix = ("setpriv", "--bounding-set", "-dac_override,-dac_read_search", "--")
+
+    def prepare(self, workspace_root):
+        super().prepare(workspace_root)
+        os.chmod(os.path.join(outside_of(workspace_root), "two.txt"), 0)
+
+    def test_the_error_names_the_file_and_the_other_two_arrive(self):
+        ws = self.ws
+        self.open_dialog()
+        self.type_into_name_box('"%s" "%s" "%s"' % tuple(os.path.join(self.outside, n)
+                                                         for n in ("one.txt", "two.txt", "three.txt")))
+        ws.key("Return")
+        self.wait_closed()
+        unreadable = os.path.join(self.outside, "two.txt")
+        error = ws.find("label", lambda n: unreadable in n and "ermission denied" in n, ws.app, depth=6)
+        ws.press(ws.find("push button", "Skip", self.dialog_box(error)))
+        summary = ws.find("label", lambda n: n.startswith("1 item could not be copied:"), ws.app, depth=6)
+        self.assertIn(unreadable, summary.name)
+        self.panels.item(self.panel, "one.txt")
+        self.panels.item(self.panel, "three.txt")
+        self.assertEqual(read(os.path.join(self.folder, "three.txt")), b"333")
+        self.assertFalse(os.path.exists(os.path.join(self.folder, "two.txt")))
+        ws.press(ws.find("push button", "OK", self.dialog_box(summary)))
         self.assertClosesCleanly()

@@ -162,8 +162,10 @@ class Workspace:
     prepare: called with the copied workspace root before the start, to
     add or change files."""
 
-    def __init__(self, sample=True, prepare=None):
+    def __init__(self, sample=True, prepare=None, prefix=()):
         self.desktop = Desktop.get()
+        # A command the program runs under (setpriv, ...).
+        self.prefix = list(prefix)
         self.pyatspi = self.desktop.pyatspi
         self.root = tempfile.mkdtemp(prefix="vantrel-e2e-")
         self.bin = os.path.join(self.root, "bin")
@@ -210,7 +212,7 @@ class Workspace:
     # ---- life cycle
 
     def start(self):
-        self.process = subprocess.Popen([self.program], env=self.env, cwd=self.root,
+        self.process = subprocess.Popen(self.prefix + [self.program], env=self.env, cwd=self.root,
                                         stdout=subprocess.DEVNULL)
         self.app = wait_until(self._find_application, 20, "the program in the accessibility registry")
         # Every question goes to the program: a cached name could hide a
@@ -465,6 +467,9 @@ class ProgramTest(unittest.TestCase):
     copy of the sample workspace, ended and removed afterwards."""
 
     sample = True
+    # A command the program runs under, e.g. one that takes root's
+    # exemption from file permissions away.
+    prefix = ()
 
     @classmethod
     def setUpClass(cls):
@@ -476,7 +481,7 @@ class ProgramTest(unittest.TestCase):
         """Override to change the copied workspace before the start."""
 
     def setUp(self):
-        self.ws = Workspace(sample=self.sample, prepare=self.prepare)
+        self.ws = Workspace(sample=self.sample, prepare=self.prepare, prefix=self.prefix)
         self.addCleanup(self.ws.cleanup)
         self.ws.start()
         self.window = self.ws.window()

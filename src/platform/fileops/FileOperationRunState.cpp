@@ -49,6 +49,8 @@ Status RunState::askErrorAbout(const QList<QByteArray>& paths, const QString& me
     ErrorAnswer answer;
     if (m_errorForAll && !(*m_errorForAll == ErrorAnswer::Retry && !canRetry)) {
         answer = *m_errorForAll;
+        if (answer == ErrorAnswer::Skip)
+            m_questions.errorSkipped({shown(path), message, error, canRetry});
     } else {
         bool forAll = false;
         answer = m_questions.askError({shown(path), message, error, canRetry}, &forAll);

@@ -35,15 +35,19 @@ std::shared_ptr<FileOperationRunner> setFileOperationRunner(std::shared_ptr<File
     return g_runner.replace(std::move(runner));
 }
 
-FileOperationResult BackgroundFileOperationRunner::run(QWidget*, const FileOperationRequest& request)
+FileOperationResult runFileOperationAndWait(FileOperationQuestions& questions, const FileOperationRequest& request,
+                                            std::function<void()>* cancelHook)
 {
-    AutomaticAnswers answers;
     QCoreApplication* app = QCoreApplication::instance();
     if (!app || QThread::currentThread() != app->thread()) {
         // No event loop to keep alive: the caller's thread does the work.
         const FileOperationAnnouncement announcement(request);
-        FileOperationEngine engine(answers);
+        FileOperationEngine engine(questions);
+        if (cancelHook)
+            *cancelHook = [&engine] { engine.cancel(); };
         const FileOperationResult result = engine.run(request);
+        if (cancelHook)
+            *cancelHook = nullptr;
         announcement.announce(result);
         return result;
     }
@@ -52,15 +56,25 @@ FileOperationResult BackgroundFileOperationRunner::run(QWidget*, const FileOpera
     QEventLoop loop;
     bool finished = false;
     FileOperationResult result;
-    FileOperationJob job(answers, &loop, [&](const FileOperationResult& r) {
+    FileOperationJob job(questions, &loop, [&](const FileOperationResult& r) {
         result = r;
         finished = true;
         loop.quit();
     });
+    if (cancelHook)
+        *cancelHook = [&job] { job.cancel(); };
     job.start(request);
     while (!finished)
         loop.exec();
+    if (cancelHook)
+        *cancelHook = nullptr;
     return result;
+}
+
+FileOperationResult BackgroundFileOperationRunner::run(QWidget*, const FileOperationRequest& request)
+{
+    AutomaticAnswers answers;
+    return runFileOperationAndWait(answers, request);
 }
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 
 #include "platform/fileops/FileOperationEngine.h"
 
+#include <functional>
 #include <memory>
 
 class QWidget;
@@ -21,6 +22,14 @@ public:
     virtual ~FileOperationRunner() = default;
     virtual FileOperationResult run(QWidget* owner, const FileOperationRequest& request) = 0;
 };
+
+// Runs `request` on a job of its own with `questions` answering, and waits
+// for it while the calling thread's event loop keeps the window painting;
+// off the user-interface thread the calling thread does the work itself.
+// While the operation runs, `cancelHook` (when given) holds a function that
+// stops it, for a progress window's Cancel; it is cleared before returning.
+FileOperationResult runFileOperationAndWait(FileOperationQuestions& questions, const FileOperationRequest& request,
+                                            std::function<void()>* cancelHook = nullptr);
 
 // The process-wide runner; the caller's reference keeps it alive.
 std::shared_ptr<FileOperationRunner> fileOperationRunner();

@@ -75,6 +75,9 @@ public:
     virtual bool confirm(const ConfirmQuestion& question) = 0;
     virtual ConflictAnswer askConflict(const ConflictQuestion& question, bool* forAll) = 0;
     virtual ErrorAnswer askError(const ErrorQuestion& question, bool* forAll) = 0;
+    // An error skipped without asking, by an earlier Skip "for all": a
+    // summary at the end still names it.
+    virtual void errorSkipped(const ErrorQuestion& question) { (void)question; }
     // At most about every kFileOperationProgressIntervalMs, and once at the end.
     virtual void progress(const FileOperationProgress& state) = 0;
 };

@@ -1,0 +1,46 @@
+#include "controls/FileOperationDialogRunner.h"
+
+#include "controls/FileOperationDialogs.h"
+
+#include <QWidget>
+
+#include <functional>
+
+namespace controls {
+
+namespace {
+
+TZavOperationType operationOf(platform::FileOperationKind kind)
+{
+    switch (kind) {
+    case platform::FileOperationKind::Copy:
+        return otCopy;
+    case platform::FileOperationKind::Move:
+        return otMove;
+    case platform::FileOperationKind::Delete:
+        return otDelete;
+    case platform::FileOperationKind::Rename:
+        return otRename;
+    }
+    return otCopy;
+}
+
+}  // namespace
+
+platform::FileOperationResult DialogFileOperationRunner::run(QWidget* owner,
+                                                             const platform::FileOperationRequest& request)
+{
+    // The progress window's Cancel stops the job through this hook.
+    std::function<void()> cancel;
+    TZavFileOperationDialogs dialogs(owner ? owner->window() : nullptr, operationOf(request.kind),
+                                     request.flags.toTrash ? ShowOptionBit(soAllowUndo) : TZavShowOptions(0),
+                                     QString(), [&cancel] {
+                                         if (cancel)
+                                             cancel();
+                                     });
+    const platform::FileOperationResult result = platform::runFileOperationAndWait(dialogs, request, &cancel);
+    dialogs.ShowSummary(result);
+    return result;
+}
+
+}  // namespace controls
