@@ -1,10 +1,12 @@
 #include "controls/FileOperationDialogs.h"
 
 #include "framework/ErrorBox.h"
+#include "platform/posix/FileNameCheck.h"
 
 #include <QCheckBox>
 #include <QDateTime>
 #include <QFileInfo>
+#include <QInputDialog>
 #include <QLocale>
 #include <QMessageBox>
 #include <QMetaObject>
@@ -93,7 +95,12 @@ TZavFileOperationDialogs::Answer TZavFileOperationDialogs::ask(const Question& q
         m_pending = promise;
     }
     m_relay.post([this, question, promise] {
-        framework::guarded([&] { showQuestion(question, promise); });
+        framework::guarded([&] {
+            if (question.namePrompt)
+                showNamePrompt(question, promise);
+            else
+                showQuestion(question, promise);
+        });
     });
     Answer result = answer.get();
     if (result.button < 0)
@@ -137,6 +144,35 @@ void TZavFileOperationDialogs::showQuestion(const Question& question, std::share
         }
     });
     box->open();
+}
+
+void TZavFileOperationDialogs::showNamePrompt(const Question& question, std::shared_ptr<std::promise<Answer>> promise)
+{
+    auto* prompt = new QInputDialog(m_owner);
+    prompt->setAttribute(Qt::WA_DeleteOnClose);
+    prompt->setWindowTitle(QStringLiteral("Rename"));
+    prompt->setLabelText(ownCopy(question.text));
+    prompt->setTextValue(ownCopy(question.checkBox));
+    prompt->setOkButtonText(QStringLiteral("Rename"));
+    m_question = prompt;
+    if (m_progress && m_progress->isVisible()) {
+        m_progressWasShown = true;
+        m_progress->hide();
+    }
+    connect(prompt, &QDialog::finished, this, [this, prompt, promise](int result) {
+        Answer answer;
+        if (result == QDialog::Accepted) {
+            answer.button = 0;
+            answer.text = ownCopy(prompt->textValue());
+        }
+        questionClosed();
+        std::lock_guard<std::mutex> guard(m_lock);
+        if (m_pending == promise) {
+            m_pending.reset();
+            promise->set_value(answer);
+        }
+    });
+    prompt->open();
 }
 
 void TZavFileOperationDialogs::questionClosed()
@@ -201,18 +237,54 @@ platform::ConflictAnswer TZavFileOperationDialogs::askConflict(const platform::C
     Question q;
     q.text = text.trimmed();
     q.buttons = {folders ? QStringLiteral("Merge") : QStringLiteral("Replace"), QStringLiteral("Skip"),
-                   QStringLiteral("Keep Both"), QStringLiteral("Cancel")};
+                 QStringLiteral("Keep Both"), QStringLiteral("Cancel")};
+    // A rename's clash is the user's own name: a second one is not asked for.
+    const bool offerRename = m_operation != otRename;
+    if (offerRename)
+        q.buttons << QStringLiteral("Rename...");
     q.checkBox = QStringLiteral("Do this for all remaining conflicts");
     q.cancelButton = 3;
     // The safe answer for a stray Enter: nothing is replaced.
     q.defaultButton = 1;
-    const Answer answer = ask(q);
-    *forAll = answer.forAll;
-    static constexpr platform::ConflictAnswer kAnswers[] = {platform::ConflictAnswer::Replace,
-                                                            platform::ConflictAnswer::Skip,
-                                                            platform::ConflictAnswer::KeepBoth,
-                                                            platform::ConflictAnswer::Cancel};
-    return kAnswers[answer.button];
+    static constexpr platform::ConflictAnswer kAnswers[] = {
+        platform::ConflictAnswer::Replace, platform::ConflictAnswer::Skip, platform::ConflictAnswer::KeepBoth,
+        platform::ConflictAnswer::Cancel, platform::ConflictAnswer::Rename};
+    for (;;) {
+        const Answer answer = ask(q);
+        if (kAnswers[answer.button] != platform::ConflictAnswer::Rename) {
+            *forAll = answer.forAll;
+            return kAnswers[answer.button];
+        }
+        m_renamed = askNewName(question);
+        if (!m_renamed.isEmpty())
+            return platform::ConflictAnswer::Rename;
+        // The name prompt was cancelled: the clash still wants an answer.
+    }
+}
+
+QString TZavFileOperationDialogs::askNewName(const platform::ConflictQuestion& question)
+{
+    const QString name = QFileInfo(question.target).fileName();
+    const QString label = QStringLiteral("New name for \"%1\" in \"%2\":").arg(name, QFileInfo(question.target).path());
+    Question q;
+    q.namePrompt = true;
+    q.text = label;
+    q.checkBox = name;
+    for (;;) {
+        const Answer answer = ask(q);
+        if (answer.button < 0 || answer.text.isEmpty())
+            return {};
+        const QString problem = platform::fileNameProblem(answer.text);
+        if (problem.isEmpty())
+            return answer.text;
+        q.text = problem + QStringLiteral("\n\n") + label;
+        q.checkBox = answer.text;
+    }
+}
+
+QString TZavFileOperationDialogs::renamedName(const platform::ConflictQuestion&)
+{
+    return m_renamed;
 }
 
 platform::ErrorAnswer TZavFileOperationDialogs::askError(const platform::ErrorQuestion& question, bool* forAll)

@@ -39,6 +39,7 @@ public:
     platform::ConflictAnswer askConflict(const platform::ConflictQuestion& question, bool* forAll) override;
     platform::ErrorAnswer askError(const platform::ErrorQuestion& question, bool* forAll) override;
     void errorSkipped(const platform::ErrorQuestion& question) override { noteProblem(question.message); }
+    QString renamedName(const platform::ConflictQuestion& question) override;
     void progress(const platform::FileOperationProgress& state) override;
 
     // The text the progress dialog shows for a state.
@@ -68,6 +69,7 @@ private:
     struct Answer {
         int button = -1;  // index into the buttons offered; -1: cancelled
         bool forAll = false;
+        QString text;     // what a name prompt holds
     };
     // Shows a question box on the UI thread and waits (on the worker) for
     // the button pressed.
@@ -77,9 +79,14 @@ private:
         QString checkBox;      // "" for none
         int cancelButton = 0;  // Escape and a closed box answer this
         int defaultButton = 0;
+        bool namePrompt = false;  // a name to type (text holds the label, checkBox the name)
     };
     Answer ask(const Question& question);
     void showQuestion(const Question& question, std::shared_ptr<std::promise<Answer>> promise);
+    void showNamePrompt(const Question& question, std::shared_ptr<std::promise<Answer>> promise);
+    // The new name for the object of a clash, asked until it is one a
+    // folder can hold; "" when the user gave up.
+    QString askNewName(const platform::ConflictQuestion& question);
     void questionClosed();
     void applyProgress();
     void noteProblem(const QString& text);
@@ -98,6 +105,7 @@ private:
     std::shared_ptr<std::promise<Answer>> m_pending;
     platform::FileOperationProgress m_latest;
     QStringList m_problems;
+    QString m_renamed;  // the name of the last Rename answer (worker side)
     bool m_progressPosted = false;
     // Calls from the worker to the UI thread; declared last, so calls still
     // queued are dropped before anything they use goes.

@@ -168,11 +168,12 @@ TEST_F(DocumentFrameTest, DeleteMovesTheSelectionToTheTrashOnlyFromTheFocusedLis
     // The list does not have the focus: the button leaves everything alone.
     form->linkOpenStore->setFocus();
     frame.tbbDelete->click();
+    QTest::qWait(100);  // the deletion would run on the next turn of the loop
     EXPECT_TRUE(QFile::exists(record("Order 1234/Notes.txt")));
 
     frame.ShellList->currentView()->setFocus();
     frame.tbbDelete->click();
-    EXPECT_FALSE(QFile::exists(record("Order 1234/Notes.txt")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(record("Order 1234/Notes.txt")); }, 5000));
     EXPECT_FALSE(QFile::exists(record("Order 1234/Small.txt")));
     const QString trash = testenv::home() + "/.local/share/Trash/files/";
     EXPECT_TRUE(QFile::exists(trash + "Notes.txt"));

@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -418,4 +419,59 @@ TEST(FileOperationDialogs, SkippedErrorsAreSummedUpWithTheirPaths)
     EXPECT_TRUE(summary->text().contains(t("src/gone1.txt")));
     EXPECT_TRUE(summary->text().contains(t("src/gone2.txt")));
     summary->close();
+}
+
+// Rename... asks for the new object's name until it is one a folder can
+// hold; cancelling the name goes back to the clash.
+TEST(FileOperationDialogs, RenameAsksForANameAndExplainsABadOne)
+{
+    testenv::TempTree t;
+    t.createFile("src/x.txt", "new");
+    t.createFile("dest/x.txt", "old");
+    QWidget window;
+    DialogFileOperationRunner runner;
+    platform::FileOperationRequest request;
+    request.kind = platform::FileOperationKind::Copy;
+    request.flags.literalNames = true;
+    request.sources = {t("src/x.txt")};
+    request.destination = t("dest");
+    QStringList typed{"", "a/b", "renamed.txt"};  // "" cancels the prompt
+    QStringList labels;
+    int clashes = 0;
+    auto* timer = new QTimer(&window);
+    QObject::connect(timer, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (!w->isVisible())
+                continue;
+            if (auto* box = qobject_cast<QMessageBox*>(w)) {
+                ++clashes;
+                for (QAbstractButton* b : box->buttons())
+                    if (b->text() == "Rename...")
+                        b->click();
+                return;
+            }
+            if (auto* prompt = qobject_cast<QInputDialog*>(w); prompt && !typed.isEmpty()) {
+                labels << prompt->labelText();
+                const QString name = typed.takeFirst();
+                if (name.isEmpty()) {
+                    prompt->reject();
+                } else {
+                    prompt->setTextValue(name);
+                    prompt->accept();
+                }
+                return;
+            }
+        }
+    });
+    timer->start(10);
+    const platform::FileOperationResult result = runner.run(&window, request);
+    timer->stop();
+    EXPECT_EQ(result.resultCode, 0);
+    EXPECT_EQ(clashes, 2);
+    ASSERT_EQ(labels.size(), 3);
+    EXPECT_EQ(labels[0], "New name for \"x.txt\" in \"" + t("dest") + "\":");
+    EXPECT_TRUE(labels[2].startsWith("A name cannot contain \"/\"."));
+    EXPECT_EQ(namesIn(t("dest")), (QStringList{"renamed.txt", "x.txt"}));
+    EXPECT_EQ(readAll(t("dest/renamed.txt")), "new");
+    EXPECT_EQ(readAll(t("dest/x.txt")), "old");
 }

@@ -99,6 +99,40 @@ TEST(FileOperationCopy, ConflictAnswersDecideAndNothingIsReplacedWithoutConsent)
     }
 }
 
+// A name the user chose for the new object: taken names are asked about
+// again, and a name that is no single component never leads elsewhere.
+TEST(FileOperationCopy, ARenameAnswerGivesTheNewObjectTheChosenName)
+{
+    testenv::TempTree t;
+    t.createFile("src/a.txt", "new");
+    t.createFile("dest/a.txt", "old");
+    t.createFile("dest/b.txt", "old b");
+    ScriptedQuestions q;
+    q.conflictAnswers = {ConflictAnswer::Rename, ConflictAnswer::Rename};
+    q.renamedNames = {"b.txt", "c.txt"};
+    q.forAllFrom = 0;  // never "for all": each name is for one object
+    auto r = runOp(q, FileOperationKind::Copy, {t("src/a.txt")}, t("dest"));
+    ASSERT_EQ(q.conflicts.size(), 2);
+    EXPECT_EQ(q.conflicts[1].target, t("dest/b.txt"));
+    EXPECT_EQ(treeOf(t("dest")), (QStringList{"a.txt", "b.txt", "c.txt"}));
+    EXPECT_EQ(readAll(t("dest/c.txt")), "new");
+    EXPECT_EQ(readAll(t("dest/b.txt")), "old b");
+    EXPECT_FALSE(r.aborted);
+    EXPECT_EQ(r.created, QStringList{t("dest/c.txt")});
+
+    for (const char* bad : {"", "..", "sub/x.txt", "../escaped.txt"}) {
+        SCOPED_TRACE(bad);
+        ScriptedQuestions refused;
+        refused.conflictAnswers = {ConflictAnswer::Rename};
+        refused.renamedNames = {QString::fromUtf8(bad)};
+        r = runOp(refused, FileOperationKind::Move, {t("src/a.txt")}, t("dest"));
+        EXPECT_TRUE(r.aborted);
+        EXPECT_EQ(r.failed, QStringList{t("src/a.txt")});
+        EXPECT_EQ(treeOf(t.path()), (QStringList{"dest/", "dest/a.txt", "dest/b.txt", "dest/c.txt", "src/",
+                                                 "src/a.txt"}));
+    }
+}
+
 TEST(FileOperationCopy, FolderOntoFolderReplaceMergesAndForAllAppliesToTheRest)
 {
     testenv::TempTree t;

@@ -30,6 +30,8 @@ public:
     // Answers from this question on (0-based) are "for all"; -1: none.
     int forAllFrom = -1;
     platform::ErrorAnswer errorAnswer = platform::ErrorAnswer::Skip;
+    // The names given after Rename answers, in order.
+    std::deque<QString> renamedNames;
     std::function<void(const platform::FileOperationProgress&)> onProgress;
 
     QList<platform::ConfirmQuestion> confirms;
@@ -51,6 +53,14 @@ public:
         const auto a = conflictAnswers.front();
         conflictAnswers.pop_front();
         return a;
+    }
+    QString renamedName(const platform::ConflictQuestion&) override
+    {
+        if (renamedNames.empty())
+            return {};
+        const QString name = renamedNames.front();
+        renamedNames.pop_front();
+        return name;
     }
     platform::ErrorAnswer askError(const platform::ErrorQuestion& q, bool*) override
     {

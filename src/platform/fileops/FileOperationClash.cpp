@@ -1,5 +1,8 @@
 #include "platform/fileops/FileOperationClash_p.h"
 
+#include "platform/posix/FileNameCheck.h"
+#include "platform/posix/FileNameCodec.h"
+
 namespace platform::fileops {
 
 Clash ClashSettler::resolve(const Node& node, const QByteArray& target, const struct stat& existing)
@@ -23,6 +26,16 @@ Clash ClashSettler::resolve(const Node& node, const QByteArray& target, const st
     case ConflictAnswer::Cancel:
         m_run.stopCancelled();
         return Clash::Cancel;
+    case ConflictAnswer::Rename: {
+        // The name comes from a user or a program: one component, never a
+        // path that leads elsewhere.
+        const QString chosen = m_run.askRenamedName(question);
+        if (fileNameProblem(chosen).isEmpty()) {
+            m_renamed = encodeFileName(chosen);
+            return Clash::Rename;
+        }
+        break;
+    }
     case ConflictAnswer::Skip:
         break;
     }
@@ -34,9 +47,16 @@ Clash ClashSettler::resolve(const Node& node, const QByteArray& target, const st
 Clash ClashSettler::settle(const Node& node, FolderRef& dest, QByteArray& name, QByteArray& target)
 {
     struct stat existing;
-    if (::fstatat(dest.fd(), name.constData(), &existing, AT_SYMLINK_NOFOLLOW) != 0)
-        return Clash::None;
-    Clash clash = resolve(node, target, existing);
+    Clash clash = Clash::None;
+    for (;;) {
+        if (::fstatat(dest.fd(), name.constData(), &existing, AT_SYMLINK_NOFOLLOW) != 0)
+            return clash == Clash::Rename ? Clash::None : clash;
+        clash = resolve(node, target, existing);
+        if (clash != Clash::Rename)
+            break;
+        name = m_renamed;
+        target = posix::joinPath(dest.path(), name);
+    }
     if (clash == Clash::KeepBoth) {
         QByteArray free;
         const Status named = freeName(dest.fd(), dest.path(), name, node.isDir(), free);

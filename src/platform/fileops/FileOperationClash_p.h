@@ -14,7 +14,8 @@
 // the free "name (2).ext" for Keep Both. On the operation's thread.
 namespace platform::fileops {
 
-enum class Clash { None, Replace, Merge, Skip, KeepBoth, Cancel, Failed };
+// Rename: the user named the new object (ClashSettler::renamed()).
+enum class Clash { None, Replace, Merge, Skip, KeepBoth, Cancel, Failed, Rename };
 
 class ClashSettler {
 public:
@@ -22,12 +23,13 @@ public:
 
     // What to do with `node` where `existing` already is (at `target`):
     // Replace (Merge when both are folders), Skip (recorded, the operation
-    // marked aborted), KeepBoth or Cancel.
+    // marked aborted), KeepBoth, Rename (the name in renamed()) or Cancel.
     Clash resolve(const Node& node, const QByteArray& target, const struct stat& existing);
 
     // What to do about an object already named `name` in `dest` (None when
-    // there is none). A kept-both object gets a free name, in `name` and
-    // `target`; a skipped node is counted as done. Failed when no free name
+    // there is none). A kept-both or renamed object gets its new name, in
+    // `name` and `target` (a chosen name that is taken is asked about
+    // again); a skipped node is counted as done. Failed when no free name
     // could be had (asked and recorded).
     Clash settle(const Node& node, FolderRef& dest, QByteArray& name, QByteArray& target);
 
@@ -35,8 +37,12 @@ public:
     // asking on failure: Ok with the name in `chosen`, else the answer.
     Status freeName(int dir, const QByteArray& dirPath, const QByteArray& name, bool isFolder, QByteArray& chosen);
 
+    // The name of the last Rename answer.
+    const QByteArray& renamed() const { return m_renamed; }
+
 private:
     RunState& m_run;
+    QByteArray m_renamed;
 };
 
 }  // namespace platform::fileops

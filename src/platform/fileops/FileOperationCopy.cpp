@@ -43,6 +43,7 @@ Status CopyStep::copyNode(const Node& node, FolderRef& source, FolderRef& dest, 
     if (!replace) {
         switch (m_clash.settle(node, dest, name, target)) {
         case Clash::None:
+        case Clash::Rename:  // settled: the chosen name is in `name`
         case Clash::KeepBoth:
             break;
         case Clash::Replace:

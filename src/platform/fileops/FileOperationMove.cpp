@@ -16,6 +16,7 @@ Status MoveStep::moveNode(const Node& node, FolderRef& dest, QByteArray name, QB
     bool replace = false;
     switch (m_copy.clash().settle(node, dest, name, target)) {
     case Clash::None:
+    case Clash::Rename:  // settled: the chosen name is in `name`
     case Clash::KeepBoth:
         break;
     case Clash::Replace:

@@ -60,6 +60,7 @@ void RenameStep::run(const QList<QByteArray>& sources)
             break;
         }
         case Clash::Skip:
+        case Clash::Rename:  // the user's own rename: a second name is not asked for
         case Clash::Cancel:
         case Clash::Failed:
             return;

@@ -76,7 +76,8 @@ ConflictAnswer RunState::askConflict(const ConflictQuestion& question)
         return *m_conflictForAll;
     bool forAll = false;
     const ConflictAnswer answer = m_questions.askConflict(question, &forAll);
-    if (forAll)
+    // A name the user typed is for one object only.
+    if (forAll && answer != ConflictAnswer::Rename)
         m_conflictForAll = answer;
     return answer;
 }

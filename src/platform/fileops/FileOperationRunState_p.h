@@ -78,6 +78,7 @@ public:
     }
     // The conflict question, or the answer given for all.
     ConflictAnswer askConflict(const ConflictQuestion& question);
+    QString askRenamedName(const ConflictQuestion& question) { return m_questions.renamedName(question); }
     bool confirm(const ConfirmQuestion& question) { return m_questions.confirm(question); }
 
     // ---- progress ----

@@ -34,7 +34,8 @@ struct FileOperationRequest {
     FileOperationFlags flags;
 };
 
-enum class ConflictAnswer { Replace, Skip, KeepBoth, Cancel };
+// Rename: the new object takes a name the user chose (renamedName).
+enum class ConflictAnswer { Replace, Skip, KeepBoth, Cancel, Rename };
 enum class ErrorAnswer { Retry, Skip, Cancel };
 
 struct ConflictQuestion {
@@ -74,6 +75,13 @@ public:
     virtual ~FileOperationQuestions() = default;
     virtual bool confirm(const ConfirmQuestion& question) = 0;
     virtual ConflictAnswer askConflict(const ConflictQuestion& question, bool* forAll) = 0;
+    // After a Rename answer to `question`: the name (one component) the new
+    // object takes in the target's folder; "" skips the object.
+    virtual QString renamedName(const ConflictQuestion& question)
+    {
+        (void)question;
+        return {};
+    }
     virtual ErrorAnswer askError(const ErrorQuestion& question, bool* forAll) = 0;
     // An error skipped without asking, by an earlier Skip "for all": a
     // summary at the end still names it.
