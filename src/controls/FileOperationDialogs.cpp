@@ -13,8 +13,10 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSettings>
+#include <QTimer>
 
 #include <cerrno>
+#include <limits>
 
 namespace controls {
 
@@ -48,7 +50,13 @@ TZavFileOperationDialogs::TZavFileOperationDialogs(QWidget* owner, TZavOperation
     m_progress = new QProgressDialog(owner);
     m_progress->setWindowTitle(options & ShowOptionBit(soSimpleProgress) ? title : QString());
     m_progress->setRange(0, 1000);
-    m_progress->setMinimumDuration(kProgressDelayMs);
+    // The window is shown here, not by its own timer, which would put it
+    // over a question opened meanwhile.
+    m_progress->setMinimumDuration(std::numeric_limits<int>::max());
+    QTimer::singleShot(kProgressDelayMs, this, [this] {
+        m_progressDue = true;
+        showProgressIfDue();
+    });
     m_progress->setAutoClose(false);
     m_progress->setAutoReset(false);
     m_progress->setValue(0);
@@ -127,10 +135,8 @@ void TZavFileOperationDialogs::showQuestion(const Question& question, std::share
         box->setCheckBox(new QCheckBox(ownCopy(question.checkBox), box));
     m_question = box;
     // A progress window over the question would hide what is asked.
-    if (m_progress && m_progress->isVisible()) {
-        m_progressWasShown = true;
+    if (m_progress)
         m_progress->hide();
-    }
     // Window-modal and opened, not exec()'d: no nested event loop.
     connect(box, &QMessageBox::finished, this, [this, box, made, promise] {
         Answer answer;
@@ -155,10 +161,8 @@ void TZavFileOperationDialogs::showNamePrompt(const Question& question, std::sha
     prompt->setTextValue(ownCopy(question.checkBox));
     prompt->setOkButtonText(QStringLiteral("Rename"));
     m_question = prompt;
-    if (m_progress && m_progress->isVisible()) {
-        m_progressWasShown = true;
+    if (m_progress)
         m_progress->hide();
-    }
     connect(prompt, &QDialog::finished, this, [this, prompt, promise](int result) {
         Answer answer;
         if (result == QDialog::Accepted) {
@@ -178,10 +182,13 @@ void TZavFileOperationDialogs::showNamePrompt(const Question& question, std::sha
 void TZavFileOperationDialogs::questionClosed()
 {
     m_question.clear();
-    if (m_progress && m_progressWasShown) {
-        m_progressWasShown = false;
+    showProgressIfDue();
+}
+
+void TZavFileOperationDialogs::showProgressIfDue()
+{
+    if (m_progress && m_progressDue && !m_question && !m_progress->isVisible())
         m_progress->show();
-    }
 }
 
 bool TZavFileOperationDialogs::confirm(const platform::ConfirmQuestion& question)
@@ -381,15 +388,6 @@ void TZavFileOperationDialogs::applyProgress()
                         : state.itemsTotal > 0 ? double(state.itemsDone) / double(state.itemsTotal)
                                                : 0.0;
     m_progress->setLabelText(ProgressText(state));
-    // While a question is open the window stays hidden; setValue would
-    // show it once its delay has passed.
-    if (m_question) {
-        if (m_progress->isVisible()) {
-            m_progressWasShown = true;
-            m_progress->hide();
-        }
-        return;
-    }
     m_progress->setValue(qBound(0, int(part * 1000), 999));
 }
 

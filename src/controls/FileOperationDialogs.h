@@ -88,6 +88,7 @@ private:
     // folder can hold; "" when the user gave up.
     QString askNewName(const platform::ConflictQuestion& question);
     void questionClosed();
+    void showProgressIfDue();
     void applyProgress();
     void noteProblem(const QString& text);
 
@@ -98,7 +99,7 @@ private:
     std::function<void()> m_cancel;
     QProgressDialog* m_progress = nullptr;
     QPointer<QWidget> m_question;
-    bool m_progressWasShown = false;  // before the open question hid it
+    bool m_progressDue = false;       // its delay has passed: shown unless a question is open
     bool m_askBeforeTrash = true;     // read once, on the UI thread
 
     mutable std::mutex m_lock;

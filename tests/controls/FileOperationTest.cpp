@@ -350,43 +350,45 @@ TEST(FileOperationDialogs, DeletionsAskAndEscapeKeepsTheFiles)
     TZavFileOperationDialogs::SetAskBeforeTrash(true);
 }
 
-// A long operation's progress window would cover its own question.
+// A long operation's progress window would cover its own question: it
+// waits while a question is open, also one asked before its delay ran out,
+// and comes back after the answer.
 TEST(FileOperationDialogs, TheProgressWindowStepsAsideWhileAQuestionIsOpen)
 {
     QWidget window;
     TZavFileOperationDialogs dialogs(&window, otCopy, 0, QString(), [] {});
-    std::atomic<bool> asked{false};
-    platform::ConflictAnswer answer = platform::ConflictAnswer::Replace;
+    std::atomic<int> answered{0};
+    std::vector<platform::ConflictAnswer> answers;
     std::thread worker([&] {
-        platform::FileOperationProgress state;
-        state.itemsTotal = 10;
-        state.current = "/somewhere/x.txt";
-        // Long enough for the progress window to show itself.
-        for (int i = 0; i < 40; ++i) {
-            state.itemsDone = i / 4;
-            dialogs.progress(state);
-            std::this_thread::sleep_for(std::chrono::milliseconds(25));
-        }
         platform::ConflictQuestion question;
         question.source = "/somewhere/x.txt";
         question.target = "/elsewhere/x.txt";
-        bool forAll = false;
-        asked = true;
-        answer = dialogs.askConflict(question, &forAll);
-        asked = false;
+        platform::FileOperationProgress state;
+        state.itemsTotal = 10;
+        state.current = question.source;
+        for (int round = 0; round < 2; ++round) {
+            dialogs.progress(state);
+            bool forAll = false;
+            answers.push_back(dialogs.askConflict(question, &forAll));
+            ++answered;
+        }
     });
     auto* progress = window.findChild<QProgressDialog*>();
     ASSERT_NE(progress, nullptr);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return progress->isVisible(); }, 5000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dialogs.OpenQuestion() && dialogs.OpenQuestion()->isVisible(); }, 5000));
-    EXPECT_FALSE(progress->isVisible());
-    QString defaultButton = qobject_cast<QMessageBox*>(dialogs.OpenQuestion())->defaultButton()->text();
-    EXPECT_EQ(defaultButton, "Skip");  // Enter alone replaces nothing
-    QTest::keyClick(dialogs.OpenQuestion(), Qt::Key_Escape);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !asked; }, 5000));
+    auto questionShown = [&] { return dialogs.OpenQuestion() && dialogs.OpenQuestion()->isVisible(); };
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(QTest::qWaitFor(questionShown, 5000));
+        QTest::qWait(TZavFileOperationDialogs::kProgressDelayMs + 200);
+        EXPECT_FALSE(progress->isVisible());
+        auto* box = qobject_cast<QMessageBox*>(dialogs.OpenQuestion());
+        EXPECT_EQ(box->defaultButton()->text(), "Skip");  // Enter alone replaces nothing
+        QTest::keyClick(box, Qt::Key_Escape);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return answered > round; }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return progress->isVisible(); }, 5000));
+    }
     worker.join();
-    EXPECT_EQ(answer, platform::ConflictAnswer::Cancel);
-    EXPECT_TRUE(progress->isVisible());
+    EXPECT_EQ(answers, (std::vector<platform::ConflictAnswer>(2, platform::ConflictAnswer::Cancel)));
 }
 
 // Skip All goes on without asking again, and the end names every object
