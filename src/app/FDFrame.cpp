@@ -429,9 +429,11 @@ bool TFDFrame::MayShowFolder(shell::PCItemIDList folder)
     const QString path = shell::WithoutTrailingSlash(shell::PathFromIDList(folder));
     if (shell::SamePath(path, m_rootPath))
         return true;
-    if (path.isEmpty() || !sameOrBelow(path, m_rootPath)) {
+    if (path.isEmpty())
+        return false;  // a virtual folder (the desktop, the trash) is never part of a record
+    if (!sameOrBelow(path, m_rootPath)) {
         FolderReach reach;
-        reach.target = path.isEmpty() ? tr("a place that is no folder") : path;
+        reach.target = path;
         SayLeadsOutside(path, reach);
         return false;
     }
@@ -442,13 +444,20 @@ bool TFDFrame::MayShowFolder(shell::PCItemIDList folder)
             SayLeadsOutside(path, reach);
         return reach.inside;
     }
-    // A slow volume: the window never waits for its server. What was found
-    // inside before, and the folders above it, need no second answer.
+    // A slow volume: the window never waits for its server. A folder the
+    // listing saw as no link, below folders that were none either, is taken
+    // at the listing's word; what was found inside before, and the folders
+    // above it, need no second answer.
+    const QString below = path.mid(shell::WithoutTrailingSlash(m_rootPath).size() + 1);
+    if (!passesThroughLink(folder, int(below.split(QLatin1Char('/'), Qt::SkipEmptyParts).size())))
+        return true;
     for (const QString& inside : m_checkedInside)
         if (sameOrBelow(inside, path))
             return true;
     if (!m_checking.contains(path)) {
         m_checking.append(path);
+        // The answer may take as long as the server does.
+        SayNotice(tr("Finding out where \"%1\" leads…").arg(lastName(path)));
         auto list = std::shared_ptr<platform::ItemIdList>(shell::IDListClone(folder), shell::IDListFree);
         std::shared_ptr<platform::ClosableRelay> relay = m_relay;
         const QString record = m_rootPath;

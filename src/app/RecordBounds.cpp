@@ -1,11 +1,15 @@
 #include "app/RecordBounds.h"
 
+#include "platform/namespace/ItemPayload.h"
 #include "platform/posix/DirectoryReader.h"
 #include "platform/posix/FileNameCodec.h"
 #include "platform/posix/MountTable.h"
 #include "platform/posix/PosixPath.h"
 
 #include <QDir>
+
+#include <algorithm>
+#include <dirent.h>
 
 #include <cerrno>
 #include <climits>
@@ -68,6 +72,20 @@ QString slowVolumeOfReach(const QString& folder)
     if (!target.startsWith(QLatin1Char('/')))
         target = decodeFileName(platform::posix::parentPath(encodeFileName(folder))) + QLatin1Char('/') + target;
     return platform::MountTable::slowVolumeOf(QDir::cleanPath(target));
+}
+
+bool passesThroughLink(shell::PCItemIDList folder, int depth)
+{
+    const int count = shell::IDListCount(folder);
+    for (int n = std::max(count - depth, 0) + 1; n <= count; ++n) {
+        const shell::PItemIDList prefix = shell::IDListCloneFirst(folder, n);
+        platform::FileItemView item;
+        const bool read = platform::readFileItem(shell::IDListLast(shell::PCItemIDList(prefix)), item);
+        shell::IDListFree(prefix);
+        if (!read || (item.flags & platform::fileflag::Link) || item.dtype == DT_LNK)
+            return true;
+    }
+    return false;
 }
 
 FolderIdentity identityOf(const QString& folder)

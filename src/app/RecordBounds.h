@@ -11,6 +11,8 @@
 // These functions touch the file system; on a slow volume they belong on
 // that volume's threads (platform::VolumeWorkers), never on the window's.
 
+#include "shell/IdList.h"
+
 #include <QString>
 
 #include <sys/types.h>
@@ -34,6 +36,11 @@ FolderReach folderReach(const QString& folder, const QString& record);
 // empty when it touches local volumes only: the folder's own volume, else
 // that of the place its link names (read without following it).
 QString slowVolumeOfReach(const QString& folder);
+
+// Whether one of the last `depth` items of the absolute list `folder` is a
+// symbolic link, as the listing that made the items recorded it. No
+// file-system access: what a slow volume's listing said stands.
+bool passesThroughLink(shell::PCItemIDList folder, int depth);
 
 // A folder's identity on the file system.
 struct FolderIdentity {

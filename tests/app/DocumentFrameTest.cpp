@@ -206,7 +206,8 @@ TEST_F(DocumentFrameTest, HistoryDoesNotStepIntoAFolderSinceTurnedIntoALinkOutsi
 }
 
 // On a slow volume the window never waits for the server to say where a
-// link leads: the folder is entered once the volume's threads answered.
+// link leads: the folder is entered once the volume's threads answered. A
+// plain folder is entered at once, as the listing saw it.
 TEST_F(DocumentFrameTest, OnASlowVolumeALinkIsCheckedAwayFromTheWindow)
 {
     const QString order = record("Order 1234");
@@ -219,9 +220,17 @@ TEST_F(DocumentFrameTest, OnASlowVolumeALinkIsCheckedAwayFromTheWindow)
     TFDFrame& frame = firstFrame();
     ASSERT_TRUE(QTest::qWaitFor([&] { return itemNamed(*frame.ShellList, "Plans"); }, 5000));
 
+    // A folder the listing saw as no link needs no answer from the server.
+    enter(frame, "Drawings");
+    EXPECT_EQ(frame.CurrentPath(), order + "/Drawings");
+    frame.tbbGoUp->click();
+    settle(frame);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return itemNamed(*frame.ShellList, "Plans"); }, 5000));
+
     select(*frame.ShellList, {"Plans"});
     frame.tbbOpen->click();
     EXPECT_EQ(frame.CurrentPath(), order) << "decided on the window's thread";
+    EXPECT_EQ(frame.Notice(), QStringLiteral("Finding out where \"Plans\" leads…"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return frame.CurrentPath() == order + "/Plans"; }, 5000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return itemNamed(*frame.ShellList, "Plan.txt"); }, 5000));
 
@@ -238,7 +247,7 @@ TEST_F(DocumentFrameTest, OnASlowVolumeALinkIsCheckedAwayFromTheWindow)
     ASSERT_TRUE(QTest::qWaitFor([&] { return itemNamed(*frame.ShellList, "up"); }, 5000));
     select(*frame.ShellList, {"up"});
     frame.tbbOpen->click();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !frame.Notice().isEmpty(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return frame.Notice().contains("leads outside"); }, 5000));
     EXPECT_EQ(frame.Notice(), "\"up\" leads outside this record, to " + QFileInfo(root()).canonicalFilePath());
     EXPECT_EQ(frame.CurrentPath(), order);
     EXPECT_EQ(frame.ShellList->Path(), order + "/");
