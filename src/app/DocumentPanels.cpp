@@ -126,6 +126,20 @@ TVtSizePanel* TForm3::CreateFolderPanel(QObject* owner, QWidget* parent, const Q
     frame->SetTitle(title);
     frame->OnEnter = [this](TFDFrame* sender) { SetActiveFrame(sender); };
     frame->OnExit = [](TFDFrame*) {};
+    // The record folder renamed from outside: the header names it anew.
+    QPointer<TVtPanel> titled = header;
+    QPointer<TVtToolButton> closing = close;
+    frame->OnTitleChange = [tag, titled, closing](TFDFrame* sender) {
+        const QString title = sender->Title();
+        if (tag)
+            tag->setAccessibleName(title);
+        if (titled) {
+            titled->setCaption(title);
+            titled->setAccessibleName(title);
+        }
+        if (closing)
+            closing->setAccessibleDescription(title);
+    };
     frame->setParent(panel.get());
     pending.release();
     alignChild(frame, Align::Client);

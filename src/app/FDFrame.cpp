@@ -3,10 +3,20 @@
 #include "app/ToolbarImages.h"
 #include "framework/AlignLayout.h"
 #include "framework/ErrorBox.h"
+#include "platform/base/CrossThreadRelay.h"
+#include "platform/posix/FileNameCodec.h"
+#include "platform/posix/MountTable.h"
+#include "platform/posix/PosixPath.h"
+#include "platform/posix/VolumeWorkers.h"
+#include "shell/PathShape.h"
+#include "shell/PathText.h"
+#include "shell/ShellBrowserError.h"
 #include "widgets/VtLinkLabel.h"
 
 #include <QApplication>
 #include <QTimer>
+
+#include <sys/stat.h>
 
 using namespace controls;
 using namespace widgets;
@@ -21,11 +31,25 @@ namespace {
 
 constexpr int kToolBarHeight = 36;
 constexpr int kPathPanelHeight = 21;
+constexpr int kNoticeHeight = 30;  // two lines of the window font
 const QSize kButtonSize(32, 36);
+
+// The last name of a path, as the path bar shows a folder.
+QString lastName(const QString& path)
+{
+    const QString trimmed = shell::WithoutTrailingSlash(path);
+    return trimmed.mid(trimmed.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+bool sameOrBelow(const QString& path, const QString& root)
+{
+    return platform::posix::isSameOrBelow(platform::encodeFileName(shell::WithoutTrailingSlash(path)),
+                                          platform::encodeFileName(shell::WithoutTrailingSlash(root)));
+}
 
 }  // namespace
 
-TFDFrame::TFDFrame(QWidget* parent) : QWidget(parent)
+TFDFrame::TFDFrame(QWidget* parent) : QWidget(parent), m_relay(std::make_shared<platform::ClosableRelay>())
 {
     setObjectName(QStringLiteral("FDFrame"));
     setMinimumSize(80, 100);
@@ -40,6 +64,8 @@ TFDFrame::TFDFrame(QWidget* parent) : QWidget(parent)
 
 TFDFrame::~TFDFrame()
 {
+    // Checks still running on a slow volume answer nobody.
+    m_relay->close();
     // The list and tree go before their hub.
     delete ShellList;
     ShellList = nullptr;
@@ -57,6 +83,14 @@ void TFDFrame::createComponents()
     pathPanel->setObjectName(QStringLiteral("pathPanel"));
     pathPanel->setAlign(Align::Top, kPathPanelHeight);
     pathPanel->setAccessibleName(tr("Path"));
+
+    noticeLabel = new TVtLabel(QString(), this);
+    noticeLabel->setObjectName(QStringLiteral("noticeLabel"));
+    noticeLabel->setWordWrap(true);
+    noticeLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    noticeLabel->setFontColor(QColor(0x80, 0, 0));
+    alignChild(noticeLabel, Align::Top, kNoticeHeight);
+    noticeLabel->hide();
 
     ItemsMenu = new QMenu(this);
     ItemsMenu->setObjectName(QStringLiteral("ItemsMenu"));
@@ -122,6 +156,7 @@ void TFDFrame::createShellControls()
 {
     ShellLink = new TZavShellLink(this);
     ShellLink->setObjectName(QStringLiteral("ShellLink"));
+    ShellLink->OnMayShowFolder = [this](shell::PCItemIDList folder) { return MayShowFolder(folder); };
 
     ShellTree = new TZavShellTree(this);
     ShellTree->setObjectName(QStringLiteral("ShellTree"));
@@ -141,6 +176,10 @@ void TFDFrame::createShellControls()
     ShellList->SetViewStyle(ViewStyle::Icon);
     ShellList->PopupMenu = ItemsMenu;
     ShellList->SetShellLink(ShellLink);
+    // The list's folder vanished with nothing allowed above it, or it is
+    // read afresh (F5): whether the record folder itself is still there.
+    ShellList->OnFolderLost = [this](TZavShellList*) { QueueRecordCheck(); };
+    ShellList->OnBeforeFullRefresh = [this](TZavShellList*) { QueueRecordCheck(); };
     // Every drop onto the list is carried out by the list itself.
     ShellList->OnBeforeShellDrop = [](TZavShellList*, TZavShellListItem*, const QStringList&, bool& execute,
                                       Qt::KeyboardModifiers) { execute = true; };
@@ -157,9 +196,29 @@ void TFDFrame::createShellControls()
 
 void TFDFrame::SetRootPath(const QString& path)
 {
-    ShellTree->SetRootedAtFileSystemFolder(path);
+    {
+        // While the tree roots itself the list follows it: nothing to ask.
+        struct Flag {
+            bool& flag;
+            bool was;
+            ~Flag() { flag = was; }
+        } rerooting{m_rerooting, std::exchange(m_rerooting, true)};
+        ShellTree->SetRootedAtFileSystemFolder(path);
+    }
     m_rootPath = path;
+    RememberRecord();
     ApplyCurrentPath(path);
+}
+
+void TFDFrame::RememberRecord()
+{
+    m_recordGone = false;
+    m_checkedInside.clear();
+    m_checking.clear();
+    // On a slow volume nothing is asked here; a rename there is followed
+    // only as the tree hears it.
+    m_recordIdentity = platform::MountTable::slowVolumeOf(m_rootPath).isEmpty() ? identityOf(m_rootPath)
+                                                                                : FolderIdentity();
 }
 
 void TFDFrame::SetTitle(const QString& title)
@@ -178,9 +237,19 @@ QStringList TFDFrame::PathNodes() const
 
 void TFDFrame::ShellTreeChange(framework::TreeNode* node)
 {
+    // The tree rooted itself again: it followed the record folder's rename.
+    const QString rooted = ShellTree->RootedAtFileSystemFolder();
+    if (!m_rerooting && !m_rootPath.isEmpty() && !rooted.isEmpty() && rooted != m_rootPath)
+        RecordMoved(rooted);
     if (TZavShellTreeNode* selected = ShellTree->SelectedNode())
         ApplyCurrentPath(ShellTree->NodePath(selected));
     m_folderLevel = node ? node->level() : -1;
+    if (ShellTree->RootGone()) {
+        QueueRecordCheck();
+    } else {
+        m_recordGone = false;
+        ClearNotice();
+    }
     UpdateButtons();
 }
 
@@ -298,7 +367,22 @@ QString TFDFrame::SelectedPathText() { return SelectedCount() > 0 ? m_displayPat
 
 qint64 TFDFrame::SelectedSizeKB() { return ShellList->SelectedSize() >> 10; }
 
-void TFDFrame::OpenSelected() { ShellList->InvokeCommandOnSelected(QStringLiteral("default")); }
+void TFDFrame::OpenSelected()
+{
+    // A record folder that went is said so, not opened into.
+    if (!CheckRecord())
+        return;
+    const QStringList names = ShellList->SelectedFiles();
+    if (ShellList->InvokeCommandOnSelected(QStringLiteral("default")) || names.size() != 1)
+        return;
+    // The item went since the list last heard of its folder.
+    const QString path = shell::WithoutTrailingSlash(ShellList->Path()) + QLatin1Char('/') + names.first();
+    if (!platform::MountTable::slowVolumeOf(path).isEmpty())
+        return;
+    struct stat st {};
+    if (platform::posix::statPath(platform::encodeFileName(path), st, false) != 0)
+        SayNotice(tr("\"%1\" could not be opened: it is no longer there.").arg(names.first()));
+}
 
 void TFDFrame::DeleteSelected() { ShellList->InvokeCommandOnSelected(QStringLiteral("delete")); }
 
@@ -314,7 +398,176 @@ void TFDFrame::DeleteButtonClick()
         PostDeleteSelected();
 }
 
-void TFDFrame::NewFolderButtonClick() { ShellList->CreateNewFolder(QString(), true); }
+void TFDFrame::NewFolderButtonClick()
+{
+    if (!CheckRecord() || ShellList->CreateNewFolder(QString(), true))
+        return;
+    SayNotice(tr("No new folder could be made in \"%1\".").arg(lastName(ShellList->Path())));
+}
+
+// ---- The notice line ---------------------------------------------------------------
+
+QString TFDFrame::Notice() const { return noticeLabel->isHidden() ? QString() : noticeLabel->text(); }
+
+void TFDFrame::SayNotice(const QString& text)
+{
+    noticeLabel->setText(text);
+    noticeLabel->setAccessibleName(text);
+    noticeLabel->show();
+}
+
+void TFDFrame::ClearNotice()
+{
+    if (noticeLabel->isHidden())
+        return;
+    noticeLabel->hide();
+    noticeLabel->clear();
+    noticeLabel->setAccessibleName(QString());
+}
+
+// ---- Staying inside the record folder ---------------------------------------------------
+
+bool TFDFrame::MayShowFolder(shell::PCItemIDList folder)
+{
+    if (m_rootPath.isEmpty() || m_rerooting)
+        return true;
+    const QString path = shell::WithoutTrailingSlash(shell::PathFromIDList(folder));
+    if (shell::SamePath(path, m_rootPath))
+        return true;
+    if (path.isEmpty())
+        return false;  // a virtual folder (the desktop, the trash) is never part of a record
+    if (!sameOrBelow(path, m_rootPath)) {
+        FolderReach reach;
+        reach.target = path;
+        SayLeadsOutside(path, reach);
+        return false;
+    }
+    const QString volume = slowVolumeOfReach(path);
+    if (volume.isEmpty()) {
+        const FolderReach reach = folderReach(path, m_rootPath);
+        if (!reach.inside)
+            SayLeadsOutside(path, reach);
+        return reach.inside;
+    }
+    // A slow volume: the window never waits for its server. A folder the
+    // listing saw as no link, below folders that were none either, is taken
+    // at the listing's word; what was found inside before, and the folders
+    // above it, need no second answer.
+    const QString below = path.mid(shell::WithoutTrailingSlash(m_rootPath).size() + 1);
+    if (!passesThroughLink(folder, int(below.split(QLatin1Char('/'), Qt::SkipEmptyParts).size())))
+        return true;
+    for (const QString& inside : m_checkedInside)
+        if (sameOrBelow(inside, path))
+            return true;
+    if (!m_checking.contains(path)) {
+        m_checking.append(path);
+        // The answer may take as long as the server does.
+        SayNotice(tr("Finding out where \"%1\" leads…").arg(lastName(path)));
+        auto list = std::shared_ptr<platform::ItemIdList>(shell::IDListClone(folder), shell::IDListFree);
+        std::shared_ptr<platform::ClosableRelay> relay = m_relay;
+        const QString record = m_rootPath;
+        platform::VolumeWorkers::post(volume, [this, relay, list, path, record] {
+            const FolderReach reach = folderReach(path, record);
+            relay->post([this, list, path, reach] {
+                framework::guarded([&] { FolderChecked(path, list.get(), reach); });
+            });
+        });
+    }
+    return false;
+}
+
+void TFDFrame::FolderChecked(const QString& path, shell::PCItemIDList folder, const FolderReach& reach)
+{
+    if (!m_checking.removeOne(path) || !sameOrBelow(path, m_rootPath))
+        return;  // asked for another record folder
+    if (!reach.inside) {
+        SayLeadsOutside(path, reach);
+        return;
+    }
+    m_checkedInside.append(path);
+    ShellTree->SelectPidl(folder);
+}
+
+void TFDFrame::SayLeadsOutside(const QString& path, const FolderReach& reach)
+{
+    const QString name = lastName(path);
+    if (reach.target.isEmpty())
+        SayNotice(tr("\"%1\" cannot be opened here: %2.").arg(name, shell::SysErrorText(reach.error)));
+    else
+        SayNotice(tr("\"%1\" leads outside this record, to %2").arg(name, reach.target));
+}
+
+// ---- The record folder renamed or removed from outside ---------------------------------
+
+void TFDFrame::QueueRecordCheck()
+{
+    // Asked from inside the list's refill or the tree's change handling:
+    // following the folder re-roots both, so it runs after them.
+    if (m_recordCheckQueued || m_rootPath.isEmpty())
+        return;
+    m_recordCheckQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_recordCheckQueued = false;
+        framework::guarded([this] { CheckRecord(); });
+    });
+}
+
+bool TFDFrame::CheckRecord()
+{
+    if (m_rootPath.isEmpty() || m_rerooting)
+        return true;
+    if (!platform::MountTable::slowVolumeOf(m_rootPath).isEmpty()) {
+        if (ShellTree->RootGone())
+            SayRecordGone();
+        return !ShellTree->RootGone();
+    }
+    if (identityOf(m_rootPath).valid) {
+        // Made again under its name: the panel roots there anew.
+        if (ShellTree->RootGone() || m_recordGone) {
+            try {
+                ShellTree->SetRootedAtFileSystemFolder(m_rootPath);
+                RememberRecord();
+            } catch (const shell::EShellBrowserError&) {
+                return false;
+            }
+        }
+        return true;
+    }
+    const QString moved = findByIdentity(shell::ParentFolderOf(m_rootPath), m_recordIdentity);
+    if (!moved.isEmpty()) {
+        try {
+            ShellTree->SetRootedAtFileSystemFolder(moved);
+            // The tree's change report (ShellTreeChange) takes the frame along.
+            return true;
+        } catch (const shell::EShellBrowserError&) {
+            // Gone again before it could be rooted there.
+        }
+    }
+    SayRecordGone();
+    return false;
+}
+
+void TFDFrame::SayRecordGone()
+{
+    m_recordGone = true;
+    SayNotice(tr("\"%1\" is gone: it was moved or deleted.").arg(lastName(m_rootPath)));
+    UpdateButtons();
+}
+
+void TFDFrame::RecordMoved(const QString& path)
+{
+    const QString oldName = lastName(m_rootPath);
+    const QString newName = lastName(path);
+    m_rootPath = path;
+    RememberRecord();
+    // A title that names the folder follows its name; one that names the
+    // record otherwise ("Company Marlo") stays.
+    if (!oldName.isEmpty() && m_title.contains(oldName)) {
+        SetTitle(QString(m_title).replace(oldName, newName));
+        if (OnTitleChange)
+            OnTitleChange(this);
+    }
+}
 
 void TFDFrame::FocusChanged(QWidget* old, QWidget* now)
 {

@@ -5,12 +5,23 @@
 // tree holds where the user is (the selected folder, back/forward, the depth
 // below the record folder) and a link hub keeps tree and list on the same
 // folder. Navigation never leaves the record folder: the tree is rooted
-// there, so Back, Up, Backspace and the path bar all stay inside it.
+// there, so Back, Up, Backspace and the path bar all stay inside it, and
+// every folder the list or the tree would move to of its own accord is asked
+// about first through the hub (MayShowFolder): one whose real place, links
+// resolved, lies outside the record folder is not entered; the notice line
+// says where it leads instead. On a slow volume that question is answered
+// on the volume's own threads and the folder entered once it is.
+//
+// The record folder renamed from outside is followed (the tree hears the
+// rename, or the frame finds the folder again by its identity among its
+// parent's entries) and the title follows its new name; removed, the
+// notice line says it is gone and New Folder and Open say so too.
 //
 // User-interface thread only. Paths and names are whole (no 8-bit text).
 // Setting RootPath raises the tree's error for a folder that does not exist
 // or is a file; everything else entered from Qt runs guarded.
 
+#include "app/RecordBounds.h"
 #include "controls/FileOperation.h"
 #include "controls/ShellLink.h"
 #include "controls/ShellList.h"
@@ -27,6 +38,11 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
+
+namespace platform {
+class ClosableRelay;
+}
 
 namespace app {
 
@@ -39,6 +55,8 @@ public:
     // Components, named as in the frame's layout.
     widgets::TVtToolBar* ToolBar1 = nullptr;
     widgets::TVtPanel* pathPanel = nullptr;
+    // One line below the path bar, shown only while it has something to say.
+    widgets::TVtLabel* noticeLabel = nullptr;
     controls::TZavShellList* ShellList = nullptr;
     controls::TZavShellTree* ShellTree = nullptr;  // hidden: the navigation model
     controls::TZavShellLink* ShellLink = nullptr;
@@ -77,6 +95,15 @@ public:
     QString DisplayPath() const { return m_displayPath; }
     // Depth of the folder of the last tree change (record folder 0, none -1).
     int FolderLevel() const { return m_folderLevel; }
+    // What the notice line says; empty while it is hidden.
+    QString Notice() const;
+    // The record folder is gone (removed, or moved where it was not found).
+    bool RecordGone() const { return m_recordGone; }
+    // Whether the panel may show the folder: the record folder and what
+    // lies really below it. Says why not on the notice line. On a slow
+    // volume a folder not checked yet is refused for now and checked on the
+    // volume's threads; the tree selects it when the answer lets it in.
+    bool MayShowFolder(shell::PCItemIDList folder);
 
     // ---- What the workspace window asks --------------------------------------
     // Selected items, the parent-folder entry left out.
@@ -87,6 +114,8 @@ public:
     QString SelectedPathText();
     // The selection's size in KiB, rounded down; vanished objects add nothing.
     qint64 SelectedSizeKB();
+    // Opens the selected document or enters the selected folder; says so
+    // on the notice line when the record folder or the item is gone.
     void OpenSelected();
     void EditSelected() {}
     // Moves the selected items to the trash.
@@ -115,6 +144,8 @@ public:
 
     // Raised when the list's selection changes (after the buttons follow).
     std::function<void(TFDFrame* sender)> OnListChange;
+    // Raised when the title followed the record folder to a new name.
+    std::function<void(TFDFrame* sender)> OnTitleChange;
 
     void UpdateButtons();
     void SelectThumbnails(bool on);
@@ -135,11 +166,36 @@ private:
     void NewFolderButtonClick();
     void FocusChanged(QWidget* old, QWidget* now);
 
+    // The notice line.
+    void SayNotice(const QString& text);
+    void ClearNotice();
+    // The record folder: whether it is still there (a slow volume is not
+    // asked: the tree's watcher tells); when it is not, follows it to its
+    // new name in the same parent or says it is gone.
+    bool CheckRecord();
+    void QueueRecordCheck();
+    void SayRecordGone();
+    void RecordMoved(const QString& path);
+    void RememberRecord();
+    // Answers of a check made on a slow volume's threads.
+    void FolderChecked(const QString& path, shell::PCItemIDList folder, const FolderReach& reach);
+    void SayLeadsOutside(const QString& path, const FolderReach& reach);
+
     QString m_rootPath;
     QString m_title;
     QString m_currentPath;
     QString m_displayPath;
     int m_folderLevel = 0;
+    FolderIdentity m_recordIdentity;
+    bool m_recordGone = false;
+    bool m_recordCheckQueued = false;
+    bool m_rerooting = false;
+    // Folders on a slow volume found to lie inside the record; they and
+    // their ancestors are let in without asking the server again.
+    QStringList m_checkedInside;
+    // Folders being checked on a slow volume's threads.
+    QStringList m_checking;
+    std::shared_ptr<platform::ClosableRelay> m_relay;
     struct PathEntry {
         QString text;
         framework::TreeNode* node;  // checked with the tree before use

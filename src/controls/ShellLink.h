@@ -88,6 +88,12 @@ public:
     // Written by a linked tree: whether its lists may go above the folder shown.
     bool ParentFolderAllowed() const { return m_parentFolderAllowed; }
     void SetParentFolderAllowed(bool value) { m_parentFolderAllowed = value; }
+    // Asked before a control moves to another folder of its own accord (the
+    // user entering a folder, its history, a path given): false keeps every
+    // control where it is. News from the hub are not asked again. Without a
+    // handler every folder may be shown.
+    std::function<bool(shell::PCItemIDList folder)> OnMayShowFolder;
+    bool MayShowFolder(shell::PCItemIDList folder) const { return !OnMayShowFolder || OnMayShowFolder(folder); }
 
     TNotifyEvent OnChange;
 

@@ -93,9 +93,28 @@ TZavShellList::~TZavShellList()
 
 QString TZavShellList::Path() const { return Browser()->Folder(); }
 
+bool TZavShellList::MayShow(PCItemIDList folder) const
+{
+    const TZavShellLink* hub = ShellLink();
+    return !hub || hub->MayShowFolder(folder);
+}
+
+bool TZavShellList::MayShowPath(const QString& path) const
+{
+    if (!ShellLink() || !ShellLink()->OnMayShowFolder)
+        return true;
+    const PItemIDList list = FolderIDListFromPath(path);
+    // A path that names nothing is the browser's to refuse.
+    const bool may = !list || MayShow(list);
+    IDListFree(list);
+    return may;
+}
+
 void TZavShellList::SetPath(const QString& path)
 {
     if (samePath(path, Path()) && count() > 1)
+        return;
+    if (!MayShowPath(path))
         return;
     try {
         Browser()->SetFolder(path);
@@ -150,6 +169,10 @@ void TZavShellList::BindFolderList()
 
 void TZavShellList::ShowFolder(PItemIDList folder)
 {
+    if (!MayShow(folder)) {
+        IDListFree(folder);
+        return;
+    }
     try {
         Browser()->SetFolderIDList(folder);
     } catch (...) {
@@ -280,12 +303,17 @@ void TZavShellList::MoveInHistory(int steps)
 {
     if (m_history.Count() == 0)
         return;
+    const int from = m_history.CurrentIndex();
+    if (steps < 0)
+        m_history.Back(-steps);
+    else
+        m_history.Forward(steps);
+    if (!MayShow(m_history.Current())) {
+        m_history.SetCurrentIndex(from);
+        return;
+    }
     m_movingInHistory = true;
     try {
-        if (steps < 0)
-            m_history.Back(-steps);
-        else
-            m_history.Forward(steps);
         FolderChanged(m_history.Current());
         NotifyPathChanged();
     } catch (...) {

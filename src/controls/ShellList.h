@@ -291,7 +291,10 @@ private:
     bool VolumeRemoved(shell::PCItemIDList mountPoint);
     bool VolumeBack(shell::PCItemIDList mountPoint);
     void SayFolderGone(const QString& why);
+    // Shows the folder (taking the list) unless the link hub refuses it.
     void ShowFolder(shell::PItemIDList folder);
+    bool MayShow(shell::PCItemIDList folder) const;
+    bool MayShowPath(const QString& path) const;
     void BindFolderList();
     void PositionBrowser(TZavShellListItem& item);
     void GiveImage(TZavShellListItem& item);

@@ -168,6 +168,9 @@ bool TZavShellList::OpenSelected(TZavShellListItem& item, const QString& verb)
         if (!link.startsWith(QLatin1Char('/')))
             link = Path() + link;
         if (isDirectory(link)) {
+            // Refused by the hub, the shortcut is not opened either: it leads to a folder.
+            if (!MayShowPath(link))
+                return true;
             browser->SetFolder(link);
             NotifyPathChanged();
             FullRefresh();

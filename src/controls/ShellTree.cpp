@@ -326,11 +326,16 @@ void TZavShellTree::MoveInHistory(int steps)
         return;
     tree::Flag moving(m_movingInHistory);
     setChangeDelay(0);
+    const int from = m_history.CurrentIndex();
     if (steps <= 0)
         m_history.Back(-steps);
     else
         m_history.Forward(steps);
-    SelectPidl(m_history.Current());
+    // A step the hub refuses is not taken: Back and Forward stay as they were.
+    if (!MayShow(m_history.Current()))
+        m_history.SetCurrentIndex(from);
+    else
+        LocateNode(m_history.Current(), lmSelect);
 }
 
 bool TZavShellTree::CanMoveInHistory(int steps) const
@@ -358,10 +363,22 @@ void TZavShellTree::SetShellLink(TZavShellLink* link)
         SetCheckboxes(false);
 }
 
+bool TZavShellTree::MayShow(PCItemIDList folder) const
+{
+    const TZavShellLink* link = ShellLink();
+    return !link || link->MayShowFolder(folder);
+}
+
+bool TZavShellTree::SelectPidl(PCItemIDList pidl)
+{
+    return MayShow(pidl) && LocateNode(pidl, lmSelect);
+}
+
 void TZavShellTree::FolderChanged(PCItemIDList folder)
 {
+    // Another control shows it already: the hub's news are followed as they are.
     if (folder)
-        SelectPidl(folder);
+        LocateNode(folder, lmSelect);
 }
 
 void TZavShellTree::SelectionChanged(PCItemIDList folder, PCItemIDList)

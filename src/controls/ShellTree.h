@@ -102,7 +102,8 @@ public:
     // it exists.
     enum LocateMode { lmSelect = 0, lmRefresh = 1, lmRefreshParent = 2, lmDelete = 3, lmEnsure = 4 };
     bool LocateNode(shell::PCItemIDList pidl, int mode);
-    bool SelectPidl(shell::PCItemIDList pidl) { return LocateNode(pidl, lmSelect); }
+    // Selects the folder when the link hub lets it be shown (MayShowFolder).
+    bool SelectPidl(shell::PCItemIDList pidl);
     bool EnsurePathNode(const QString& text);
     void RefreshNode(TZavShellTreeNode* node, bool recursive, bool full);
     void UpdateNode(TZavShellTreeNode* node, bool full);
@@ -227,6 +228,8 @@ private:
     void NodeListed(TZavShellTreeNode& node, int error);
     bool MayExpand(framework::TreeNode& node);
     bool MayChange(framework::TreeNode* node);
+    // Whether the link hub lets the tree move to the folder of its own accord.
+    bool MayShow(shell::PCItemIDList folder) const;
     void PositionBrowser(TZavShellTreeNode& node);
     void NodeImageRequested(framework::TreeNode& node);
     QColor NodeColour(const framework::TreeNode& node) const;

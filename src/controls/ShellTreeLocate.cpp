@@ -189,7 +189,7 @@ void TZavShellTree::SetSelectedFolder(const QString& text)
         const PItemIDList list = IDListFromPath(text, &error);
         if (!list)
             continue;
-        located = LocateNode(list, lmSelect);
+        located = MayShow(list) && LocateNode(list, lmSelect);
         IDListFree(list);
     }
     if (error != 0 && Option(kShowErrorMessages))

@@ -9,10 +9,16 @@
 #include <QDir>
 #include <QFile>
 
+#include <cstdio>
+#include <functional>
+#include <unistd.h>
+
 using namespace app;
 using namespace workspacetest;
 
 namespace {
+
+QByteArray raw(const QString& path) { return platform::encodeFileName(path); }
 
 class DocumentFrameTest : public WorkspaceTest {
 protected:
@@ -91,22 +97,160 @@ TEST_F(DocumentFrameTest, BrowsesBelowTheRecordFolderAndNeverAboveIt)
     EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
 }
 
-// A link inside the record to a folder elsewhere opens under the link's own
-// name: the panel still shows where in the record the user is.
-TEST_F(DocumentFrameTest, ALinkToAFolderOutsideTheRecordStaysInsideIt)
+// A link below the record folder may lead anywhere, up to the workspace
+// root: the panel never enters one that leads out, whichever way it is
+// asked to, and says where it leads.
+TEST_F(DocumentFrameTest, ALinkLeadingOutsideTheRecordIsNeverEntered)
 {
     tree.createFile("elsewhere/Secret.txt", "x");
-    ASSERT_TRUE(QFile::link(tree("elsewhere"), record("Order 1234/Shared")));
+    const QString order = record("Order 1234");
+    struct Link {
+        const char* name;
+        QString text;
+        QString leadsTo;
+    };
+    const QList<Link> links = {
+        {"up", "..", root()},
+        {"Shared", tree("elsewhere"), tree("elsewhere")},
+        {"Estimate", "../Estimate 1843", record("Estimate 1843")},
+        // Through a folder of the record and out again.
+        {"Around", "Drawings/../../Store", record("Store")},
+        // A link to a link that leads out.
+        {"Chain", "up/Marlo (3241)", record("Marlo (3241)")},
+    };
+    for (const Link& link : links)
+        ASSERT_EQ(::symlink(raw(link.text).constData(), raw(order + "/" + link.name).constData()), 0);
     TFDFrame& frame = firstFrame();
-    enter(frame, "Shared");
-    EXPECT_EQ(frame.CurrentPath(), record("Order 1234/Shared"));
-    EXPECT_EQ(frame.ShellList->Path(), record("Order 1234/Shared") + "/");
-    EXPECT_TRUE(itemNamed(*frame.ShellList, "Secret.txt"));
-    EXPECT_EQ(pathBar(frame), (QStringList{"Documents in  ", "[Order 1234]", " / ", "*Shared"}));
+    auto refused = [&](const QString& name, const QString& target) {
+        EXPECT_EQ(frame.CurrentPath(), order);
+        EXPECT_EQ(frame.ShellList->Path(), order + "/");
+        EXPECT_EQ(pathBar(frame), (QStringList{"Documents in  ", "*Order 1234"}));
+        EXPECT_EQ(frame.Notice(), QStringLiteral("\"%1\" leads outside this record, to %2").arg(name, target));
+    };
+    // Whatever said before goes with the next folder entered.
+    auto clearNotice = [&] {
+        enter(frame, "Drawings");
+        frame.tbbGoUp->click();
+        settle(frame);
+        ASSERT_EQ(frame.Notice(), QString());
+    };
+    for (const Link& link : links) {
+        SCOPED_TRACE(link.name);
+        clearNotice();
+        enter(frame, link.name);
+        refused(link.name, QFileInfo(link.leadsTo).canonicalFilePath());
+    }
+
+    const QString up = order + "/up";
+    const QList<std::pair<const char*, std::function<void()>>> ways = {
+        {"Open button", [&] { select(*frame.ShellList, {"up"}); frame.tbbOpen->click(); }},
+        {"Enter key",
+         [&] {
+             select(*frame.ShellList, {"up"});
+             QTest::keyClick(frame.ShellList->currentView(), Qt::Key_Return);
+         }},
+        {"path given to the list", [&] { frame.ShellList->SetPath(up); }},
+        {"path given to the tree", [&] { frame.ShellTree->SetSelectedFolder(up); }},
+        {"path outside given to the tree", [&] { frame.ShellTree->SetSelectedFolder(root()); }},
+    };
+    for (const auto& [way, act] : ways) {
+        SCOPED_TRACE(way);
+        clearNotice();
+        act();
+        settle(frame);
+        // A path outside is refused by its text; a link by where it leads.
+        if (QLatin1String(way).contains(QLatin1String("outside")))
+            refused("VantrelFD", root());
+        else
+            refused("up", QFileInfo(root()).canonicalFilePath());
+    }
+    EXPECT_TRUE(launcher->opened.isEmpty());
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+}
+
+TEST_F(DocumentFrameTest, ALinkToAFolderInsideTheSameRecordIsEntered)
+{
+    const QString order = record("Order 1234");
+    ASSERT_EQ(::symlink("Drawings", raw(order + "/Plans").constData()), 0);
+    ASSERT_EQ(::symlink(raw(order + "/Drawings/Old").constData(), raw(order + "/Older").constData()), 0);
+    TFDFrame& frame = firstFrame();
+    enter(frame, "Plans");
+    EXPECT_EQ(frame.CurrentPath(), order + "/Plans");
+    EXPECT_TRUE(itemNamed(*frame.ShellList, "Plan.txt"));
+    EXPECT_EQ(pathBar(frame), (QStringList{"Documents in  ", "[Order 1234]", " / ", "*Plans"}));
     frame.tbbGoUp->click();
     settle(frame);
-    EXPECT_EQ(frame.CurrentPath(), record("Order 1234"));
-    EXPECT_FALSE(frame.tbbGoUp->isEnabled());
+    enter(frame, "Older");
+    EXPECT_EQ(frame.CurrentPath(), order + "/Older");
+    EXPECT_EQ(frame.Notice(), QString());
+}
+
+// Back and Forward ask again: a folder replaced by a link that leads out
+// since it was visited is not entered, and the history stays as it was.
+TEST_F(DocumentFrameTest, HistoryDoesNotStepIntoAFolderSinceTurnedIntoALinkOutside)
+{
+    const QString order = record("Order 1234");
+    TFDFrame& frame = firstFrame();
+    enter(frame, "Drawings");
+    frame.tbbGoUp->click();
+    settle(frame);
+    ASSERT_EQ(std::rename(raw(order + "/Drawings").constData(), raw(order + "/Drawings.old").constData()), 0);
+    ASSERT_EQ(::symlink("..", raw(order + "/Drawings").constData()), 0);
+    frame.tbbMoveBack->click();
+    settle(frame);
+    EXPECT_EQ(frame.CurrentPath(), order);
+    EXPECT_EQ(frame.ShellList->Path(), order + "/");
+    EXPECT_EQ(frame.Notice(), "\"Drawings\" leads outside this record, to " + QFileInfo(root()).canonicalFilePath());
+    EXPECT_TRUE(frame.tbbMoveBack->isEnabled());
+    EXPECT_FALSE(frame.tbbMoveForward->isEnabled());
+}
+
+// On a slow volume the window never waits for the server to say where a
+// link leads: the folder is entered once the volume's threads answered. A
+// plain folder is entered at once, as the listing saw it.
+TEST_F(DocumentFrameTest, OnASlowVolumeALinkIsCheckedAwayFromTheWindow)
+{
+    const QString order = record("Order 1234");
+    ASSERT_EQ(::symlink("..", raw(order + "/up").constData()), 0);
+    ASSERT_EQ(::symlink("Drawings", raw(order + "/Plans").constData()), 0);
+    qputenv("VANTREL_SLOW_VOLUMES", root().toUtf8());
+    struct Unset {
+        ~Unset() { qunsetenv("VANTREL_SLOW_VOLUMES"); }
+    } unset;
+    TFDFrame& frame = firstFrame();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return itemNamed(*frame.ShellList, "Plans"); }, 5000));
+
+    // A folder the listing saw as no link needs no answer from the server.
+    enter(frame, "Drawings");
+    EXPECT_EQ(frame.CurrentPath(), order + "/Drawings");
+    frame.tbbGoUp->click();
+    settle(frame);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return itemNamed(*frame.ShellList, "Plans"); }, 5000));
+
+    select(*frame.ShellList, {"Plans"});
+    frame.tbbOpen->click();
+    EXPECT_EQ(frame.CurrentPath(), order) << "decided on the window's thread";
+    EXPECT_EQ(frame.Notice(), QStringLiteral("Finding out where \"Plans\" leads…"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return frame.CurrentPath() == order + "/Plans"; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return itemNamed(*frame.ShellList, "Plan.txt"); }, 5000));
+
+    // Back at the record folder and forward again: answered already.
+    frame.tbbMoveBack->click();
+    settle(frame);
+    ASSERT_EQ(frame.CurrentPath(), order);
+    frame.tbbMoveForward->click();
+    settle(frame);
+    EXPECT_EQ(frame.CurrentPath(), order + "/Plans");
+
+    frame.tbbGoUp->click();
+    settle(frame);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return itemNamed(*frame.ShellList, "up"); }, 5000));
+    select(*frame.ShellList, {"up"});
+    frame.tbbOpen->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return frame.Notice().contains("leads outside"); }, 5000));
+    EXPECT_EQ(frame.Notice(), "\"up\" leads outside this record, to " + QFileInfo(root()).canonicalFilePath());
+    EXPECT_EQ(frame.CurrentPath(), order);
+    EXPECT_EQ(frame.ShellList->Path(), order + "/");
 }
 
 TEST_F(DocumentFrameTest, SelectionDrivesTheButtonsAndTheAnswers)

@@ -1,7 +1,10 @@
 // The workspace window's document panels and the Selected File Info column.
 #include "WorkspaceFixture.h"
 
+#include "platform/posix/FileNameCodec.h"
 #include "widgets/VtSizePanel.h"
+
+#include <cstdio>
 
 using namespace app;
 using namespace workspacetest;
@@ -9,6 +12,10 @@ using namespace workspacetest;
 namespace {
 
 const QString kRootError = QStringLiteral("TZavShellTree cannot be rooted at a file or non existing folder. Path: ");
+
+QByteArray raw(const QString& path) { return platform::encodeFileName(path); }
+
+QString goneText(const QString& name) { return QStringLiteral("\"%1\" is gone: it was moved or deleted.").arg(name); }
 
 class DocumentPanelsTest : public WorkspaceTest {
 protected:
@@ -38,6 +45,22 @@ protected:
     static widgets::TVtToolButton* closeButton(QWidget* panel)
     {
         return panel->findChild<widgets::TVtToolButton*>();
+    }
+    static widgets::TVtPanel* header(QWidget* panel)
+    {
+        return panel->findChild<widgets::TVtPanel*>(QString(), Qt::FindDirectChildrenOnly);
+    }
+    // The frame hears nothing by itself: only what the user does finds out.
+    static void stopWatching(TFDFrame& frame)
+    {
+        frame.ShellTree->SetAutomaticRefresh(false);
+        frame.ShellList->SetAutomaticRefresh(false);
+    }
+    static void pressF5(TFDFrame& frame)
+    {
+        QTest::keyClick(frame.ShellList->currentView(), Qt::Key_F5);
+        QTest::qWait(50);
+        settle(frame);
     }
 };
 
@@ -152,4 +175,89 @@ TEST_F(DocumentPanelsTest, AMissingFirstRecordShowsTheTreeErrorAndAnEmptyHost)
     EXPECT_EQ(info(), (QStringList{"Path: ", "File: ", "Size: "}));
     f.linkOpenStore->click();
     EXPECT_EQ(f.Panels->size(), 1);
+}
+
+// A record folder renamed from outside is followed: the list, the path bar
+// and the title go with it, whether the rename was heard or is found out on
+// F5 (by the folder's identity among its parent's entries). A title that
+// names the record otherwise stays.
+TEST_F(DocumentPanelsTest, ARecordFolderRenamedFromOutsideIsFollowed)
+{
+    TForm3& f = open();
+    f.linkOpenEstimate->click();
+    f.linkOpenCompany->click();
+    ASSERT_EQ(f.Panels->size(), 3);
+    struct Case {
+        int panel;
+        const char* from;
+        const char* to;
+        bool heard;
+        const char* title;
+        const char* sample;
+    };
+    const QList<Case> cases = {
+        {0, "Order 1234", "Order 1234 (closed)", true, "Order 1234 (closed)", "Notes.txt"},
+        {1, "Estimate 1843", "Estimate 1843 (won)", false, "Converted Estimate 1843 (won)", "Estimate.txt"},
+        {2, "Marlo (3241)", "Marlo (3242)", true, "Company Marlo", "Contacts.csv"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.from);
+        QWidget* panel = f.Panels->at(c.panel);
+        TFDFrame& frame = *TForm3::FrameOf(panel);
+        if (!c.heard)
+            stopWatching(frame);
+        ASSERT_EQ(std::rename(raw(record(c.from)).constData(), raw(record(c.to)).constData()), 0);
+        if (!c.heard)
+            pressF5(frame);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return frame.RootPath() == record(c.to); }, 5000));
+        EXPECT_EQ(frame.CurrentPath(), record(c.to));
+        EXPECT_EQ(pathBar(frame), (QStringList{"Documents in  ", "*" + QString(c.to)}));
+        EXPECT_EQ(panel->accessibleName(), c.title);
+        EXPECT_EQ(header(panel)->caption(), c.title);
+        EXPECT_EQ(closeButton(panel)->accessibleDescription(), c.title);
+        EXPECT_EQ(frame.Notice(), QString());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return itemNamed(*frame.ShellList, c.sample); }, 5000));
+        frame.tbbNewFolder->click();
+        EXPECT_TRUE(QFileInfo(record(QString(c.to) + "/New Folder")).isDir());
+    }
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+}
+
+// A record folder removed, or moved where it cannot be found, is said to be
+// gone, also after F5; New Folder and Open say so instead of nothing.
+TEST_F(DocumentPanelsTest, ARecordFolderGoneIsSaidToBeGone)
+{
+    TForm3& f = open();
+    f.linkOpenStore->click();
+    TFDFrame& order = *TForm3::FrameOf(f.Panels->at(0));
+    TFDFrame& store = *TForm3::FrameOf(f.Panels->at(1));
+
+    // Heard: the panel says it at once.
+    testenv::removeTree(record("Store"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return store.Notice() == goneText("Store"); }, 5000));
+    pressF5(store);
+    EXPECT_EQ(store.Notice(), goneText("Store"));
+    EXPECT_EQ(f.Panels->at(1)->accessibleName(), QStringLiteral("Store"));
+
+    // Not heard: the first click finds it out.
+    stopWatching(order);
+    select(*order.ShellList, {"Notes.txt"});
+    ASSERT_EQ(std::rename(raw(record("Order 1234")).constData(), raw(tree("Order 1234 moved")).constData()), 0);
+    order.tbbOpen->click();
+    EXPECT_TRUE(launcher->opened.isEmpty());
+    EXPECT_EQ(order.Notice(), goneText("Order 1234"));
+    EXPECT_TRUE(order.RecordGone());
+    order.tbbNewFolder->click();
+    EXPECT_EQ(order.Notice(), goneText("Order 1234"));
+    EXPECT_FALSE(QFileInfo::exists(record("Order 1234"))) << "nothing is made in its place";
+    EXPECT_FALSE(QFileInfo::exists(tree("Order 1234 moved/New Folder")));
+    pressF5(order);
+    EXPECT_EQ(order.Notice(), goneText("Order 1234"));
+
+    // Back under its name: the panel shows it again.
+    ASSERT_EQ(std::rename(raw(tree("Order 1234 moved")).constData(), raw(record("Order 1234")).constData()), 0);
+    pressF5(order);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !order.RecordGone() && order.Notice().isEmpty(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return itemNamed(*order.ShellList, "Notes.txt"); }, 5000));
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
 }

@@ -2,6 +2,7 @@
 entering folders, the path bar, Back and Forward, selecting, opening,
 creating and renaming a folder, deleting to the trash."""
 import os
+import shutil
 import unittest
 
 from workspace import Panels, ProgramTest, wait_until
@@ -186,6 +187,62 @@ class DeleteToTrash(_PanelTest):
                 self.assertFalse(os.path.exists(os.path.join(self.folder, name)))
                 self.assertTrue(os.path.isfile(os.path.join(ws.trash_files, name)), os.listdir(ws.trash_files)
                                 if os.path.isdir(ws.trash_files) else "no trash folder")
+
+
+class LinkLeadingOutside(_PanelTest):
+    """A link in the record to its parent folder: the workspace root, with
+    the other records in it, must never show inside the Order panel."""
+
+    def prepare(self, workspace_root):
+        os.symlink("..", os.path.join(workspace_root, "Order 1234", "up"))
+
+    def test_no_way_of_entering_the_link_leaves_the_record(self):
+        ws, panels, panel = self.ws, self.panels, self.panel
+        items = ORDER_ITEMS + ["up"]
+        panels.wait_items(panel, items)
+        leads = '"up" leads outside this record, to %s' % os.path.realpath(self.ws.workspace)
+        ways = [("double click", lambda: ws.click(panels.item(panel, "up"), double=True)),
+                ("Open button", lambda: (self.select("up"), ws.press(self.button(OPEN)))),
+                ("Enter key", lambda: (self.select("up"), ws.focus_window(), ws.key("Return")))]
+        for way, act in ways:
+            with self.subTest(way=way):
+                # Entering a folder of the record takes the last notice away.
+                ws.click(panels.item(panel, "Drawings"), double=True)
+                panels.wait_path_bar(panel, below("Order 1234", "Drawings"))
+                ws.press(self.button("Parent Folder"))
+                panels.wait_path_bar(panel, at_root())
+                wait_until(lambda: not ws.find_all_now("label", leads, panel, showing=True),
+                           what="the notice to go")
+                act()
+                ws.find("label", leads, panel, showing=True)
+                panels.wait_path_bar(panel, at_root())
+                panels.wait_items(panel, items)
+        self.assertEqual(ws.opened(), [], "a folder is not handed to xdg-open")
+        self.assertClosesCleanly()
+
+
+class RecordFolderChangedOutside(_PanelTest):
+    def test_renamed_is_followed_and_removed_is_said_gone(self):
+        ws, panels = self.ws, self.panels
+        panels.wait_items(self.panel, ORDER_ITEMS)
+        renamed = self.folder + " (closed)"
+        os.rename(self.folder, renamed)
+        (panel,) = panels.wait_titles(["Order 1234 (closed)"])
+        panels.wait_path_bar(panel, [("label", "Documents in"), ("label", "Order 1234 (closed)")])
+        panels.wait_items(panel, ORDER_ITEMS)
+
+        shutil.rmtree(renamed)
+        gone = '"Order 1234 (closed)" is gone: it was moved or deleted.'
+        ws.find("label", gone, panel, showing=True)
+        # F5 and New Folder leave it said, and make nothing in its place.
+        ws.click(panels.view(panel))
+        ws.key("F5")
+        ws.press(self.button("Create a New Folder"))
+        ws.find("label", gone, panel, showing=True)
+        panels.wait_titles(["Order 1234 (closed)"])
+        self.assertFalse(os.path.exists(renamed))
+        self.assertFalse(os.path.exists(self.folder))
+        self.assertClosesCleanly()
 
 
 if __name__ == "__main__":
