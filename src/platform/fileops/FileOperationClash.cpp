@@ -36,6 +36,8 @@ Clash ClashSettler::settle(const Node& node, FolderRef& dest, QByteArray& name, 
     struct stat existing;
     if (::fstatat(dest.fd(), name.constData(), &existing, AT_SYMLINK_NOFOLLOW) != 0)
         return Clash::None;
+    if (sameObject(existing, node.st))
+        return Clash::Same;
     Clash clash = resolve(node, target, existing);
     if (clash == Clash::KeepBoth) {
         QByteArray free;

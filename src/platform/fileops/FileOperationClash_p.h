@@ -14,7 +14,11 @@
 // the free "name (2).ext" for Keep Both. On the operation's thread.
 namespace platform::fileops {
 
-enum class Clash { None, Replace, Merge, Skip, KeepBoth, Cancel, Failed };
+// Same: the object already there is the source itself (device and inode),
+// seen under another path (a bind mount, a link in the destination's
+// path) or a hard link of it: nothing may be replaced or merged then, as
+// that would remove the source with its "copy".
+enum class Clash { None, Replace, Merge, Skip, KeepBoth, Cancel, Failed, Same };
 
 class ClashSettler {
 public:
@@ -26,7 +30,8 @@ public:
     Clash resolve(const Node& node, const QByteArray& target, const struct stat& existing);
 
     // What to do about an object already named `name` in `dest` (None when
-    // there is none). A kept-both object gets a free name, in `name` and
+    // there is none; Same when it is the source itself, asked nothing). A
+    // kept-both object gets a free name, in `name` and
     // `target`; a skipped node is counted as done. Failed when no free name
     // could be had (asked and recorded).
     Clash settle(const Node& node, FolderRef& dest, QByteArray& name, QByteArray& target);

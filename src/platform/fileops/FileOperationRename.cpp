@@ -64,6 +64,7 @@ void RenameStep::run(const QList<QByteArray>& sources)
         case Clash::Failed:
             return;
         case Clash::None:
+        case Clash::Same:  // resolve() answers no such thing
             break;
         }
     }
