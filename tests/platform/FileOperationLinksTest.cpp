@@ -175,7 +175,11 @@ TEST(FileOperationLinks, StaleBuildsNobodyHoldsAreRemovedByTheNextCopy)
         if (e.held) {
             holds.emplace_back(::open(QFile::encodeName(path).constData(), (e.folder ? O_RDONLY : O_WRONLY) | O_CLOEXEC));
             ASSERT_TRUE(holds.back());
-            ASSERT_EQ(fileops::holdPart(holds.back().get(), !e.folder), 0);
+            // As a writer holds its part: an open file description lock.
+            struct flock lock {};
+            lock.l_type = e.folder ? F_RDLCK : F_WRLCK;
+            lock.l_whence = SEEK_SET;
+            ASSERT_EQ(::fcntl(holds.back().get(), F_OFD_SETLK, &lock), 0);
         }
     }
     ScriptedQuestions q;
