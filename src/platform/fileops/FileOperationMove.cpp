@@ -80,13 +80,11 @@ Status MoveStep::moveAcrossVolumes(const Node& node, FolderRef& dest, const QByt
 // move of it: refused, both names stay.
 Status MoveStep::sameObjectThere(const Node& node, FolderRef& dest, const QByteArray& target)
 {
+    m_run.skipBytes(node);
     struct stat from, into;
     if (statPath(posix::parentPath(node.path), from) == 0 && ::fstat(dest.fd(), &into) == 0
-        && sameObject(from, into)) {
-        m_run.skipBytes(node);
+        && sameObject(from, into))
         return Status::Ok;
-    }
-    m_run.skipBytes(node);
     return m_run.askError(node.path,
                           QStringLiteral("Cannot move \"%1\" onto itself: \"%2\" is the same object.")
                               .arg(RunState::shown(node.path), RunState::shown(target)),
