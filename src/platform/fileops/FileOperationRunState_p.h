@@ -95,7 +95,6 @@ public:
     FileOperationResult finish();
 
     static QString shown(const QByteArray& path);
-    static QString lastName(const QByteArray& path);
 
 private:
     FileOperationQuestions& m_questions;
