@@ -63,8 +63,9 @@ int moveCommand(const QStringList& arguments)
 
 int removeCommand(const QStringList& arguments)
 {
-    QStringList paths = arguments;
-    const bool toTrash = paths.removeAll(QStringLiteral("--trash")) > 0;
+    QStringList options, paths;
+    splitOptions(arguments, {QStringLiteral("--trash")}, options, paths);
+    const bool toTrash = !options.isEmpty();
     if (paths.isEmpty()) {
         reportError(QStringLiteral("usage: vantrel-shell rm [--trash] PATH..."));
         return 2;

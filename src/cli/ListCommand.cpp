@@ -6,6 +6,7 @@
 #include "shell/ShellBrowser.h"
 
 #include <QList>
+#include <QRegularExpression>
 
 #include <vector>
 
@@ -14,6 +15,14 @@ using namespace shell;
 namespace cli {
 
 namespace {
+
+// "trash:///", "computer:///": a place of the namespace, not a relative
+// path (a folder named "trash:" is "./trash:").
+bool isLocationUri(const QString& path)
+{
+    static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*://"));
+    return scheme.match(path).hasMatch();
+}
 
 // The columns a details view shows at first, after the name (column 0,
 // which is the name already printed).
@@ -34,30 +43,23 @@ QList<int> defaultColumns(TShellBrowser& browser)
 
 int listCommand(const QStringList& arguments)
 {
-    bool details = false, all = false;
-    QString path;
-    bool havePath = false;
-    for (const QString& argument : arguments) {
-        if (argument == QLatin1String("--details")) {
-            details = true;
-        } else if (argument == QLatin1String("--all")) {
-            all = true;
-        } else if (!havePath) {
-            path = argument;
-            havePath = true;
-        } else {
-            reportError(QStringLiteral("ls takes one folder"));
-            return 2;
-        }
+    QStringList options, operands;
+    splitOptions(arguments, {QStringLiteral("--details"), QStringLiteral("--all")}, options, operands);
+    const bool details = options.contains(QStringLiteral("--details"));
+    const bool all = options.contains(QStringLiteral("--all"));
+    if (operands.size() > 1) {
+        reportError(QStringLiteral("ls takes one folder"));
+        return 2;
     }
-    if (!havePath || path.isEmpty()) {
+    const QString path = operands.value(0);
+    if (path.isEmpty()) {
         reportError(QStringLiteral("usage: vantrel-shell ls [--details] [--all] PATH"));
         return 2;
     }
 
     TShellBrowser browser;
     browser.SetShowErrorMessages(false);
-    browser.SetFolder(absoluteArgumentPath(path));
+    browser.SetFolder(isLocationUri(path) ? path : absoluteArgumentPath(path));
     const QList<int> columns = details ? defaultColumns(browser) : QList<int>();
 
     OutputBuffer out(stdout);

@@ -12,7 +12,7 @@
 //   vantrel-shell watch PATH
 //       file operations and change reports (cli/FileOpsCommands.h); each
 //       SRC or PATH is one object, never a mask: '*' and '?' are part of
-//       the name.
+//       the name. "--" ends the options of every command.
 //
 // Names are printed as cli/EscapedText.h describes (\xNN for bytes that are
 // no UTF-8). Errors go to stderr with a non-zero exit.
@@ -57,6 +57,20 @@ QString absoluteArgumentPath(const QString& path)
     return dir + path;
 }
 
+void splitOptions(const QStringList& arguments, const QStringList& known, QStringList& options,
+                  QStringList& operands)
+{
+    bool ended = false;
+    for (const QString& argument : arguments) {
+        if (!ended && argument == QLatin1String("--"))
+            ended = true;
+        else if (!ended && known.contains(argument))
+            options << argument;
+        else
+            operands << argument;
+    }
+}
+
 }  // namespace cli
 
 namespace {
@@ -69,7 +83,8 @@ int usage()
                                     "       vantrel-shell rm [--trash] PATH...\n"
                                     "       vantrel-shell watch PATH\n"
                                     "Each SRC and PATH names one object: '*' and '?' are part of the name, never a\n"
-                                    "mask (the shell expands masks before the program starts)."));
+                                    "mask (the shell expands masks before the program starts); \"--\" ends the\n"
+                                    "options (rm -- --trash removes a file named \"--trash\")."));
     return 2;
 }
 
@@ -86,6 +101,12 @@ int main(int argc, char** argv)
     if (arguments.isEmpty())
         return usage();
     const QString command = arguments.takeFirst();
+    // Commands without options still take "--" as the end of options.
+    if (command != QLatin1String("ls") && command != QLatin1String("rm")) {
+        QStringList options, operands;
+        cli::splitOptions(arguments, {}, options, operands);
+        arguments = operands;
+    }
 
     int result = 2;
     try {

@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -63,6 +66,31 @@ ShellResult shellAsNobody(const QString& home, const QStringList& arguments)
     process.start(QStandardPaths::findExecutable("setpriv"),
                   QStringList{"--reuid=" + id, "--regid=" + id, "--clear-groups", shellProgram()} + arguments);
     return finish(process);
+}
+
+// vantrel-shell run in `directory`, with `environment` changed from the
+// test's own.
+ShellResult shellIn(const QString& directory, const QStringList& arguments,
+                    const QList<QPair<QString, QString>>& environment = {})
+{
+    QProcess process;
+    QProcessEnvironment changed = QProcessEnvironment::systemEnvironment();
+    for (const auto& [name, value] : environment)
+        changed.insert(name, value);
+    process.setProcessEnvironment(changed);
+    process.setWorkingDirectory(directory);
+    process.start(shellProgram(), arguments);
+    ShellResult run = finish(process);
+    return run;
+}
+
+QByteArray standardOutput(const QStringList& arguments)
+{
+    QProcess process;
+    process.start(shellProgram(), arguments);
+    if (!process.waitForFinished(60000))
+        process.kill();
+    return process.readAllStandardOutput();
 }
 
 QByteArray readAll(const QString& path)
@@ -220,4 +248,57 @@ TEST(VantrelShellFileOps, TrashOfANewAccountIsMadeInItsHome)
         EXPECT_EQ(st.st_uid, kNobody) << qPrintable(folder);
         EXPECT_EQ(st.st_mode & 0777, 0700u) << qPrintable(folder);
     }
+}
+
+// A folder shown inside itself by a bind mount: "mv D/Documents
+// D/view/2026" with D/view a bind mount of D/Documents would put the folder
+// into itself. coreutils refuses; so does the tool, and nothing is lost.
+TEST(VantrelShellFileOps, MoveIntoItselfThroughABindMountIsRefused)
+{
+    testenv::TempTree t;
+    t.createFile("D/Documents/letter.txt", "letter");
+    t.createFile("D/Documents/2025/report.txt", "report");
+    t.createDir("D/view");
+    const QByteArray view = QFile::encodeName(t("D/view"));
+    if (::mount(QFile::encodeName(t("D/Documents")).constData(), view.constData(), nullptr, MS_BIND, nullptr) != 0)
+        GTEST_SKIP() << "cannot bind mount here (" << std::strerror(errno) << "): needs root";
+    const ShellResult r = shell({"mv", t("D/Documents"), t("D/view/2026")});
+    ::umount2(view.constData(), MNT_DETACH);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains("the destination folder is inside the source folder")) << r.err.constData();
+    EXPECT_EQ(names(t("D/Documents")), (QStringList{"2025", "letter.txt"}));
+    EXPECT_EQ(readAll(t("D/Documents/letter.txt")), "letter");
+    EXPECT_EQ(readAll(t("D/Documents/2025/report.txt")), "report");
+}
+
+// What the command line says is what the tool does: "--" ends the options
+// (a file may be named "--trash"), "trash:///" is the trash and no relative
+// path, and a trash that cannot be used is told in the trash's own words.
+TEST(VantrelShellFileOps, ArgumentsMeanWhatTheySay)
+{
+    testenv::TempTree t;
+    t.createFile("--trash", "a file named like the option");
+    t.createFile("--all", "another");
+    ShellResult r = shellIn(t.path(), {"rm", "--", "--trash"});
+    EXPECT_EQ(r.exitCode, 0) << r.err.constData();
+    EXPECT_EQ(names(t.path()), QStringList{"--all"});
+    r = shellIn(t.path(), {"cp", "--", "--all", "copies"});
+    EXPECT_EQ(r.exitCode, 0) << r.err.constData();
+    EXPECT_EQ(readAll(t("copies/--all")), "another");
+
+    t.createFile("trashed-by-the-test.txt", "x");
+    r = shell({"rm", "--trash", t("trashed-by-the-test.txt")});
+    ASSERT_EQ(r.exitCode, 0) << r.err.constData();
+    const QByteArray listing = standardOutput({"ls", "trash:///"});
+    EXPECT_TRUE(listing.split('\n').contains("trashed-by-the-test.txt")) << listing.constData();
+
+    // The home trash cannot be made: its data folder is a file.
+    t.createFile("not-a-folder", "");
+    t.createFile("keep.txt", "kept");
+    r = shellIn(t.path(), {"rm", "--trash", t("keep.txt")}, {{"XDG_DATA_HOME", t("not-a-folder")}});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains("The trash folder \"" + QFile::encodeName(t("not-a-folder/Trash"))
+                               + "\" cannot be made (Not a directory)."))
+        << r.err.constData();
+    EXPECT_EQ(readAll(t("keep.txt")), "kept");
 }

@@ -177,7 +177,7 @@ TEST(FileOperationCopy, RefusesAFolderIntoItselfAndSpecialFiles)
     ScriptedQuestions q;
     auto r = runOp(q, FileOperationKind::Copy, {t("src")}, t("src/inner"));
     ASSERT_EQ(q.errors.size(), 1);
-    EXPECT_EQ(q.errors[0].message, "Cannot copy \"src\": the destination folder is inside the source folder.");
+    EXPECT_EQ(q.errors[0].message, "Cannot copy \"" + t("src") + "\": the destination folder is inside the source folder.");
     EXPECT_FALSE(q.errors[0].canRetry);
     EXPECT_NE(r.resultCode, 0);
     EXPECT_EQ(treeOf(t("src")), (QStringList{"a", "pipe"}));  // refused before the destination was made
@@ -187,9 +187,35 @@ TEST(FileOperationCopy, RefusesAFolderIntoItselfAndSpecialFiles)
     t.createDir("out");
     r = runOp(q2, FileOperationKind::Copy, {t("src/a"), t("src/pipe")}, t("out"));
     ASSERT_EQ(q2.errors.size(), 1);
-    EXPECT_TRUE(q2.errors[0].message.contains("special file"));
+    EXPECT_EQ(q2.errors[0].message,
+              "Cannot copy \"" + t("src/pipe") + "\": it is a special file (a pipe, socket or device).");
     EXPECT_EQ(treeOf(t("out")), QStringList{"a"});
     EXPECT_NE(r.resultCode, 0);
+}
+
+// A copy error names the whole path: in a tree, a last name alone ("notes")
+// does not tell which of many it is.
+TEST(FileOperationCopy, AnErrorNamesTheWholePath)
+{
+    if (!fotest::runningAsRoot())
+        GTEST_SKIP() << "needs root to play the other user";
+    fotest::UserTree tree;
+    QDir().mkpath(tree("src/2025/notes"));
+    QDir().mkpath(tree("src/2026/notes"));
+    ASSERT_TRUE(fotest::writeRaw(QFile::encodeName(tree("src/2025/notes/plan.txt")), "read"));
+    ASSERT_TRUE(fotest::writeRaw(QFile::encodeName(tree("src/2026/notes/plan.txt")), "locked"));
+    fotest::giveToNormalUser(tree.path());
+    ASSERT_EQ(::chmod(QFile::encodeName(tree("src/2026/notes/plan.txt")).constData(), 0), 0);
+    ScriptedQuestions q;
+    FileOperationResult r;
+    {
+        fotest::AsNormalUser user;
+        r = runOp(q, FileOperationKind::Copy, {tree("src")}, tree("dest"));
+    }
+    ASSERT_EQ(q.errors.size(), 1);
+    EXPECT_EQ(q.errors[0].message, "Cannot copy \"" + tree("src/2026/notes/plan.txt") + "\": Permission denied.");
+    EXPECT_EQ(r.failed, QStringList{tree("src/2026/notes/plan.txt")});
+    EXPECT_EQ(readAll(tree("dest/src/2025/notes/plan.txt")), "read");
 }
 
 TEST(FileOperationCopy, CancelInsideALargeFileLeavesNoPartialFile)

@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 
 #include <csignal>
+#include <sched.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -121,10 +122,13 @@ TEST(FileOperationLinks, HardLinksAndLinkTimesAreKeptAsCpDoes)
     EXPECT_EQ(describe(shm.path()), expected);
 }
 
-// A hidden build is named after the machine and process that writes it;
-// a later copy or move into the folder removes the builds of processes of
-// this machine that have ended, and nothing else.
-TEST(FileOperationLinks, StaleBuildsOfEndedProcessesAreRemovedByTheNextCopy)
+// A hidden build is named after the machine and process that writes it,
+// and held by its writer (an open file description lock) while it is
+// written. A later copy or move into the folder removes the builds of this
+// machine that nobody holds, and nothing else: the pid in the name decides
+// nothing (another pid namespace numbers its processes anew, and numbers
+// are reused).
+TEST(FileOperationLinks, StaleBuildsNobodyHoldsAreRemovedByTheNextCopy)
 {
     testenv::TempTree t;
     t.createDir("dest/merged");
@@ -143,18 +147,23 @@ TEST(FileOperationLinks, StaleBuildsOfEndedProcessesAreRemovedByTheNextCopy)
     struct Entry {
         QByteArray name;
         bool folder;
+        bool held;
         bool stale;
     } entries[] = {
-        {".vantrel-" + machine + "-" + ended + "-1a.part", true, true},
-        {".vantrel-" + machine + "-" + ended + "-2b.part", false, true},  // a file's named temporary
-        {"merged/.vantrel-" + machine + "-" + ended + "-3c.part", true, true},
-        {".vantrel-" + machine + "-1-4d.part", true, false},  // a live process
-        {".vantrel-" + machine + "-" + QByteArray::number(::getpid()) + "-5e.part", true, false},  // this one
-        {".vantrel-000000000000-" + ended + "-6f.part", true, false},  // another machine's
-        {".vantrel-" + machine + "-" + ended + "-7a.old", true, false},  // a replaced object: user data
-        {".vantrel-1234abcd.part", true, false},                         // an older version's name
-        {".vantrel-" + machine + "-x" + ended + "-8b.part", true, false},  // not a pid
+        {".vantrel-" + machine + "-" + ended + "-1a.part", true, false, true},
+        {".vantrel-" + machine + "-" + ended + "-2b.part", false, false, true},  // a file's named temporary
+        {"merged/.vantrel-" + machine + "-" + ended + "-3c.part", true, false, true},
+        // A writer whose pid means nothing here (another pid namespace) but who holds it.
+        {".vantrel-" + machine + "-" + ended + "-4d.part", true, true, false},
+        {".vantrel-" + machine + "-" + ended + "-4e.part", false, true, false},
+        // A live pid that is not the writer's (reused): nobody holds it.
+        {".vantrel-" + machine + "-1-5e.part", true, false, true},
+        {".vantrel-000000000000-" + ended + "-6f.part", true, false, false},  // another machine's
+        {".vantrel-" + machine + "-" + ended + "-7a.old", true, false, false},  // a replaced object: user data
+        {".vantrel-1234abcd.part", true, false, false},                         // an older version's name
+        {".vantrel-" + machine + "-x" + ended + "-8b.part", true, false, false},  // not a pid
     };
+    std::vector<posix::Fd> holds;
     for (const Entry& e : entries) {
         const QString path = t("dest/" + QString::fromLatin1(e.name));
         if (e.folder) {
@@ -162,6 +171,15 @@ TEST(FileOperationLinks, StaleBuildsOfEndedProcessesAreRemovedByTheNextCopy)
             ::chmod(QFile::encodeName(path + "/ro").constData(), 0555);  // copied read-only: must still go
         } else {
             t.createFile("dest/" + QString::fromLatin1(e.name), "partial");
+        }
+        if (e.held) {
+            holds.emplace_back(::open(QFile::encodeName(path).constData(), (e.folder ? O_RDONLY : O_WRONLY) | O_CLOEXEC));
+            ASSERT_TRUE(holds.back());
+            // As a writer holds its part: an open file description lock.
+            struct flock lock {};
+            lock.l_type = e.folder ? F_RDLCK : F_WRLCK;
+            lock.l_whence = SEEK_SET;
+            ASSERT_EQ(::fcntl(holds.back().get(), F_OFD_SETLK, &lock), 0);
         }
     }
     ScriptedQuestions q;
@@ -173,6 +191,115 @@ TEST(FileOperationLinks, StaleBuildsOfEndedProcessesAreRemovedByTheNextCopy)
             << e.name.constData();
     EXPECT_EQ(fotest::readAll(t("dest/new.txt")), "new");
     EXPECT_EQ(fotest::readAll(t("dest/merged/inner.txt")), "inner");
+
+    // Once its writer lets go, a held build is stale like any other.
+    holds.clear();
+    const auto again = runOp(q, FileOperationKind::Copy, {t("src/new.txt")}, t("dest"));
+    EXPECT_EQ(again.resultCode, 0);
+    EXPECT_FALSE(fotest::existsRaw(QFile::encodeName(t("dest/" + QString::fromLatin1(entries[3].name)))));
+    EXPECT_FALSE(fotest::existsRaw(QFile::encodeName(t("dest/" + QString::fromLatin1(entries[4].name)))));
+}
+
+// The copy that meets a build is a process of another pid namespace (a
+// container): the writer's pid in the build's name is one that, seen from
+// here, no process has. Its copy goes on whole while this one clears the
+// folder, and the build it left when it ended goes with the next copy.
+TEST(FileOperationLinks, ALiveCopyInAnotherPidNamespaceKeepsItsBuild)
+{
+    testenv::TempTree t;
+    constexpr int kFiles = 5;  // few and small: copied one by one, so a pause in progress pauses the copy
+    for (int i = 0; i < kFiles; ++i)
+        t.createFile(QStringLiteral("theirs/f%1.txt").arg(i), QByteArray("their file ") + QByteArray::number(i));
+    t.createFile("ours.txt", "ours");
+    t.createDir("dest");
+    // A pid no process here has: the copier gets it inside its namespace.
+    pid_t wanted = 2;
+    while (wanted < 32768 && !(::kill(wanted, 0) != 0 && errno == ESRCH))
+        ++wanted;
+    ASSERT_LT(wanted, 32768);
+
+    int toParent[2], toChild[2];
+    ASSERT_EQ(::pipe2(toParent, O_CLOEXEC), 0);
+    ASSERT_EQ(::pipe2(toChild, O_CLOEXEC), 0);
+    const pid_t outer = ::fork();
+    ASSERT_GE(outer, 0);
+    if (outer == 0) {
+        // The namespace's first process; it uses pids up to the wanted one
+        // and runs the copy as that one.
+        if (::unshare(CLONE_NEWPID) != 0) {
+            const char no = 'n';
+            (void)!::write(toParent[1], &no, 1);
+            ::_exit(3);
+        }
+        const auto exitCodeOf = [](pid_t child) {
+            int status = 0;
+            return ::waitpid(child, &status, 0) == child && WIFEXITED(status) ? WEXITSTATUS(status) : 4;
+        };
+        const pid_t init = ::fork();
+        if (init != 0)
+            ::_exit(init > 0 ? exitCodeOf(init) : 4);
+        for (;;) {
+            const pid_t child = ::fork();
+            if (child < 0)
+                ::_exit(5);
+            if (child == 0) {
+                if (::getpid() < wanted)
+                    ::_exit(0);
+                break;  // the copier
+            }
+            const int code = exitCodeOf(child);
+            if (child >= wanted)
+                ::_exit(code);
+        }
+        const char ready = 'y';
+        (void)!::write(toParent[1], &ready, 1);
+        ScriptedQuestions q;
+        FileOperationEngine engine(q);
+        engine.setProgressIntervalMs(0);
+        bool paused = false;
+        q.onProgress = [&](const FileOperationProgress& p) {
+            if (paused || p.itemsDone < 1)
+                return;
+            paused = true;
+            const char copying = 'c';
+            (void)!::write(toParent[1], &copying, 1);
+            char go;
+            (void)!::read(toChild[0], &go, 1);
+        };
+        const auto r = engine.run({FileOperationKind::Copy, {t("theirs")}, t("dest"), {}});
+        ::_exit(r.resultCode == 0 ? 0 : 6);
+    }
+    ::close(toParent[1]);
+    ::close(toChild[0]);
+    char said = 0;
+    ASSERT_EQ(::read(toParent[0], &said, 1), 1);
+    if (said != 'y') {
+        ::waitpid(outer, nullptr, 0);
+        GTEST_SKIP() << "no new pid namespace here (needs root)";
+    }
+    ASSERT_EQ(::read(toParent[0], &said, 1), 1);
+    ASSERT_EQ(said, 'c');
+    const QStringList during = QDir(t("dest")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    ASSERT_EQ(during.size(), 1);
+    EXPECT_TRUE(during[0].contains(QStringLiteral("-%1-").arg(wanted))) << during[0].toStdString();
+
+    ScriptedQuestions q;
+    const auto ours = runOp(q, FileOperationKind::Copy, {t("ours.txt")}, t("dest"));
+    EXPECT_EQ(ours.resultCode, 0);
+    const char go = 'g';
+    ASSERT_EQ(::write(toChild[1], &go, 1), 1);
+    ::close(toChild[1]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(outer, &status, 0), outer);
+    ::close(toParent[0]);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    QStringList expected{"ours.txt", "theirs/"};
+    for (int i = 0; i < kFiles; ++i)
+        expected << QStringLiteral("theirs/f%1.txt").arg(i);
+    EXPECT_EQ(treeOf(t("dest")), expected);
+    for (int i = 0; i < kFiles; ++i)
+        EXPECT_EQ(fotest::readAll(t(QStringLiteral("dest/theirs/f%1.txt").arg(i))),
+                  QByteArray("their file ") + QByteArray::number(i));
 }
 
 // While a folder is copied, its build is there under this process's name:

@@ -208,7 +208,8 @@ TEST(FileOperationRename, RenamesAsksOnClashAndRefusesBadNames)
     for (const QString& bad : {QString(), QStringLiteral(".."), QStringLiteral(".")}) {
         ScriptedQuestions q2;
         r = runOp(q2, FileOperationKind::Rename, {t("b.txt")}, bad);
-        EXPECT_EQ(q2.errors.size(), 1) << bad.toStdString();
+        ASSERT_EQ(q2.errors.size(), 1) << bad.toStdString();
+        EXPECT_EQ(q2.errors[0].message, "Cannot rename \"" + t("b.txt") + "\": \"" + bad + "\" is not a valid name.");
         EXPECT_EQ(readAll(t("b.txt")), "b");
     }
     // Case matters on Linux: "B.txt" is another name, not the same file.

@@ -219,7 +219,8 @@ TEST(FileOperationPartialMove, RefusedIntoItselfMakesNothing)
         const auto r = fotest::runOp(q, c.kind, {t("src")}, t(c.destination));
         ASSERT_EQ(q.errors.size(), 1);
         EXPECT_EQ(q.errors[0].message,
-                  QStringLiteral("Cannot %1 \"src\": the destination folder is inside the source folder.").arg(c.word));
+                  QStringLiteral("Cannot %1 \"%2\": the destination folder is inside the source folder.")
+                      .arg(c.word, t("src")));
         EXPECT_NE(r.resultCode, 0);
         EXPECT_EQ(treeOf(t.path()), before);
     }

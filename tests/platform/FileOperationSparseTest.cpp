@@ -115,3 +115,55 @@ TEST(FileOperationSparse, OnlyTheDataOfASparseFileIsCopied)
             testenv::removeTree(dir);
     }
 }
+
+// A copy holds what read gives, never zeros read did not give. Each row
+// is a source whose size says more than it holds when it is copied: a
+// sparse file truncated while it is copied (its old size must not come
+// back as zeros), and a sysfs file (4096 bytes reported, a few read).
+TEST(FileOperationSparse, ACopyHoldsWhatReadGivesNotTheReportedSize)
+{
+    testenv::TempTree t;
+    // Sparse, so its data goes extent by extent up to the size seen first.
+    ASSERT_TRUE(makeSparse(t("shrinking"), {{0, QByteArray(1 << 20, 's')}, {8 << 20, QByteArray(4096, 'e')}}));
+    QString sysfs;
+    for (const char* candidate : {"/sys/devices/system/cpu/online", "/sys/devices/system/cpu/possible",
+                                  "/sys/kernel/mm/transparent_hugepage/enabled", "/sys/power/state"}) {
+        const QFileInfo info(QString::fromLatin1(candidate));
+        if (info.isReadable() && info.size() > fotest::readAll(info.filePath()).size()) {
+            sysfs = info.filePath();
+            break;
+        }
+    }
+    const struct {
+        QString source;
+        qint64 truncateTo;  // during the copy; -1: not changed
+    } cases[] = {
+        {t("shrinking"), 512 * 1024},
+        {sysfs, -1},
+    };
+    for (const auto& c : cases) {
+        if (c.source.isEmpty())
+            continue;  // no sysfs file that says more than it holds here
+        SCOPED_TRACE(c.source.toStdString());
+        testenv::removeTree(t("copy"));
+        ScriptedQuestions q;
+        FileOperationEngine engine(q);
+        engine.setBlockSize(64 * 1024);
+        engine.setProgressIntervalMs(0);
+        bool truncated = false;
+        q.onProgress = [&](const FileOperationProgress& p) {
+            if (c.truncateTo < 0 || truncated || p.bytesDone == 0)
+                return;
+            truncated = ::truncate(QFile::encodeName(c.source).constData(), c.truncateTo) == 0;
+        };
+        const auto r = engine.run({FileOperationKind::Copy, {c.source}, t("copy"), {}});
+        EXPECT_EQ(r.resultCode, 0) << (q.errors.isEmpty() ? QString() : q.errors[0].message).toStdString();
+        if (c.truncateTo >= 0) {
+            EXPECT_TRUE(truncated);
+        }
+        const QString copy = t("copy/" + QFileInfo(c.source).fileName());
+        const QByteArray expected = fotest::readAll(c.source);
+        EXPECT_EQ(QFileInfo(copy).size(), expected.size());
+        EXPECT_TRUE(fotest::readAll(copy) == expected);
+    }
+}

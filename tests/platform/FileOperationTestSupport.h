@@ -9,10 +9,12 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <cerrno>
 #include <deque>
 #include <fcntl.h>
 #include <ftw.h>
 #include <sys/fsuid.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -258,5 +260,29 @@ inline int runAsNormalUser(const QString& program, const QStringList& arguments,
     }
     return runProgram(command << program << arguments, errorOutput);
 }
+
+// A bind mount of `from` at `at` (an existing folder) while it lives: the
+// same folder under a second path. Needs root (or CAP_SYS_ADMIN); error()
+// says why it could not be made.
+class BindMount {
+public:
+    BindMount(const QString& from, const QString& at) : m_at(QFile::encodeName(at))
+    {
+        if (::mount(QFile::encodeName(from).constData(), m_at.constData(), nullptr, MS_BIND, nullptr) != 0)
+            m_error = errno;
+    }
+    ~BindMount()
+    {
+        if (!m_error)
+            ::umount2(m_at.constData(), MNT_DETACH);
+    }
+    BindMount(const BindMount&) = delete;
+    BindMount& operator=(const BindMount&) = delete;
+    int error() const { return m_error; }
+
+private:
+    QByteArray m_at;
+    int m_error = 0;
+};
 
 }  // namespace fotest

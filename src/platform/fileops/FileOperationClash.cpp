@@ -51,6 +51,8 @@ Clash ClashSettler::settle(const Node& node, FolderRef& dest, QByteArray& name, 
     for (;;) {
         if (::fstatat(dest.fd(), name.constData(), &existing, AT_SYMLINK_NOFOLLOW) != 0)
             return clash == Clash::Rename ? Clash::None : clash;
+        if (sameObject(existing, node.st))
+            return Clash::Same;
         clash = resolve(node, target, existing);
         if (clash != Clash::Rename)
             break;

@@ -14,8 +14,12 @@
 // the free "name (2).ext" for Keep Both. On the operation's thread.
 namespace platform::fileops {
 
+// Same: the object already there is the source itself (device and inode),
+// seen under another path (a bind mount, a link in the destination's
+// path) or a hard link of it: nothing may be replaced or merged then, as
+// that would remove the source with its "copy".
 // Rename: the user named the new object (ClashSettler::renamed()).
-enum class Clash { None, Replace, Merge, Skip, KeepBoth, Cancel, Failed, Rename };
+enum class Clash { None, Replace, Merge, Skip, KeepBoth, Cancel, Failed, Same, Rename };
 
 class ClashSettler {
 public:
@@ -27,9 +31,10 @@ public:
     Clash resolve(const Node& node, const QByteArray& target, const struct stat& existing);
 
     // What to do about an object already named `name` in `dest` (None when
-    // there is none). A kept-both or renamed object gets its new name, in
-    // `name` and `target` (a chosen name that is taken is asked about
-    // again); a skipped node is counted as done. Failed when no free name
+    // there is none; Same when it is the source itself, asked nothing). A
+    // kept-both or renamed object gets its new name, in `name` and `target`
+    // (a chosen name that is taken is asked about again); a skipped node is
+    // counted as done. Failed when no free name
     // could be had (asked and recorded).
     Clash settle(const Node& node, FolderRef& dest, QByteArray& name, QByteArray& target);
 

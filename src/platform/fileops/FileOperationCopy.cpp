@@ -58,6 +58,12 @@ Status CopyStep::copyNode(const Node& node, FolderRef& source, FolderRef& dest, 
             return Status::Failed;
         case Clash::Cancel:
             return Status::Cancelled;
+        case Clash::Same:
+            m_run.skipBytes(node);
+            return m_run.askError(node.path,
+                                  QStringLiteral("Cannot copy \"%1\" onto itself: \"%2\" is the same object.")
+                                      .arg(RunState::shown(node.path), RunState::shown(target)),
+                                  EINVAL, false);
         }
     }
     if (finalName)
@@ -68,7 +74,7 @@ Status CopyStep::copyNode(const Node& node, FolderRef& source, FolderRef& dest, 
     if (S_ISLNK(node.st.st_mode)) {
         std::vector<RemoveFailure> leftovers;
         const Status status = m_run.attempt(node.path, QStringLiteral("Cannot copy the link \"%1\": %2."), [&] {
-            return copySymlink(source.fd(), node.cname(), node.st, dest.fd(), name, replace, &leftovers);
+            return copySymlink(source.fd(), node.cname(), node.st, dest.fd(), name, replace, &leftovers, m_wholeOnly);
         });
         return status == Status::Ok ? madeFile(node, target, created, leftovers, dest.path()) : status;
     }
@@ -78,7 +84,7 @@ Status CopyStep::copyNode(const Node& node, FolderRef& source, FolderRef& dest, 
     // FIFOs, sockets and devices are never opened.
     return m_run.askError(node.path,
                           QStringLiteral("Cannot copy \"%1\": it is a special file (a pipe, socket or device).")
-                              .arg(RunState::lastName(node.path)),
+                              .arg(RunState::shown(node.path)),
                           EINVAL, false);
 }
 
@@ -110,9 +116,9 @@ Status CopyStep::copyFile(const Node& node, FolderRef& source, FolderRef& dest, 
     for (;;) {
         const int error = m_insideHidden
                               ? copyRegularFileDirect(source.fd(), node.cname(), dest.fd(), name.constData(),
-                                                      blockSize, counted)
+                                                      blockSize, counted, m_wholeOnly)
                               : copyRegularFile(source.fd(), node.cname(), dest.fd(), name, replace, blockSize,
-                                                counted, &leftovers);
+                                                counted, &leftovers, m_wholeOnly);
         if (!error)
             break;
         m_run.progress().bytesDone -= done;
@@ -127,7 +133,7 @@ Status CopyStep::copyFile(const Node& node, FolderRef& source, FolderRef& dest, 
         }
         const Status status = m_run.askError(
             node.path,
-            QStringLiteral("Cannot copy \"%1\": %2.").arg(RunState::lastName(node.path), errorText(error)), error);
+            QStringLiteral("Cannot copy \"%1\": %2.").arg(RunState::shown(node.path), errorText(error)), error);
         if (status != Status::Ok) {
             m_run.skipBytes(node);
             return status;
@@ -173,9 +179,15 @@ Status CopyStep::copyFolder(const Node& node, FolderRef& source, FolderRef& dest
     const QByteArray buildName = hiddenBuild ? temporaryName(dest.fd()) : name;
     const QByteArray build = posix::joinPath(dest.path(), buildName);
     const std::size_t buildIndex = created.size();
+    // A hidden build is held while it is built (holdPart): a clean-up by
+    // another copy into the same folder leaves it alone until it is in
+    // place or taken back.
+    posix::Fd heldBuild;
     if (!merge) {
-        const Status made = m_run.attempt(target, QStringLiteral("Cannot create the folder \"%1\": %2."),
-                                          [&] { return makeFolderAt(dest.fd(), buildName.constData(), 0700); });
+        const Status made = m_run.attempt(target, QStringLiteral("Cannot create the folder \"%1\": %2."), [&] {
+            return hiddenBuild ? makeHeldFolder(dest.fd(), buildName, 0700, heldBuild)
+                               : makeFolderAt(dest.fd(), buildName.constData(), 0700);
+        });
         if (made != Status::Ok) {
             m_run.skipBytes(node);
             return made;
@@ -220,12 +232,16 @@ Status CopyStep::copyFolder(const Node& node, FolderRef& source, FolderRef& dest
             if (childStatus == Status::Cancelled)
                 status = Status::Cancelled;
         }
+        // After the contents, as cp -a does: a default ACL copied first
+        // would be inherited by files that do not have it.
+        if (!merge && status != Status::Cancelled && from.fd() >= 0 && into.fd() >= 0)
+            copyExtendedAttributes(from.fd(), into.fd(), m_wholeOnly);
     }
     leaveFolder();
     if (hiddenBuild)
         --m_insideHidden;
     if (!merge && status != Status::Cancelled)
-        setFolderMetadataAt(dest.fd(), buildName.constData(), node.st);
+        setFolderMetadataAt(dest.fd(), buildName.constData(), node.st, m_wholeOnly);
     if (hiddenBuild) {
         // A cancelled folder leaves nothing behind; nor does a move's folder
         // that is not whole. What a copy could copy goes in place, also when

@@ -22,17 +22,20 @@ mode_t processUmask()
 }
 
 // Set-id bits are dropped: the copy belongs to whoever copies, and a set-id
-// program of theirs is not what they asked for.
-mode_t copiedMode(const struct stat& st)
-{
-    return st.st_mode & 07777 & ~mode_t(S_ISUID | S_ISGID);
-}
+// program of theirs is not what they asked for. A move keeps them with the
+// owner (as mv does), where the owner could be kept.
+mode_t copiedMode(const struct stat& st) { return copiedModeOf(st, false); }
 
-int copyMetadata(int out, const struct stat& st, mode_t createdWith)
+// Owner (a move only), extended attributes, mode and times, in that order:
+// a change of owner clears the set-id bits, so the mode comes after it.
+int copyMetadata(int in, int out, const struct stat& st, mode_t createdWith, bool keepOwner)
 {
+    const bool ownerKept = keepOwner && copyOwner(out, st);
+    copyExtendedAttributes(in, out, keepOwner);
     // The file was created with the wanted mode; only a umask that took
-    // bits away needs a second call.
-    if ((createdWith & ~processUmask()) != copiedMode(st) && ::fchmod(out, copiedMode(st)) != 0)
+    // bits away, or a kept owner, needs a second call.
+    const mode_t mode = copiedModeOf(st, ownerKept);
+    if ((ownerKept || (createdWith & ~processUmask()) != mode) && ::fchmod(out, mode) != 0)
         return errno;
     const struct timespec times[2] = {st.st_atim, st.st_mtim};
     if (::futimens(out, times) != 0)
@@ -71,7 +74,7 @@ int installTemporary(int destDir, const QByteArray& temp, const QByteArray& name
 // The unnamed-file route: the data never has a name until it is complete.
 int copyThroughTmpfile(int in, const struct stat& st, int destDir, const QByteArray& name, bool replace,
                        qint64 blockSize, const BlockProgress& progress, bool* unsupported,
-                       std::vector<RemoveFailure>* leftovers)
+                       std::vector<RemoveFailure>* leftovers, bool keepOwner)
 {
     *unsupported = false;
     // Made with the final mode: the file has no name, so nobody can open it
@@ -89,11 +92,14 @@ int copyThroughTmpfile(int in, const struct stat& st, int destDir, const QByteAr
     }
     if (const int error = copyFileData(in, out.get(), st, blockSize, progress))
         return error;
-    if (const int error = copyMetadata(out.get(), st, copiedMode(st)))
+    if (const int error = copyMetadata(in, out.get(), st, copiedMode(st), keepOwner))
         return error;
     if (!replace)
         return linkUnnamed(out.get(), destDir, name.constData(), unsupported);
     // Replacing: give it a hidden name first, then swap it in atomically.
+    // Held before it has that name: a clean-up never takes it meanwhile.
+    if (const int error = holdPart(out.get(), true))
+        return error;
     const QByteArray temp = temporaryName(destDir);
     if (const int error = linkUnnamed(out.get(), destDir, temp.constData(), unsupported))
         return error;
@@ -103,21 +109,20 @@ int copyThroughTmpfile(int in, const struct stat& st, int destDir, const QByteAr
 }
 
 int copyThroughNamedTemp(int in, const struct stat& st, int destDir, const QByteArray& name, bool replace,
-                         qint64 blockSize, const BlockProgress& progress, std::vector<RemoveFailure>* leftovers)
+                         qint64 blockSize, const BlockProgress& progress, std::vector<RemoveFailure>* leftovers,
+                         bool keepOwner)
 {
     QByteArray temp;
     Fd out;
-    for (int attempt = 0; attempt < 16 && !out; ++attempt) {
-        temp = temporaryName(destDir);
-        out = Fd(::openat(destDir, temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-        if (!out && errno != EEXIST)
-            return errno;
-    }
-    if (!out)
-        return EEXIST;
-    int error = copyFileData(in, out.get(), st, blockSize, progress);
+    if (const int error = openHeldFile(destDir, 0600, temp, out))
+        return error;
+    // The lock stays with this second descriptor of the same open file
+    // until the file has its final name; the first is closed to learn of a
+    // late write error.
+    const Fd held(::dup(out.get()));
+    int error = held ? copyFileData(in, out.get(), st, blockSize, progress) : errno;
     if (!error)
-        error = copyMetadata(out.get(), st, 0600);
+        error = copyMetadata(in, out.get(), st, 0600, keepOwner);
     if (!error && ::close(out.release()) != 0)
         error = errno;
     if (error) {
@@ -142,7 +147,8 @@ int openSource(int srcDir, const char* srcName, Fd& in, struct stat& st)
 }  // namespace
 
 int copyRegularFile(int srcDir, const char* srcName, int destDir, const QByteArray& name, bool replace,
-                    qint64 blockSize, const BlockProgress& progress, std::vector<RemoveFailure>* leftovers)
+                    qint64 blockSize, const BlockProgress& progress, std::vector<RemoveFailure>* leftovers,
+                    bool keepOwner)
 {
     Fd in;
     struct stat st;
@@ -155,17 +161,18 @@ int copyRegularFile(int srcDir, const char* srcName, int destDir, const QByteArr
     }
     bool unsupported = false;
     if (const int error =
-            copyThroughTmpfile(in.get(), st, destDir, name, replace, blockSize, progress, &unsupported, leftovers))
+            copyThroughTmpfile(in.get(), st, destDir, name, replace, blockSize, progress, &unsupported, leftovers,
+                               keepOwner))
         return error;
     if (!unsupported)
         return 0;
     if (::lseek(in.get(), 0, SEEK_SET) != 0)
         return errno;
-    return copyThroughNamedTemp(in.get(), st, destDir, name, replace, blockSize, progress, leftovers);
+    return copyThroughNamedTemp(in.get(), st, destDir, name, replace, blockSize, progress, leftovers, keepOwner);
 }
 
 int copyRegularFileDirect(int srcDir, const char* srcName, int destDir, const char* name, qint64 blockSize,
-                          const BlockProgress& progress)
+                          const BlockProgress& progress, bool keepOwner)
 {
     Fd in;
     struct stat st;
@@ -176,7 +183,7 @@ int copyRegularFileDirect(int srcDir, const char* srcName, int destDir, const ch
         return errno;
     int error = copyFileData(in.get(), out.get(), st, blockSize, progress);
     if (!error)
-        error = copyMetadata(out.get(), st, copiedMode(st));
+        error = copyMetadata(in.get(), out.get(), st, copiedMode(st), keepOwner);
     if (!error && ::close(out.release()) != 0)
         error = errno;
     if (error)
@@ -185,7 +192,7 @@ int copyRegularFileDirect(int srcDir, const char* srcName, int destDir, const ch
 }
 
 int copySymlink(int srcDir, const char* srcName, const struct stat& source, int destDir, const QByteArray& name,
-                bool replace, std::vector<RemoveFailure>* leftovers)
+                bool replace, std::vector<RemoveFailure>* leftovers, bool keepOwner)
 {
     std::vector<char> buffer(PATH_MAX + 1);
     for (;;) {
@@ -205,6 +212,8 @@ int copySymlink(int srcDir, const char* srcName, const struct stat& source, int 
     // folder's (a file system without link times still has the link).
     const struct timespec times[2] = {source.st_atim, source.st_mtim};
     ::utimensat(destDir, temp.constData(), times, AT_SYMLINK_NOFOLLOW);
+    if (keepOwner)
+        ::fchownat(destDir, temp.constData(), source.st_uid, source.st_gid, AT_SYMLINK_NOFOLLOW);
     return installTemporary(destDir, temp, name, replace, leftovers);
 }
 
@@ -216,6 +225,11 @@ int linkToCopy(const QByteArray& firstCopy, int destDir, const QByteArray& name,
         return first.error();
     if (!replace)
         return ::linkat(first.dir(), first.name(), destDir, name.constData(), 0) == 0 ? 0 : errno;
+    // Held while it has its temporary name (where it can be opened to be
+    // held): a clean-up never takes it.
+    const Fd held(::openat(first.dir(), first.name(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (held)
+        holdPart(held.get(), false);
     const QByteArray temp = temporaryName(destDir);
     if (::linkat(first.dir(), first.name(), destDir, temp.constData(), 0) != 0)
         return errno;

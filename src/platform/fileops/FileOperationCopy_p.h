@@ -74,7 +74,8 @@ private:
     RemovalReporter m_removal;
     // A move takes back a folder that could not be copied whole instead of
     // putting the part in place: the source stays, and what the copy would
-    // have replaced stays too.
+    // have replaced stays too. A move's copy also keeps the owner (and with
+    // it the set-id bits), as mv does.
     const bool m_wholeOnly;
     int m_depth = 0;
     int m_insideHidden = 0;  // depth inside a folder built under a hidden name

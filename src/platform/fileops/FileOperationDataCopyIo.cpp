@@ -47,9 +47,11 @@ int writeAllAt(int out, const char* buffer, qint64 size, qint64 offset)
 }
 
 // Copies bytes [from, to) of `in` to the same offsets of `out`: the kernel
-// first (while `kernelCopy` holds), then read/write.
+// first (while `kernelCopy` holds), then read/write. Where the data ends
+// before `to` (the file shrank, or says it is larger than it is), `end`
+// receives where it ended.
 int copyRange(int in, int out, qint64 from, qint64 to, qint64 blockSize, const BlockProgress& progress,
-              bool& kernelCopy)
+              bool& kernelCopy, qint64& end)
 {
     loff_t inAt = from, outAt = from;
     while (kernelCopy && inAt < to) {
@@ -63,8 +65,12 @@ int copyRange(int in, int out, qint64 from, qint64 to, qint64 blockSize, const B
             }
             return errno;
         }
-        if (n == 0)
-            return 0;  // the file shrank meanwhile: copied as far as it goes
+        if (n == 0) {
+            // The end of the file, or a file system whose files the kernel
+            // copies as empty (sysfs, procfs): read tells which.
+            kernelCopy = false;
+            break;
+        }
         if (!progress(n))
             return ECANCELED;
     }
@@ -79,8 +85,10 @@ int copyRange(int in, int out, qint64 from, qint64 to, qint64 blockSize, const B
                 continue;
             return errno;
         }
-        if (got == 0)
+        if (got == 0) {
+            end = inAt;  // copied as far as it goes
             return 0;
+        }
         if (const int error = writeAllAt(out, buffer.data(), got, inAt))
             return error;
         inAt += got;
@@ -91,14 +99,19 @@ int copyRange(int in, int out, qint64 from, qint64 to, qint64 blockSize, const B
 }
 
 // Only the data of a sparse file, extent by extent, as cp does; the holes
-// between them (and at the end, through the final size) stay holes. 0 with
-// `unsupported` set when the file system cannot tell data from holes.
+// between them (and at the end, through the final size) stay holes. The
+// final size is what the file still has: the size seen at the start when
+// it is still that large, else where its data ended - never zeros added
+// for bytes that read did not give (a file that shrank meanwhile, a sysfs
+// file that says 4096 bytes and holds 23). 0 with `unsupported` set when
+// the file system cannot tell data from holes.
 int copySparse(int in, int out, const struct stat& st, qint64 blockSize, const BlockProgress& progress,
                bool* unsupported)
 {
     *unsupported = false;
     bool kernelCopy = true;
-    for (qint64 at = 0; at < st.st_size;) {
+    qint64 end = st.st_size;
+    for (qint64 at = 0; at < end;) {
         off_t data = ::lseek(in, off_t(at), SEEK_DATA);
         if (data < 0) {
             if (errno != ENXIO) {
@@ -116,11 +129,16 @@ int copySparse(int in, int out, const struct stat& st, qint64 blockSize, const B
         if (hole < 0)
             return errno;
         hole = std::min<off_t>(hole, off_t(st.st_size));
-        if (const int error = copyRange(in, out, data, hole, blockSize, progress, kernelCopy))
+        if (const int error = copyRange(in, out, data, hole, blockSize, progress, kernelCopy, end))
             return error;
-        at = hole;
+        at = std::min<qint64>(hole, end);
     }
-    return ::ftruncate(out, off_t(st.st_size)) == 0 ? 0 : errno;
+    // A trailing hole is the file's only if the file still reaches past it.
+    struct stat now;
+    if (::fstat(in, &now) != 0)
+        return errno;
+    end = std::min<qint64>(end, now.st_size);
+    return ::ftruncate(out, off_t(end)) == 0 ? 0 : errno;
 }
 
 }  // namespace
@@ -153,8 +171,14 @@ int copyFileData(int in, int out, const struct stat& st, qint64 blockSize, const
             }
             return errno;
         }
-        if (n == 0)
-            return 0;
+        if (n == 0) {
+            if (copied > 0)
+                return 0;
+            // Nothing at all: an empty file, or one the kernel copies as
+            // empty (procfs, sysfs); read tells which.
+            kernelCopy = false;
+            break;
+        }
         copied += n;
         if (!progress(n))
             return ECANCELED;

@@ -32,11 +32,22 @@ void DeleteStep::run(const QList<QByteArray>& sources)
             continue;
         }
         if (toTrash) {
-            QString message;
-            m_run.attempt(source, QStringLiteral("Cannot move \"%1\" to the trash: %2."), [&] {
+            // The trash says itself why a volume has none ("The volume of
+            // ... has no usable trash (...)"): that sentence is the
+            // question, not the bare errno under it.
+            for (;;) {
+                if (m_run.cancelled())
+                    return;
+                QString message;
                 const int error = moveToTrash(source, nullptr, &message);
-                return error;
-            });
+                if (!error)
+                    break;
+                if (message.isEmpty())
+                    message = QStringLiteral("Cannot move \"%1\" to the trash: %2.")
+                                  .arg(RunState::shown(source), errorText(error));
+                if (m_run.askError(source, message, error) != Status::Ok)
+                    break;
+            }
         } else {
             m_removal.remove(source, RemoveMode::AsFound, [](const QString& path, const QString& error) {
                 return QStringLiteral("Cannot delete \"%1\": %2.").arg(path, error);

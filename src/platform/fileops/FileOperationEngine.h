@@ -28,10 +28,16 @@
 //   in the destination folder and appears under its final name only when
 //   complete; a cancelled or failed file copy leaves nothing behind;
 // - a move across volumes deletes a source only after its whole copy
-//   succeeded; a copy that is not whole never appears under its final name
-//   nor replaces anything, and is removed again;
+//   succeeded, and then only what it copied, each object only while it is
+//   still what was copied (what changed meanwhile stays, and is named); a
+//   copy that is not whole never appears under its final name nor
+//   replaces anything, and is removed again;
 // - a folder is never copied or moved into itself, and such a refused
-//   operation makes nothing;
+//   operation makes nothing; an object is never replaced by or merged with
+//   itself. Both are told by identity (device and inode), never by the
+//   text of paths, which a bind mount or a link makes differ;
+// - a hidden build is held by its writer (a lock, not a pid) as long as it
+//   is written, and only builds nobody holds are cleared as stale;
 // - what a removal cannot remove is named, object by object, and the rest
 //   is still removed.
 //

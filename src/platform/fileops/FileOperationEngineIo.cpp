@@ -11,7 +11,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <sys/syscall.h>
+#include <sys/xattr.h>
 #include <unistd.h>
+#include <vector>
 
 namespace platform::fileops {
 
@@ -24,8 +26,6 @@ constexpr qsizetype kDirectPathLimit = PATH_MAX - 16;
 // Random hidden names tried before one that exists is taken anyway (the
 // call that uses it then fails with EEXIST rather than this one looping).
 constexpr int kHiddenNameTries = 64;
-
-mode_t copiedMode(const struct stat& st) { return st.st_mode & 07777 & ~mode_t(S_ISUID | S_ISGID); }
 
 // This machine in the engine's hidden names: the first 12 digits of the
 // systemd machine id, else of a hash of the host name. A network folder
@@ -108,13 +108,73 @@ int makeFolderAt(int dir, const char* name, mode_t mode)
     return ::mkdirat(dir, name, mode) == 0 ? 0 : errno;
 }
 
-void setFolderMetadataAt(int dir, const char* name, const struct stat& source)
+void setFolderMetadataAt(int dir, const char* name, const struct stat& source, bool keepOwner)
 {
-    // Best effort, as for any file manager: a folder whose mode or times
-    // cannot be set is still a complete copy.
-    ::fchmodat(dir, name, copiedMode(source), 0);
+    // Best effort, as for any file manager: a folder whose owner, mode or
+    // times cannot be set is still a complete copy.
+    bool ownerKept = false;
+    if (keepOwner) {
+        struct stat now;
+        ownerKept = (::fstatat(dir, name, &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_uid == source.st_uid
+                     && now.st_gid == source.st_gid)
+                    || ::fchownat(dir, name, source.st_uid, source.st_gid, AT_SYMLINK_NOFOLLOW) == 0;
+    }
+    ::fchmodat(dir, name, copiedModeOf(source, ownerKept), 0);
     const struct timespec times[2] = {source.st_atim, source.st_mtim};
     ::utimensat(dir, name, times, AT_SYMLINK_NOFOLLOW);
+}
+
+mode_t copiedModeOf(const struct stat& source, bool keepSetId)
+{
+    return source.st_mode & 07777 & (keepSetId ? mode_t(07777) : ~mode_t(S_ISUID | S_ISGID));
+}
+
+bool copyOwner(int out, const struct stat& source)
+{
+    struct stat now;
+    if (::fstat(out, &now) == 0 && now.st_uid == source.st_uid && now.st_gid == source.st_gid)
+        return true;
+    return ::fchown(out, source.st_uid, source.st_gid) == 0;
+}
+
+void copyExtendedAttributes(int in, int out, bool keepOwner)
+{
+    std::vector<char> names(1024);
+    ssize_t listed;
+    for (;;) {
+        listed = ::flistxattr(in, names.data(), names.size());
+        if (listed >= 0)
+            break;
+        if (errno != ERANGE)
+            return;  // ENOTSUP: the source has none to give
+        const ssize_t needed = ::flistxattr(in, nullptr, 0);
+        if (needed < 0)
+            return;
+        names.resize(std::size_t(needed) + 1);
+    }
+    std::vector<char> value(4096);
+    for (ssize_t at = 0; at < listed;) {
+        const char* name = names.data() + at;
+        at += ssize_t(std::strlen(name)) + 1;
+        // A capability lets a program do what its owner may: like the
+        // set-id bits, a copy for someone else does not take it along.
+        if (!keepOwner && std::strcmp(name, "security.capability") == 0)
+            continue;
+        ssize_t size;
+        for (;;) {
+            size = ::fgetxattr(in, name, value.data(), value.size());
+            if (size >= 0 || errno != ERANGE)
+                break;
+            const ssize_t needed = ::fgetxattr(in, name, nullptr, 0);
+            if (needed < 0)
+                break;
+            value.resize(std::size_t(needed) + 1);
+        }
+        // A target without extended attributes (ENOTSUP) or without the
+        // right to this one (EPERM for trusted.*) keeps the rest.
+        if (size >= 0)
+            ::fsetxattr(out, name, value.data(), std::size_t(size), 0);
+    }
 }
 
 int renameNoReplace(int fromDir, const char* from, int toDir, const char* to)
@@ -140,7 +200,53 @@ QByteArray temporaryName(const QByteArray& dir)
 
 QByteArray asideName(int dir) { return hiddenName(dir, ".old"); }
 
-bool isStalePart(const char* name)
+int holdPart(int fd, bool forWriting)
+{
+    struct flock lock {};
+    lock.l_type = forWriting ? F_WRLCK : F_RDLCK;
+    lock.l_whence = SEEK_SET;
+    return ::fcntl(fd, F_OFD_SETLK, &lock) == 0 ? 0 : errno;
+}
+
+int makeHeldFolder(int dir, const QByteArray& name, mode_t mode, Fd& held)
+{
+    const QByteArray init = hiddenName(dir, ".init");
+    if (::mkdirat(dir, init.constData(), mode) != 0)
+        return errno;
+    Fd fd(::openat(dir, init.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    int error = fd ? holdPart(fd.get(), false) : errno;
+    if (!error)
+        error = renameNoReplace(dir, init.constData(), dir, name.constData());
+    if (error) {
+        ::unlinkat(dir, init.constData(), AT_REMOVEDIR);
+        return error;
+    }
+    held = std::move(fd);
+    return 0;
+}
+
+int openHeldFile(int dir, mode_t mode, QByteArray& name, Fd& file)
+{
+    const QByteArray init = hiddenName(dir, ".init");
+    Fd fd(::openat(dir, init.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+    if (!fd)
+        return errno;
+    int error = holdPart(fd.get(), true);
+    for (int attempt = 0; !error && attempt < kHiddenNameTries; ++attempt) {
+        name = temporaryName(dir);
+        error = renameNoReplace(dir, init.constData(), dir, name.constData());
+        if (error != EEXIST)
+            break;
+    }
+    if (error) {
+        ::unlinkat(dir, init.constData(), 0);
+        return error;
+    }
+    file = std::move(fd);
+    return 0;
+}
+
+bool isStalePart(int dir, const char* name)
 {
     // ".vantrel-<machine>-<pid>-<random>.part"
     const QByteArray text(name);
@@ -152,10 +258,18 @@ bool isStalePart(const char* name)
         return false;
     bool ok = false;
     const qint64 pid = text.mid(prefix.size(), dash - prefix.size()).toLongLong(&ok);
-    if (!ok || pid <= 0 || pid > INT_MAX || pid == ::getpid())
+    if (!ok || pid <= 0 || pid > INT_MAX)
         return false;
-    // ESRCH only: a process of another user answers EPERM and still runs.
-    return ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
+    // The pid says nothing about liveness: a writer in another pid
+    // namespace has another number here, and a number is reused. The
+    // writer's lock does: it goes only with the writer's descriptor.
+    const Fd fd(::openat(dir, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!fd)
+        return false;
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    return ::fcntl(fd.get(), F_OFD_GETLK, &lock) == 0 && lock.l_type == F_UNLCK;
 }
 
 int keepBothName(int dir, const QByteArray& name, bool isFolder, QByteArray& chosen)
@@ -174,28 +288,50 @@ int keepBothName(int dir, const QByteArray& name, bool isFolder, QByteArray& cho
     }, chosen);
 }
 
+int existingAncestorStat(const QByteArray& path, struct stat& st)
+{
+    QByteArray head = path;
+    for (;;) {
+        const int error = statPath(head, st);
+        if (error != ENOENT && error != ENOTDIR)
+            return error;
+        if (head == "/" || head.isEmpty())
+            return error;
+        head = posix::parentPath(head);
+    }
+}
+
 bool isSameOrInside(const QByteArray& inner, const QByteArray& outer)
 {
-    auto resolved = [](const QByteArray& path) {
-        // The inner path may not exist yet (a destination to be created):
-        // resolve its longest existing ancestor and keep the rest.
-        QByteArray head = path, tail;
-        for (;;) {
-            char* real = ::realpath(head.constData(), nullptr);
-            if (real) {
-                QByteArray out(real);
-                std::free(real);
-                return tail.isEmpty() ? out : posix::joinPath(out, tail);
+    struct stat outerStat;
+    if (statPath(outer, outerStat) != 0)
+        return false;
+    // The longest existing part of `inner`, links resolved; its ancestors
+    // by path are then the folders that really hold it (a mount point's
+    // parent above a mounted folder), each compared by identity.
+    QByteArray head = inner, real;
+    for (;;) {
+        struct stat st;
+        if (statPath(head, st) == 0) {
+            if (char* resolved = ::realpath(head.constData(), nullptr)) {
+                real = resolved;
+                std::free(resolved);
+            } else {
+                real = head;
             }
-            if (head == "/" || head.isEmpty())
-                return path;
-            const QByteArray last = posix::lastComponent(head);
-            tail = tail.isEmpty() ? last : last + "/" + tail;
-            head = posix::parentPath(head);
+            break;
         }
-    };
-    const QByteArray a = resolved(inner), b = resolved(outer);
-    return a == b || (a.startsWith(b) && (b.endsWith('/') || a.at(b.size()) == '/'));
+        if (head == "/" || head.isEmpty())
+            return false;
+        head = posix::parentPath(head);
+    }
+    for (QByteArray at = real;; at = posix::parentPath(at)) {
+        struct stat st;
+        if (statPath(at, st) == 0 && sameObject(st, outerStat))
+            return true;
+        if (at == "/" || at.isEmpty() || !at.startsWith('/'))
+            return false;
+    }
 }
 
 QString errorText(int error)

@@ -5,6 +5,8 @@
 
 #include <QByteArray>
 
+#include <vector>
+
 //
 //  W A R N I N G: not part of the API; used inside src/platform/fileops only.
 //
@@ -25,6 +27,14 @@ public:
 private:
     Status moveAcrossVolumes(const Node& node, FolderRef& dest, const QByteArray& name, bool replace);
     Status mergeFolder(const Node& node, FolderRef& dest, const QByteArray& target);
+    Status sameObjectThere(const Node& node, FolderRef& dest, const QByteArray& target);
+    // After a move across volumes: removes of the source only what was
+    // copied, each object only while it is still what was copied; what
+    // changed meanwhile (replaced, written to, a new object in a folder)
+    // stays and is named in a question. `copy` is where the copy went.
+    Status removeCopiedSource(const Node& node, const QByteArray& copy);
+    bool removeCopied(const Node& node, std::vector<RemoveFailure>& failures, std::vector<RemoveFailure>& kept);
+    Status reportKept(const std::vector<RemoveFailure>& kept, const QByteArray& copy);
 
     RunState& m_run;
     CopyStep& m_copy;

@@ -63,13 +63,15 @@ void CopyStep::copyFilesInParallel(const Node& node, FolderRef& from, FolderRef&
             if (k >= files.size() || m_run.cancelRequested())
                 return;
             const Node& child = node.children[files[k]];
-            results[k] = copyRegularFileDirect(sourceFd, child.cname(), destFd, child.cname(), blockSize,
-                                               [&](qint64 n) {
-                                                   bytes += n;
-                                                   if (std::this_thread::get_id() == engineThread)
-                                                       publish();
-                                                   return !m_run.cancelRequested();
-                                               });
+            results[k] = copyRegularFileDirect(
+                sourceFd, child.cname(), destFd, child.cname(), blockSize,
+                [&](qint64 n) {
+                    bytes += n;
+                    if (std::this_thread::get_id() == engineThread)
+                        publish();
+                    return !m_run.cancelRequested();
+                },
+                m_wholeOnly);
         }
     };
     m_run.workers().run(work, publish, std::chrono::milliseconds(std::max(10, m_run.settings().progressIntervalMs)));

@@ -38,8 +38,10 @@ public:
     // The message naming each object (the first ten, then how many more).
     static QString describe(const std::vector<RemoveFailure>& failures, const RemovalSentence& sentence);
 
-private:
+    // One question naming each of `failures` (Ok: retry).
     Status ask(const std::vector<RemoveFailure>& failures, const RemovalSentence& sentence, bool canRetry);
+
+private:
 
     RunState& m_run;
 };

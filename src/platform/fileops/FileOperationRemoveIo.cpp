@@ -171,7 +171,7 @@ void removeStaleParts(int dir)
         return;
     const uid_t me = ::geteuid();
     for (const QByteArray& name : names) {
-        if (!name.startsWith(".vantrel-") || !isStalePart(name.constData()))
+        if (!name.startsWith(".vantrel-") || !isStalePart(dir, name.constData()))
             continue;
         struct stat st;
         if (::fstatat(dir, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 || st.st_uid != me)

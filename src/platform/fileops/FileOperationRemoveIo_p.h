@@ -46,7 +46,8 @@ int removeTreeAt(int dir, const char* name, const QByteArray& shownPath,
 int removeEmptyFolder(const QByteArray& path);
 
 // Removes the builds that copies of this machine left in `dir` when their
-// process ended before them (isStalePart) and that belong to this user.
+// writer ended before them (isStalePart: nobody holds them) and that
+// belong to this user.
 // Best effort: what cannot be removed stays for a later attempt.
 void removeStaleParts(int dir);
 

@@ -25,7 +25,7 @@ void RenameStep::run(const QList<QByteArray>& sources)
     }
     if (newName.isEmpty() || newName == "." || newName == ".." || newName.contains('\0')) {
         m_run.askError(source, QStringLiteral("Cannot rename \"%1\": \"%2\" is not a valid name.")
-                                   .arg(RunState::lastName(source), destination),
+                                   .arg(RunState::shown(source), destination),
                        EINVAL, false);
         return;
     }
@@ -65,6 +65,7 @@ void RenameStep::run(const QList<QByteArray>& sources)
         case Clash::Failed:
             return;
         case Clash::None:
+        case Clash::Same:  // resolve() answers no such thing
             break;
         }
     }

@@ -14,8 +14,6 @@ RunState::~RunState() = default;
 
 QString RunState::shown(const QByteArray& path) { return decodeFileName(path); }
 
-QString RunState::lastName(const QByteArray& path) { return decodeFileName(posix::lastComponent(path)); }
-
 bool RunState::cancelled()
 {
     if (!m_stop && cancelRequested())

@@ -96,7 +96,6 @@ public:
     FileOperationResult finish();
 
     static QString shown(const QByteArray& path);
-    static QString lastName(const QByteArray& path);
 
 private:
     FileOperationQuestions& m_questions;

@@ -22,6 +22,21 @@ int makePath(const QByteArray& path)
     return 0;
 }
 
+// Whether `folder` is one of the folders of the scanned tree (by device
+// and inode): a destination there lies inside the source, whatever path
+// names it.
+bool holdsFolder(const Node& node, const struct stat& folder)
+{
+    if (!node.isDir())
+        return false;
+    if (sameObject(node.st, folder))
+        return true;
+    for (const Node& child : node.children)
+        if (holdsFolder(child, folder))
+            return true;
+    return false;
+}
+
 }  // namespace
 
 void TransferStep::run(const QList<QByteArray>& sources)
@@ -58,12 +73,18 @@ void TransferStep::run(const QList<QByteArray>& sources)
     removeStaleParts(destFolder.fd());
 
     const bool move = request.kind == FileOperationKind::Move;
+    struct stat destStat {};
+    const bool destKnown = ::fstat(destFolder.fd(), &destStat) == 0;
     for (const Node* node : accepted) {
         if (m_run.cancelled())
             return;
         const QByteArray name = node->name();
         const QByteArray target = posix::joinPath(dest, name);
-        if (target == node->path) {
+        // Its own folder, also under another path (a bind mount, a link):
+        // the target is the source itself.
+        struct stat parent;
+        if (target == node->path
+            || (destKnown && statPath(posix::parentPath(node->path), parent) == 0 && sameObject(parent, destStat))) {
             if (move)
                 m_run.itemDone(node->path);  // already where it should go
             else
@@ -101,12 +122,19 @@ std::vector<Node> TransferStep::scanSources(const QList<QByteArray>& sources)
 
 bool TransferStep::refusedIntoItself(const Node& node, const QByteArray& dest)
 {
-    if (!node.isDir() || !isSameOrInside(dest, node.path))
+    if (!node.isDir())
+        return false;
+    // Both ways: the destination's ancestors against the source, and the
+    // destination's folder against every folder of the source (a bind
+    // mount of a subfolder has ancestors of its own).
+    struct stat landing;
+    if (!isSameOrInside(dest, node.path)
+        && !(existingAncestorStat(dest, landing) == 0 && holdsFolder(node, landing)))
         return false;
     const bool move = m_run.request().kind == FileOperationKind::Move;
     m_run.askError(node.path,
                    QStringLiteral("Cannot %1 \"%2\": the destination folder is inside the source folder.")
-                       .arg(move ? QStringLiteral("move") : QStringLiteral("copy"), RunState::lastName(node.path)),
+                       .arg(move ? QStringLiteral("move") : QStringLiteral("copy"), RunState::shown(node.path)),
                    EINVAL, false);
     return true;
 }
