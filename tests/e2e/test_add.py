@@ -168,4 +168,6 @@ class UnreadableFileAmongThree(_AddTest):
         self.assertEqual(read(os.path.join(self.folder, "three.txt")), b"333")
         self.assertFalse(os.path.exists(os.path.join(self.folder, "two.txt")))
         ws.press(ws.find("push button", "OK", self.dialog_box(summary)))
+        # A window a question still blocks does not take a close request.
+        self.wait_label_gone("1 item could not be copied:")
         self.assertClosesCleanly()
