@@ -344,7 +344,8 @@ TEST_F(ShellListCommandsTest, RenameInPlaceGoesThroughTheBrowserAndRefusalsKeepT
     auto editTo = [&](const QString& caption, const QString& text) {
         select({caption});
         press(Qt::Key_F2);
-        QLineEdit* editor = l.currentView()->findChild<QLineEdit*>();
+        // The editor of an earlier edit may still wait to be deleted.
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
         EXPECT_TRUE(editor && l.isEditing());
         if (!editor)
             return;
@@ -409,7 +410,8 @@ TEST_F(ShellListCommandsTest, ARefusedNameIsExplainedAndStaysInTheEditor)
         told.clear();
         select({"old.txt"});
         press(Qt::Key_F2);
-        auto* editor = l.currentView()->findChild<QLineEdit*>();
+        // The editor of an earlier edit may still wait to be deleted.
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
         ASSERT_TRUE(editor && l.isEditing());
         editor->setText(c.name);
         {
@@ -419,7 +421,7 @@ TEST_F(ShellListCommandsTest, ARefusedNameIsExplainedAndStaysInTheEditor)
         }
         EXPECT_EQ(told, QStringList{c.message});
         ASSERT_TRUE(l.isEditing());
-        EXPECT_EQ(l.currentView()->findChild<QLineEdit*>(), editor);
+        ASSERT_EQ(QApplication::focusWidget(), editor);
         EXPECT_EQ(editor->text(), c.name);
         QTest::keyClick(editor, Qt::Key_Escape);
         EXPECT_TRUE(QTest::qWaitFor([&] { return !l.isEditing(); }, kTimeoutMs));
