@@ -85,8 +85,11 @@ void SlowClickEdit::released(const QModelIndex& index, const QMouseEvent& event)
 {
     if (!m_pressed.isValid())
         return;
-    if (event.button() != Qt::LeftButton || index != m_pressed || m_owner->isEditing()) {
-        m_pressed = QPersistentModelIndex();
+    // Still waiting after an earlier click: this release ends a press the
+    // view never saw, the second of a double click that an owner took
+    // before the view (widgets get press, release, double click, release).
+    if (m_timer.isActive() || event.button() != Qt::LeftButton || index != m_pressed || m_owner->isEditing()) {
+        cancel();
         return;
     }
     m_timer.start(QApplication::doubleClickInterval());

@@ -21,6 +21,7 @@
 #include <QMenu>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <fcntl.h>
 #include <sys/fsuid.h>
@@ -437,7 +438,8 @@ TEST_F(ShellListCommandsTest, ARefusedNameIsExplainedAndStaysInTheEditor)
 
 // Typing to find an item never renames it: a slow click on one of several
 // selected items opens no editor, and an editor that took the typing is
-// dropped by a click elsewhere, leaving the name on disk.
+// dropped by a click elsewhere, leaving the name on disk. Nor does a double
+// click that opens an item.
 TEST_F(ShellListCommandsTest, TypingThenClickingAwayLeavesTheNameAlone)
 {
     tree.createDir("Drawings");
@@ -472,6 +474,18 @@ TEST_F(ShellListCommandsTest, TypingThenClickingAwayLeavesTheNameAlone)
     EXPECT_TRUE(itemNamed("Drawings"));
     EXPECT_EQ(selectedCaptions(), QStringList{"Notes.txt"});
     EXPECT_TRUE(operations.empty());
+
+    // A double click on the item selected alone opens it, and no editor
+    // follows (the list takes the double click before its view does).
+    // Through the window, whose double click comes after a press and a
+    // release, as from a real mouse.
+    const QRect rect = view->visualRect(l.model()->index(itemNamed("Notes.txt")->index(), 0));
+    QWindow* window = l.window()->windowHandle();
+    ASSERT_TRUE(window);
+    QTest::mouseDClick(window, Qt::LeftButton, Qt::NoModifier,
+                       window->mapFromGlobal(view->viewport()->mapToGlobal(rect.center())));
+    EXPECT_EQ(launcher->opened, QList<QByteArray>{platform::encodeFileName(tree("Notes.txt"))});
+    EXPECT_FALSE(QTest::qWaitFor([&] { return l.isEditing(); }, 2 * QApplication::doubleClickInterval() + 200));
 }
 
 TEST_F(ShellListCommandsTest, TypingALetterAgainStepsThroughItsItems)

@@ -429,12 +429,19 @@ TEST(ListView, ASlowSecondClickEditsOnlyTheItemAloneSelectedAndFocusedBefore)
         list.view.setViewStyle(style);
         list.paint();
         QAbstractItemView* view = list.view.currentView();
+        // As in a file list: a press on a selected item keeps the
+        // selection, which a drag may take along.
+        view->setDragEnabled(true);
         view->setFocus();
         const auto pointOf = [&](int row) { return view->visualRect(list.view.model()->index(row, 0)).center(); };
         const auto closeEditor = [&] {
             if (auto* editor = view->findChild<QLineEdit*>(); editor && list.view.isEditing())
                 QTest::keyClick(editor, Qt::Key_Escape);
             EXPECT_TRUE(QTest::qWaitFor([&] { return !list.view.isEditing(); }, 2000));
+            // Qt takes a press right after an editor closed on the same
+            // item for the press that closed it, which neither selects nor
+            // edits.
+            QTest::qWait(10);
             view->setFocus();
         };
         struct Case {
