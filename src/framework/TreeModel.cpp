@@ -193,9 +193,14 @@ void TreeNodeDelegate::setModelData(QWidget* editor, QAbstractItemModel*, const 
     TreeNode* node = m_model->nodeOf(index);
     if (!confirming() || !edit || !index.isValid() || !node)
         return;
-    const_cast<TreeNodeDelegate*>(this)->committed = true;
     const QString text = edit->text();
-    guarded([&] { m_owner->commitEdit(*node, text); });
+    bool done = true;
+    guarded([&] { done = m_owner->commitEdit(*node, text); });
+    // An editor kept open ends later, taken or cancelled.
+    if (done)
+        const_cast<TreeNodeDelegate*>(this)->committed = true;
+    else
+        keepEditorOpen();
 }
 
 }  // namespace framework
