@@ -4,9 +4,10 @@
 
 // How the in-place editor of a caption ends, shared by the list's and the
 // tree's delegates. Only a confirmation hands the text on: Enter, or Tab and
-// Shift+Tab (which may go on to edit the next or the previous item). Escape, a
-// click elsewhere in the program and every end the view brings about (the
-// current item moves, rows go) drop what was typed and keep the caption.
+// Shift+Tab (which may go on to edit the next or the previous item).
+// Escape, a click elsewhere in the program and every end the view brings
+// about (the current item moves, rows go) drop what was typed and keep the
+// caption.
 // Losing the focus to another window (a message about the name, another
 // program) or to the editor's own menu keeps the editor open: it has the
 // focus again when its window comes back. Qt's own delegate would take the

@@ -9,8 +9,8 @@
 // without looking at the item, so Qt never measures items one by one. The
 // first drawing of an item asks the list for its picture; that is the only
 // place pictures are requested, so undrawn items cost nothing. Also opens
-// the caption editor (ended as CaptionEditDelegate says) and shows tool tips. User-interface thread only;
-// handlers run guarded through the list.
+// the caption editor (which ends as CaptionEditDelegate says) and shows tool
+// tips. User-interface thread only; handlers run guarded through the list.
 namespace framework {
 
 class ListItemDelegate : public CaptionEditDelegate {

@@ -4,9 +4,9 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QHeaderView>
 #include <QPaintEvent>
 #include <QPainter>
 

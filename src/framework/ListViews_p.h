@@ -43,7 +43,6 @@ public:
     void pressed(const QModelIndex& index, const QMouseEvent& event);
     void released(const QModelIndex& index, const QMouseEvent& event);
     void cancel();
-    bool waiting() const { return m_timer.isActive(); }
 
 private:
     void elapsed();
