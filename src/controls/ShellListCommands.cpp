@@ -8,6 +8,7 @@
 #include "controls/ClipboardPaste.h"
 #include "framework/ErrorBox.h"
 #include "framework/Exceptions.h"
+#include "framework/MessageDialog.h"
 #include "platform/base/UniqueName.h"
 #include "platform/changes/ChangeReport.h"
 #include "platform/changes/ChangeService.h"
@@ -15,6 +16,7 @@
 #include "platform/uiobjects/ShellTransferFormats.h"
 #include "shell/FileFacts.h"
 #include "shell/IdList.h"
+#include "shell/PathText.h"
 #include "shell/ShellBrowserError.h"
 #include "shell/ShellState.h"
 
@@ -324,7 +326,11 @@ bool TZavShellList::CaptionEdited(framework::ListItem& item, QString& text)
     }
     browser->SetShowErrorMessages(showing);
     if (!renamed) {
-        // The framework keeps the old caption when the edit is refused.
+        // The user is told why and may correct the name in the editor,
+        // which stays open with it (Escape keeps the old one).
+        const QString why = shell::RenameFailureText(it.caption(), text, browser->RenameError());
+        keepEditing();
+        framework::showWarning(this, why);
         return false;
     }
     text = shown;

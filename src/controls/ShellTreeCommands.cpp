@@ -8,9 +8,11 @@
 #include "controls/SelectionList.h"
 #include "controls/ShellTree_p.h"
 #include "framework/ErrorBox.h"
+#include "framework/MessageDialog.h"
 #include "platform/posix/FileNameCodec.h"
 #include "platform/uiobjects/ShellTransferFormats.h"
 #include "shell/FileFacts.h"
+#include "shell/PathText.h"
 #include "shell/ShellBrowserError.h"
 
 #include <QClipboard>
@@ -276,25 +278,32 @@ bool TZavShellTree::MayEdit(framework::TreeNode& base)
 bool TZavShellTree::Edited(framework::TreeNode& base, QString& text)
 {
     auto& node = static_cast<TZavShellTreeNode&>(base);
-    node.setText(text);
-    node.ApplyRename();
+    if (!node.ApplyRename(text)) {
+        // The user is told why and may correct the name in the editor,
+        // which stays open with it (Escape keeps the old one). The node's
+        // text stays: a change of it would reset the editor.
+        const QString why = shell::RenameFailureText(node.text(), text, m_browser->RenameError());
+        keepEditing();
+        framework::showWarning(this, why);
+        return false;
+    }
     // ApplyRename set the text the object has now.
     if (contains(&node))
         text = node.text();
     return true;
 }
 
-void TZavShellTreeNode::ApplyRename()
+bool TZavShellTreeNode::ApplyRename(const QString& newName)
 {
     TZavShellTree* tree = Tree();
     if (!tree)
-        return;
+        return false;
     TShellBrowser* browser = tree->Browser();
     const QString oldPath = tree->NodePath(this);
     browser->SetAbsoluteIDList(AbsoluteIdList());
     const bool errors = browser->ShowErrorMessages();
     browser->SetShowErrorMessages(true);
-    QString name = text();
+    QString name = newName;
     bool renamed = false;
     try {
         renamed = browser->Rename(name);
@@ -303,9 +312,9 @@ void TZavShellTreeNode::ApplyRename()
         throw;
     }
     browser->SetShowErrorMessages(errors);
-    setText(name);
     if (!renamed)
-        return;
+        return false;
+    setText(name);
     SetIdLists(browser->ObjectIDList(), IDListClone(browser->ObjectAbsoluteIDList()));
     SetName(browser->ObjectName());
     const bool wasExpanded = isExpanded();
@@ -330,6 +339,7 @@ void TZavShellTreeNode::ApplyRename()
     }
     if (wasExpanded)
         tree->expand(this);
+    return true;
 }
 
 // ---- Events --------------------------------------------------------------------------------

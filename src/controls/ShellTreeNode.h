@@ -57,8 +57,10 @@ public:
     // Check boxes.
     bool IsChecked() const;
     void SetChecked(bool checked);
-    // The edited text is renamed on disk through the tree's browser.
-    void ApplyRename();
+    // Renames the object on disk through the tree's browser; the node then
+    // shows the name it has. False (with the browser's RenameError) when it
+    // was not renamed, and the node is left as it was.
+    bool ApplyRename(const QString& newName);
 
     // A folder on a slow volume is listed in the background; the listing
     // goes (and delivers nothing more) with its node.

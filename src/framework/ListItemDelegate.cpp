@@ -26,7 +26,7 @@ QSize imageSize(const ImageList* images, int fallback)
 }  // namespace
 
 ListItemDelegate::ListItemDelegate(ListView* owner, ListView::Presentation presentation, QObject* parent)
-    : QStyledItemDelegate(parent), m_owner(owner), m_presentation(presentation)
+    : CaptionEditDelegate(parent), m_owner(owner), m_presentation(presentation)
 {
 }
 
@@ -222,10 +222,12 @@ void ListItemDelegate::setEditorData(QWidget* editor, const QModelIndex& index) 
 
 void ListItemDelegate::setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const
 {
+    if (!confirming())
+        return;
     auto* line = qobject_cast<QLineEdit*>(editor);
     ListItem* item = m_owner->model()->item(index.row());
-    if (line && item && line->text() != item->caption())
-        m_owner->commitEdit(*item, line->text());
+    if (line && item && line->text() != item->caption() && !m_owner->commitEdit(*item, line->text()))
+        keepEditorOpen();
 }
 
 void ListItemDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,

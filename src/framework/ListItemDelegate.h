@@ -1,8 +1,7 @@
 #pragma once
 
+#include "framework/CaptionEditDelegate.h"
 #include "framework/ListView.h"
-
-#include <QStyledItemDelegate>
 
 // Draws the items of one presentation of a ListView straight from the item
 // objects: state image, image, overlay and caption in the cell the view
@@ -10,11 +9,11 @@
 // without looking at the item, so Qt never measures items one by one. The
 // first drawing of an item asks the list for its picture; that is the only
 // place pictures are requested, so undrawn items cost nothing. Also opens
-// the caption editor and shows tool tips. User-interface thread only;
-// handlers run guarded through the list.
+// the caption editor (which ends as CaptionEditDelegate says) and shows tool
+// tips. User-interface thread only; handlers run guarded through the list.
 namespace framework {
 
-class ListItemDelegate : public QStyledItemDelegate {
+class ListItemDelegate : public CaptionEditDelegate {
     Q_OBJECT
 public:
     ListItemDelegate(ListView* owner, ListView::Presentation presentation, QObject* parent);

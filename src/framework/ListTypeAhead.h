@@ -23,6 +23,12 @@ public:
     // Adds what one key press typed at time nowMs (any monotonic clock).
     Search type(const QString& typed, qint64 nowMs);
     void reset() { m_text.clear(); }
+    // Whether a search is still going on at nowMs: the last key came less
+    // than the reset time ago, so the next key would add to it.
+    bool pending(qint64 nowMs) const
+    {
+        return !m_text.isEmpty() && nowMs >= m_lastMs && nowMs - m_lastMs <= kResetAfterMs;
+    }
     const QString& text() const { return m_text; }
 
 private:

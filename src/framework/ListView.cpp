@@ -202,7 +202,9 @@ void ListView::adoptView(QAbstractItemView* view, Presentation presentation)
     view->setSelectionModel(m_selection);
     delete own;
     view->setSelectionMode(m_multiSelect ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
-    view->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
+    // Qt's own SelectedClicked would edit on a click on any selected item,
+    // one of several included; the views' slow click decides instead.
+    view->setEditTriggers(QAbstractItemView::EditKeyPressed);
     view->setTextElideMode(Qt::ElideRight);
     connect(view, &QAbstractItemView::activated, this,
             [this](const QModelIndex& index) { emit itemActivated(item(index.row())); });

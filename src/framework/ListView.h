@@ -162,8 +162,18 @@ public:
     void setReadOnly(bool on);
     bool readOnly() const { return m_readOnly; }
     // Starts editing the caption, when allowed; true when an editor opened.
+    // Besides this and F2, a slow second click edits the item that was
+    // already selected alone and focused, once the double-click interval
+    // has passed without another click and unless the user is typing to
+    // find an item. Only Enter (or Tab, which goes on to the next item)
+    // hands the text to the edited handler; Escape, a click elsewhere or any
+    // other end of the editor keeps the caption as it was.
     bool editCaption(ListItem* item);
     bool isEditing() const;
+    // For the edited handler that refuses the text because the user can
+    // correct it (and has been told why): the editor stays open with what
+    // was typed, instead of closing on the old caption.
+    void keepEditing() { m_keepEditing = true; }
 
     // Handlers ---------------------------------------------------------------
     // "The item needs its picture": called while the item is drawn for the
@@ -175,8 +185,8 @@ public:
     using ItemColourHandler = std::function<QColor(const ListItem&)>;
     // May the caption be edited?
     using EditingHandler = std::function<bool(ListItem&)>;
-    // The user finished editing: may change the text; false refuses it and
-    // keeps the old caption.
+    // The user confirmed an edit: may change the text; false refuses it and
+    // keeps the old caption (see keepEditing).
     using EditedHandler = std::function<bool(ListItem&, QString& text)>;
     // The tool tip of an item; empty shows none.
     using ToolTipHandler = std::function<QString(const ListItem&)>;
@@ -205,6 +215,7 @@ private:
     friend class ListItemDelegate;
     friend class ListPresentationView;
     friend class ListDetailsView;
+    friend class SlowClickEdit;
 
     QAbstractItemView* viewFor(Presentation presentation) const;
     QAbstractItemView* ensureView(Presentation presentation);
@@ -226,7 +237,12 @@ private:
     // selection's ranges, read once after each change of the selection or
     // of the rows.
     bool drawnSelected(int row) const;
-    void commitEdit(ListItem& item, const QString& text);
+    // Hands a confirmed text to the edited handler; false when the editor
+    // is to stay open.
+    bool commitEdit(ListItem& item, const QString& text);
+    // Whether a click on the row may start editing it later: the row is the
+    // only selected one and the focused one, and no type-ahead is going on.
+    bool mayEditOnClick(int row) const;
     ImageList* imagesFor(Presentation presentation) const;
 
     ListModel* m_model;
@@ -251,6 +267,7 @@ private:
     bool m_autoSort = true;
     bool m_multiSelect = true;
     bool m_readOnly = false;
+    bool m_keepEditing = false;
     bool m_showingIndicator = false;
     mutable bool m_drawnSelectionRead = false;
 };

@@ -9,6 +9,7 @@
 #include <QItemSelectionModel>
 
 #include <algorithm>
+#include <utility>
 
 namespace framework {
 
@@ -231,14 +232,28 @@ bool ListView::mayEdit(const QModelIndex& index)
     return allowed;
 }
 
-void ListView::commitEdit(ListItem& target, const QString& text)
+bool ListView::commitEdit(ListItem& target, const QString& text)
 {
     QString accepted = text;
     bool keep = true;
+    m_keepEditing = false;
     if (m_onEdited && !guarded([&] { keep = m_onEdited(target, accepted); }))
         keep = false;
+    const bool stayOpen = std::exchange(m_keepEditing, false) && !keep;
     if (keep)
         target.setCaption(accepted);
+    return !stayOpen;
+}
+
+bool ListView::mayEditOnClick(int row) const
+{
+    if (m_typed.pending(m_clock.elapsed()))
+        return false;
+    const QModelIndex current = m_selection->currentIndex();
+    if (!current.isValid() || current.row() != row)
+        return false;
+    const std::vector<RowRange> ranges = selectedRanges();
+    return ranges.size() == 1 && ranges.front() == RowRange{row, row};
 }
 
 // Handlers the delegate calls ------------------------------------------------

@@ -2,8 +2,11 @@
 
 #include "framework/ErrorBox.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 
@@ -58,9 +61,65 @@ const QRect kNowhere(-(1 << 29), -(1 << 29), 1, 1);
 
 }  // namespace
 
+// ---- Slow click ------------------------------------------------------------------
+
+SlowClickEdit::SlowClickEdit(QAbstractItemView* view, ListView* owner, std::function<void(const QModelIndex&)> edit)
+    : m_view(view), m_owner(owner), m_edit(std::move(edit))
+{
+    m_timer.setSingleShot(true);
+    QObject::connect(&m_timer, &QTimer::timeout, view, [this] { guarded([&] { elapsed(); }); });
+}
+
+void SlowClickEdit::pressed(const QModelIndex& index, const QMouseEvent& event)
+{
+    // Any press ends the wait: a second click makes a double click, and a
+    // click elsewhere has nothing to do with the first.
+    cancel();
+    if (event.button() != Qt::LeftButton || event.modifiers() != Qt::NoModifier || !index.isValid()
+        || index.column() != 0 || m_owner->isEditing() || !m_owner->mayEditOnClick(index.row()))
+        return;
+    m_pressed = index;
+}
+
+void SlowClickEdit::released(const QModelIndex& index, const QMouseEvent& event)
+{
+    if (!m_pressed.isValid())
+        return;
+    // Still waiting after an earlier click: this release ends a press the
+    // view never saw, the second of a double click that an owner took
+    // before the view (widgets get press, release, double click, release).
+    if (m_timer.isActive() || event.button() != Qt::LeftButton || index != m_pressed || m_owner->isEditing()) {
+        cancel();
+        return;
+    }
+    m_timer.start(QApplication::doubleClickInterval());
+}
+
+void SlowClickEdit::cancel()
+{
+    m_timer.stop();
+    m_pressed = QPersistentModelIndex();
+}
+
+void SlowClickEdit::elapsed()
+{
+    const QModelIndex index = m_pressed;
+    m_pressed = QPersistentModelIndex();
+    // What held at the press must still hold: the item may have gone, the
+    // selection may have changed under it, or a key may have been typed.
+    if (!index.isValid() || !m_view->isVisible() || !m_view->hasFocus() || m_owner->isEditing()
+        || !m_owner->mayEditOnClick(index.row()))
+        return;
+    m_edit(index);
+}
+
 // ---- Icons and list -------------------------------------------------------------
 
-ListPresentationView::ListPresentationView(ListView* owner) : QListView(owner), m_owner(owner) {}
+ListPresentationView::ListPresentationView(ListView* owner)
+    : QListView(owner), m_owner(owner),
+      m_slowClick(this, owner, [this](const QModelIndex& index) { edit(index, AllEditTriggers, nullptr); })
+{
+}
 
 void ListPresentationView::keyboardSearch(const QString& search)
 {
@@ -72,6 +131,37 @@ bool ListPresentationView::edit(const QModelIndex& index, EditTrigger trigger, Q
     if (wantsEdit(this, trigger) && !m_owner->mayEdit(index))
         return false;
     return QListView::edit(index, trigger, event);
+}
+
+void ListPresentationView::mousePressEvent(QMouseEvent* event)
+{
+    m_slowClick.pressed(indexAt(event->position().toPoint()), *event);
+    QListView::mousePressEvent(event);
+}
+
+void ListPresentationView::mouseReleaseEvent(QMouseEvent* event)
+{
+    const QModelIndex index = indexAt(event->position().toPoint());
+    QListView::mouseReleaseEvent(event);
+    m_slowClick.released(index, *event);
+}
+
+void ListPresentationView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    m_slowClick.cancel();
+    QListView::mouseDoubleClickEvent(event);
+}
+
+void ListPresentationView::keyPressEvent(QKeyEvent* event)
+{
+    m_slowClick.cancel();
+    QListView::keyPressEvent(event);
+}
+
+void ListPresentationView::focusOutEvent(QFocusEvent* event)
+{
+    m_slowClick.cancel();
+    QListView::focusOutEvent(event);
 }
 
 void ListPresentationView::setModel(QAbstractItemModel* model)
@@ -183,7 +273,11 @@ void ListPresentationView::paintEvent(QPaintEvent* event)
 
 // ---- Details ----------------------------------------------------------------------
 
-ListDetailsView::ListDetailsView(ListView* owner) : QTreeView(owner), m_owner(owner) {}
+ListDetailsView::ListDetailsView(ListView* owner)
+    : QTreeView(owner), m_owner(owner),
+      m_slowClick(this, owner, [this](const QModelIndex& index) { edit(index, AllEditTriggers, nullptr); })
+{
+}
 
 void ListDetailsView::keyboardSearch(const QString& search)
 {
@@ -195,6 +289,37 @@ bool ListDetailsView::edit(const QModelIndex& index, EditTrigger trigger, QEvent
     if (wantsEdit(this, trigger) && !m_owner->mayEdit(index))
         return false;
     return QTreeView::edit(index, trigger, event);
+}
+
+void ListDetailsView::mousePressEvent(QMouseEvent* event)
+{
+    m_slowClick.pressed(indexAt(event->position().toPoint()), *event);
+    QTreeView::mousePressEvent(event);
+}
+
+void ListDetailsView::mouseReleaseEvent(QMouseEvent* event)
+{
+    const QModelIndex index = indexAt(event->position().toPoint());
+    QTreeView::mouseReleaseEvent(event);
+    m_slowClick.released(index, *event);
+}
+
+void ListDetailsView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    m_slowClick.cancel();
+    QTreeView::mouseDoubleClickEvent(event);
+}
+
+void ListDetailsView::keyPressEvent(QKeyEvent* event)
+{
+    m_slowClick.cancel();
+    QTreeView::keyPressEvent(event);
+}
+
+void ListDetailsView::focusOutEvent(QFocusEvent* event)
+{
+    m_slowClick.cancel();
+    QTreeView::focusOutEvent(event);
 }
 
 void ListDetailsView::setModel(QAbstractItemModel* model)

@@ -18,11 +18,41 @@
 #include "framework/ListView.h"
 
 #include <QListView>
+#include <QPersistentModelIndex>
+#include <QTimer>
 #include <QTreeView>
 
+#include <functional>
 #include <vector>
 
+class QMouseEvent;
+
 namespace framework {
+
+// The slow second click that starts editing a caption, for one view. A
+// click arms it only on the item that was already the one selected and the
+// focused one before the press; the editor opens once the double-click
+// interval has passed with no further click, key or change of the
+// selection. A click on one of several selected items, or while the user
+// types to find an item, only selects: the typing would otherwise become
+// the item's new name.
+class SlowClickEdit {
+public:
+    SlowClickEdit(QAbstractItemView* view, ListView* owner, std::function<void(const QModelIndex&)> edit);
+    // Before the view's own handling of the press, and after its release.
+    void pressed(const QModelIndex& index, const QMouseEvent& event);
+    void released(const QModelIndex& index, const QMouseEvent& event);
+    void cancel();
+
+private:
+    void elapsed();
+
+    QAbstractItemView* m_view;
+    ListView* m_owner;
+    std::function<void(const QModelIndex&)> m_edit;
+    QTimer m_timer;
+    QPersistentModelIndex m_pressed;
+};
 
 class ListPresentationView : public QListView {
     Q_OBJECT
@@ -41,9 +71,15 @@ protected:
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     ListView* m_owner;
+    SlowClickEdit m_slowClick;
     std::vector<QMetaObject::Connection> m_watch;
     QSize m_laidOutBounds;
     QSize m_laidOutGrid;
@@ -66,9 +102,15 @@ protected:
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     bool event(QEvent* event) override;
     void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     ListView* m_owner;
+    SlowClickEdit m_slowClick;
     std::vector<QMetaObject::Connection> m_watch;
     bool m_layoutOwed = false;
     bool m_layoutStale = true;

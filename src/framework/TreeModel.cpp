@@ -89,8 +89,10 @@ Qt::ItemFlags TreeModel::flags(const QModelIndex& index) const
 // ---- Delegate ---------------------------------------------------------------------------
 
 TreeNodeDelegate::TreeNodeDelegate(TreeView* owner, TreeModel* model)
-    : QStyledItemDelegate(owner), m_owner(owner), m_model(model)
+    : CaptionEditDelegate(owner), m_owner(owner), m_model(model)
 {
+    // The tree opens editors only through its owner, which asks first.
+    setTabEditsNext(false);
 }
 
 TreeNodeDelegate::Parts TreeNodeDelegate::partsOf(const QRect& row, const QFontMetrics& metrics) const
@@ -189,11 +191,16 @@ void TreeNodeDelegate::setModelData(QWidget* editor, QAbstractItemModel*, const 
 {
     auto* edit = qobject_cast<QLineEdit*>(editor);
     TreeNode* node = m_model->nodeOf(index);
-    if (!edit || !index.isValid() || !node)
+    if (!confirming() || !edit || !index.isValid() || !node)
         return;
-    const_cast<TreeNodeDelegate*>(this)->committed = true;
     const QString text = edit->text();
-    guarded([&] { m_owner->commitEdit(*node, text); });
+    bool done = true;
+    guarded([&] { done = m_owner->commitEdit(*node, text); });
+    // An editor kept open ends later, taken or cancelled.
+    if (done)
+        const_cast<TreeNodeDelegate*>(this)->committed = true;
+    else
+        keepEditorOpen();
 }
 
 }  // namespace framework

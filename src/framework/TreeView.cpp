@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace framework {
 
@@ -481,13 +482,16 @@ bool TreeView::editText(TreeNode* node)
 
 bool TreeView::isEditing() const { return m_view && static_cast<TreeQtView*>(m_view)->editing(); }
 
-void TreeView::commitEdit(TreeNode& node, const QString& text)
+bool TreeView::commitEdit(TreeNode& node, const QString& text)
 {
     QString edited = text;
+    m_keepEditing = false;
     if (onEdited && !onEdited(node, edited))
-        return;
+        return !std::exchange(m_keepEditing, false);
+    m_keepEditing = false;
     if (contains(&node))
         node.setText(edited);
+    return true;
 }
 
 void TreeView::editClosed(TreeNode* node, bool committed)

@@ -102,9 +102,14 @@ public:
     // Editing ---------------------------------------------------------------
     void setReadOnly(bool on) { m_readOnly = on; }
     bool readOnly() const { return m_readOnly; }
-    // Opens the text editor when the editing handler allows it.
+    // Opens the text editor when the editing handler allows it. Only Enter
+    // (or Tab) hands the text to onEdited; Escape or a click elsewhere keeps
+    // the node's text (see CaptionEditDelegate).
     bool editText(TreeNode* node);
     bool isEditing() const;
+    // For onEdited refusing a text the user can correct (and has been told
+    // why): the editor stays open with what was typed.
+    void keepEditing() { m_keepEditing = true; }
 
     // Images (not owned) -------------------------------------------------------
     void setImages(ImageList* images);
@@ -125,7 +130,7 @@ public:
     // went back to -1). Post slow work; changes made here are drawn at once.
     std::function<void(TreeNode&)> onImageRequest;
     std::function<bool(TreeNode&)> onEditing;
-    // The edit ended with a text; false refuses it.
+    // The user confirmed an edit; false refuses the text (see keepEditing).
     std::function<bool(TreeNode&, QString&)> onEdited;
     std::function<void(TreeNode&)> onEditCanceled;
     std::function<QColor(const TreeNode&)> onNodeColour;
@@ -135,7 +140,8 @@ public:
     void hasChildrenChanged(TreeNode* node);
     void requestImage(TreeNode& node);
     QColor nodeColour(const TreeNode& node) const;
-    void commitEdit(TreeNode& node, const QString& text);
+    // False when the editor is to stay open.
+    bool commitEdit(TreeNode& node, const QString& text);
     void editClosed(TreeNode* node, bool committed);
 
 private:
@@ -168,6 +174,7 @@ private:
     int m_changeDelay = 0;
     int m_updateDepth = 0;
     bool m_readOnly = false;
+    bool m_keepEditing = false;
     bool m_syncing = false;
     bool m_layoutDirty = false;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "framework/CaptionEditDelegate.h"
 #include "framework/TreeView.h"
 
 #include <QAbstractItemModel>
@@ -58,7 +59,8 @@ public:
     }
 };
 
-class TreeNodeDelegate : public QStyledItemDelegate {
+// Ends the editor as CaptionEditDelegate says: only Enter (or Tab) renames.
+class TreeNodeDelegate : public CaptionEditDelegate {
     Q_OBJECT
 public:
     TreeNodeDelegate(TreeView* owner, TreeModel* model);

@@ -1,10 +1,13 @@
 #include "shell/PathText.h"
 
+#include "platform/posix/FileNameCodec.h"
 #include "platform/text/TextServices.h"
 #include "shell/ShellFolders.h"
 
 #include <QDateTime>
 
+#include <cerrno>
+#include <climits>
 #include <cstring>
 
 namespace shell {
@@ -25,6 +28,35 @@ QString SysErrorText(int code)
     // The GNU strerror_r may return a static text instead of filling the buffer.
     const char* text = strerror_r(code, buffer, sizeof buffer);
     return QString::fromLocal8Bit(text).trimmed();
+}
+
+QString RenameFailureText(const QString& oldName, const QString& newName, int error)
+{
+    const qsizetype bytes = platform::encodeFileName(newName).size();
+    switch (error) {
+    case EEXIST:
+    case ENOTEMPTY:
+        return QStringLiteral("A file named \"%1\" already exists in this folder.").arg(newName);
+    case ENAMETOOLONG:
+        // The kernel's limit; a file system may allow fewer bytes.
+        if (bytes > NAME_MAX)
+            return QStringLiteral("The name is too long (%1 bytes; at most %2).").arg(bytes).arg(NAME_MAX);
+        return QStringLiteral("The name is too long for this file system (%1 bytes).").arg(bytes);
+    case EINVAL:
+        // The folder refuses such names without saying which rule they break.
+        if (newName.isEmpty())
+            return QStringLiteral("A name cannot be empty.");
+        if (newName.contains(QLatin1Char('/')))
+            return QStringLiteral("A name cannot contain \"/\".");
+        if (newName == QLatin1String(".") || newName == QLatin1String(".."))
+            return QStringLiteral("\"%1\" cannot be used as a name.").arg(newName);
+        if (newName.contains(QChar(0)))
+            return QStringLiteral("A name cannot contain a null character.");
+        break;
+    default:
+        break;
+    }
+    return QStringLiteral("\"%1\" cannot be renamed to \"%2\": %3.").arg(oldName, newName, SysErrorText(error));
 }
 
 namespace {

@@ -15,6 +15,11 @@ int CompareNatural(const QString& a, const QString& b);
 QString FormatFileSize(bool inKB, qint64 size);
 // The system's message for an errno value (strerror), blanks trimmed.
 QString SysErrorText(int code);
+// Why renaming `oldName` to `newName` failed with `error` (an errno value, as
+// TShellBrowser::RenameError gives it), in words a user can act on: a name
+// in use, empty, with "/", "." or "..", too long (in bytes, the limit the
+// kernel counts), or else the system's reason. Ends with a full stop.
+QString RenameFailureText(const QString& oldName, const QString& newName, int error);
 // Expands environment variables written $NAME or ${NAME} (names of letters,
 // digits and '_'); a variable that is not set, a lone '$' and an unclosed
 // "${" stay as written. Then every "%DATE%" becomes today as yyyy-mm-dd,

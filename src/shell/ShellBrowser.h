@@ -257,8 +257,11 @@ public:
     // one was opened.
     bool InvokeVerb(const QString& verb);
     // Renames the current object; `name` receives its display name
-    // afterwards, whether the rename worked or not.
+    // afterwards, whether the rename worked or not. RenameError() is then
+    // why it failed (an errno value; EINVAL for a name the folder refuses)
+    // or 0; RenameFailureText words it for the user.
     bool Rename(QString& name);
+    int RenameError() const { return m_renameError; }
     // Prepares the bound folder's background menu without showing it; false
     // when the folder has none.
     bool QueryBackgroundMenu();
@@ -314,6 +317,7 @@ private:
     bool m_readOnly = false;
     int m_subFolderCache = -1;  // -1 unknown, 0, 1
     bool m_showErrorMessages = true;
+    int m_renameError = 0;
     bool m_showContextMenuOnTop = false;
     // Only while a menu is shown.
     platform::RefPtr<platform::ContextMenu> m_contextMenu;

@@ -189,6 +189,7 @@ bool TShellBrowser::Rename(QString& name)
             SetObjectIDList(renamed.get());
     }
     name = m_folder ? DisplayName(true) : QString();
+    m_renameError = error;
     return error == 0;
 }
 

@@ -5,6 +5,7 @@
 #include "RecordingLauncher.h"
 #include "ShellListFixture.h"
 
+#include "framework/MessageDialog.h"
 #include "platform/fileops/FileOperationRunner.h"
 #include "platform/posix/FileNameCodec.h"
 #include "platform/uiobjects/DocumentLauncher.h"
@@ -12,14 +13,18 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <fcntl.h>
+#include <sys/fsuid.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -69,6 +74,52 @@ void createRaw(const QString& path, const QByteArray& data = {})
     EXPECT_EQ(::write(fd, data.constData(), size_t(data.size())), data.size());
     ::close(fd);
 }
+
+// Records the texts of the message boxes shown while it lives, answering OK.
+class ShownMessages {
+public:
+    explicit ShownMessages(QStringList& texts)
+        : m_previous(framework::setMessagePresenter([&texts](const framework::MessageRequest& request) {
+              texts << request.text;
+              return framework::mbOK;
+          }))
+    {
+    }
+    ~ShownMessages() { framework::setMessagePresenter(m_previous); }
+    ShownMessages(const ShownMessages&) = delete;
+    ShownMessages& operator=(const ShownMessages&) = delete;
+
+private:
+    framework::MessagePresenter m_previous;
+};
+
+// The normal user permission faults are tested as (root ignores modes).
+constexpr uid_t kNormalUser = 65534;
+
+// Acts on files as `uid` on this thread while it lives (setfsuid: the
+// kernel drops root's file capabilities with it); 0 changes nothing.
+class FileSystemUser {
+public:
+    explicit FileSystemUser(uid_t uid) : m_active(uid != 0 && ::geteuid() == 0)
+    {
+        if (!m_active)
+            return;
+        ::setfsgid(uid);
+        ::setfsuid(uid);
+    }
+    ~FileSystemUser()
+    {
+        if (!m_active)
+            return;
+        ::setfsuid(0);
+        ::setfsgid(0);
+    }
+    FileSystemUser(const FileSystemUser&) = delete;
+    FileSystemUser& operator=(const FileSystemUser&) = delete;
+
+private:
+    bool m_active;
+};
 
 }  // namespace
 
@@ -288,24 +339,32 @@ TEST_F(ShellListCommandsTest, RenameInPlaceGoesThroughTheBrowserAndRefusalsKeepT
     tree.createFile("taken.txt");
     TZavShellList& l = show(tree.path());
     recordOperations();
+    QStringList told;
+    const ShownMessages messages(told);
 
     auto editTo = [&](const QString& caption, const QString& text) {
         select({caption});
         press(Qt::Key_F2);
-        QLineEdit* editor = l.currentView()->findChild<QLineEdit*>();
+        // The editor of an earlier edit may still wait to be deleted.
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
         EXPECT_TRUE(editor && l.isEditing());
         if (!editor)
             return;
         editor->setText(text);
         QTest::keyClick(editor, Qt::Key_Return);
+        // A refused name stays in the editor until Escape.
+        if (QTest::qWaitFor([&] { return !told.isEmpty() || !l.isEditing(); }, kTimeoutMs) && l.isEditing())
+            QTest::keyClick(editor, Qt::Key_Escape);
         EXPECT_TRUE(QTest::qWaitFor([&] { return !l.isEditing(); }, kTimeoutMs));
     };
 
     // A name in use is refused: the caption and the file stay.
     editTo("old.txt", "taken.txt");
+    EXPECT_EQ(told.size(), 1);
     EXPECT_TRUE(itemNamed("old.txt"));
     EXPECT_TRUE(exists(tree("old.txt")));
     EXPECT_TRUE(operations.empty());
+    told.clear();
 
     const QString odd = platform::decodeFileName(QByteArray("n\xFF\xFE w?.txt"));
     editTo("old.txt", odd);
@@ -317,6 +376,116 @@ TEST_F(ShellListCommandsTest, RenameInPlaceGoesThroughTheBrowserAndRefusalsKeepT
     EXPECT_EQ(operations[0].operations, OperationBit(sopRename));
     EXPECT_EQ(operations[0].files, QStringList{tree("old.txt")});
     EXPECT_EQ(operations[0].destination, tree(odd));
+}
+
+// A name the folder cannot take is explained, naming it and the reason,
+// while the editor stays open on what was typed and the file stays as it
+// was; Escape then keeps the old name.
+TEST_F(ShellListCommandsTest, ARefusedNameIsExplainedAndStaysInTheEditor)
+{
+    tree.createFile("old.txt", "data");
+    tree.createFile("taken.txt");
+    TZavShellList& l = show(tree.path());
+    recordOperations();
+    QStringList told;
+    const ShownMessages messages(told);
+    const QString longName(150, QChar(0xE9));  // 300 bytes in UTF-8
+
+    struct Case {
+        QString name;
+        QString message;
+        bool asNormalUser = false;  // in a folder that user may not write
+    };
+    const Case cases[] = {
+        {"taken.txt", "A file named \"taken.txt\" already exists in this folder."},
+        {"", "A name cannot be empty."},
+        {"a/b", "A name cannot contain \"/\"."},
+        {"..", "\"..\" cannot be used as a name."},
+        {longName, "The name is too long (300 bytes; at most 255)."},
+        {"new.txt", "\"old.txt\" cannot be renamed to \"new.txt\": Permission denied.", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        if (c.asNormalUser && ::geteuid() != 0)
+            continue;  // the folder is the user's own: the rename would work
+        told.clear();
+        select({"old.txt"});
+        press(Qt::Key_F2);
+        // The editor of an earlier edit may still wait to be deleted.
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_TRUE(editor && l.isEditing());
+        editor->setText(c.name);
+        {
+            const FileSystemUser user(c.asNormalUser ? kNormalUser : 0);
+            QTest::keyClick(editor, Qt::Key_Return);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !told.isEmpty() || !l.isEditing(); }, kTimeoutMs));
+        }
+        EXPECT_EQ(told, QStringList{c.message});
+        ASSERT_TRUE(l.isEditing());
+        ASSERT_EQ(QApplication::focusWidget(), editor);
+        EXPECT_EQ(editor->text(), c.name);
+        QTest::keyClick(editor, Qt::Key_Escape);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !l.isEditing(); }, kTimeoutMs));
+        EXPECT_TRUE(itemNamed("old.txt"));
+    }
+    EXPECT_EQ(QDir(tree.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden),
+              (QStringList{"old.txt", "taken.txt"}));
+    QFile old(tree("old.txt"));
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), QByteArray("data"));
+    EXPECT_TRUE(operations.empty());
+}
+
+// Typing to find an item never renames it: a slow click on one of several
+// selected items opens no editor, and an editor that took the typing is
+// dropped by a click elsewhere, leaving the name on disk. Nor does a double
+// click that opens an item.
+TEST_F(ShellListCommandsTest, TypingThenClickingAwayLeavesTheNameAlone)
+{
+    tree.createDir("Drawings");
+    tree.createFile("Notes.txt");
+    tree.createFile("Parts list.csv");
+    TZavShellList& l = show(tree.path());
+    recordOperations();
+    QAbstractItemView* view = l.currentView();
+    view->setFocus();
+    const auto click = [&](const QString& name) {
+        TZavShellListItem* it = itemNamed(name);
+        ASSERT_TRUE(it);
+        const QRect rect = view->visualRect(l.model()->index(it->index(), 0));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+    };
+
+    l.makeCurrent(itemNamed("Drawings"));
+    l.selectRanges({{itemNamed("Notes.txt")->index(), itemNamed("Notes.txt")->index()}}, false);
+    click("Drawings");
+    EXPECT_FALSE(QTest::qWaitFor([&] { return l.isEditing(); }, 2 * QApplication::doubleClickInterval() + 200));
+    EXPECT_EQ(selectedCaptions(), QStringList{"Drawings"});
+
+    press(Qt::Key_F2);
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_TRUE(editor && l.isEditing());
+    QTest::keyClicks(editor, "parnorder");
+    click("Notes.txt");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !l.isEditing(); }, kTimeoutMs));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(QFileInfo(tree("Drawings")).isDir());
+    EXPECT_FALSE(exists(tree("parnorder")));
+    EXPECT_TRUE(itemNamed("Drawings"));
+    EXPECT_EQ(selectedCaptions(), QStringList{"Notes.txt"});
+    EXPECT_TRUE(operations.empty());
+
+    // A double click on the item selected alone opens it, and no editor
+    // follows (the list takes the double click before its view does).
+    // Through the window, whose double click comes after a press and a
+    // release, as from a real mouse.
+    const QRect rect = view->visualRect(l.model()->index(itemNamed("Notes.txt")->index(), 0));
+    QWindow* window = l.window()->windowHandle();
+    ASSERT_TRUE(window);
+    QTest::mouseDClick(window, Qt::LeftButton, Qt::NoModifier,
+                       window->mapFromGlobal(view->viewport()->mapToGlobal(rect.center())));
+    EXPECT_EQ(launcher->opened, QList<QByteArray>{platform::encodeFileName(tree("Notes.txt"))});
+    EXPECT_FALSE(QTest::qWaitFor([&] { return l.isEditing(); }, 2 * QApplication::doubleClickInterval() + 200));
 }
 
 TEST_F(ShellListCommandsTest, TypingALetterAgainStepsThroughItsItems)

@@ -6,6 +6,7 @@
 #include "controls/ShellTree.h"
 #include "framework/DragAutoScroll.h"
 #include "framework/ErrorBox.h"
+#include "framework/MessageDialog.h"
 #include "platform/fileops/FileOperationRunner.h"
 #include "platform/posix/FileNameCodec.h"
 #include "platform/uiobjects/ShellTransferFormats.h"
@@ -180,19 +181,33 @@ TEST_F(ShellTreeCommandsTest, RenameInPlaceKeepsTheBranchOpenAndRefusalsKeepTheO
     TZavShellTreeNode* node = childNamed(root, "b old");
     shellTree->expand(node);
     shellTree->select(node);
+    QStringList told;
+    const auto previous = framework::setMessagePresenter([&](const framework::MessageRequest& request) {
+        told << request.text;
+        return framework::mbOK;
+    });
 
     auto editTo = [&](const QString& text) {
         press(Qt::Key_F2);
-        auto* editor = shellTree->view()->findChild<QLineEdit*>();
+        // The editor of an earlier edit may still wait to be deleted.
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
         ASSERT_TRUE(editor && shellTree->isEditing());
         editor->setText(text);
         QTest::keyClick(editor, Qt::Key_Return);
+        // A refused name is explained and stays in the editor until Escape.
+        if (QTest::qWaitFor([&] { return !told.isEmpty() || !shellTree->isEditing(); }, kTimeoutMs)
+            && shellTree->isEditing()) {
+            EXPECT_EQ(editor->text(), text);
+            QTest::keyClick(editor, Qt::Key_Escape);
+        }
         EXPECT_TRUE(QTest::qWaitFor([&] { return !shellTree->isEditing(); }, kTimeoutMs));
     };
     editTo("taken");
+    EXPECT_EQ(told, QStringList{"A file named \"taken\" already exists in this folder."});
     EXPECT_EQ(node->text(), "b old");
     EXPECT_TRUE(exists(tree("r/b old")));
     EXPECT_TRUE(operations.empty());
+    told.clear();
 
     const QString odd = platform::decodeFileName(QByteArray("z \xFF new"));
     editTo(odd);
@@ -207,6 +222,8 @@ TEST_F(ShellTreeCommandsTest, RenameInPlaceKeepsTheBranchOpenAndRefusalsKeepTheO
     EXPECT_TRUE(node->isExpanded());
     EXPECT_TRUE(childNamed(node, "child"));
     EXPECT_EQ(root->child(root->count() - 1), node);
+    EXPECT_TRUE(told.isEmpty());
+    framework::setMessagePresenter(previous);
 }
 
 TEST_F(ShellTreeCommandsTest, CtrlVReportsOnlyAPasteThatRan)

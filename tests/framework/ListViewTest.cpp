@@ -17,6 +17,7 @@
 #include <QToolTip>
 #include <QTreeView>
 
+#include <functional>
 #include <random>
 #include <set>
 
@@ -411,6 +412,178 @@ TEST(ListView, EditingAsksFirstAndTheEditedHandlerMayRefuseOrChangeTheText)
 
     list.view.setReadOnly(true);
     EXPECT_FALSE(list.view.editCaption(item));
+}
+
+// A slow second click edits only the item that was already the one selected
+// and focused: a click on one of several selected items, on an item just
+// found by typing, on another item or a double click only select or open
+// (otherwise the typing that follows becomes the item's name).
+TEST(ListView, ASlowSecondClickEditsOnlyTheItemAloneSelectedAndFocusedBefore)
+{
+    ShownList list(40);
+    list.view.sortByCaption();
+    // Time for an editor to open, had the click started one.
+    const int settle = 2 * QApplication::doubleClickInterval() + 200;
+    for (const ViewStyle style : {ViewStyle::Icon, ViewStyle::Report}) {
+        SCOPED_TRACE(int(style));
+        list.view.setViewStyle(style);
+        list.paint();
+        QAbstractItemView* view = list.view.currentView();
+        // As in a file list: a press on a selected item keeps the
+        // selection, which a drag may take along.
+        view->setDragEnabled(true);
+        view->setFocus();
+        const auto pointOf = [&](int row) { return view->visualRect(list.view.model()->index(row, 0)).center(); };
+        const auto closeEditor = [&] {
+            if (auto* editor = view->findChild<QLineEdit*>(); editor && list.view.isEditing())
+                QTest::keyClick(editor, Qt::Key_Escape);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !list.view.isEditing(); }, 2000));
+            // Qt takes a press right after an editor closed on the same
+            // item for the press that closed it, which neither selects nor
+            // edits.
+            QTest::qWait(10);
+            view->setFocus();
+        };
+        struct Case {
+            const char* what;
+            std::function<void()> act;
+            bool edits;
+        };
+        const Case cases[] = {
+            {"the one selected, focused item",
+             [&] {
+                 list.view.makeCurrent(list.view.item(3));
+                 QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, pointOf(3));
+             },
+             true},
+            {"one of several selected items",
+             [&] {
+                 list.view.makeCurrent(list.view.item(3));
+                 list.view.selectRanges({{5, 6}}, false);
+                 QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, pointOf(3));
+             },
+             false},
+            {"the item typing just found",
+             [&] {
+                 list.view.makeCurrent(list.view.item(3));
+                 QTest::keyClicks(view, list.view.item(12)->caption());
+                 ASSERT_EQ(list.view.focusedItem(), list.view.item(12));
+                 QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, pointOf(12));
+             },
+             false},
+            {"another item",
+             [&] {
+                 list.view.makeCurrent(list.view.item(3));
+                 QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, pointOf(4));
+             },
+             false},
+            {"a double click",
+             [&] {
+                 list.view.makeCurrent(list.view.item(3));
+                 QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, pointOf(3));
+             },
+             false},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            c.act();
+            if (c.edits)
+                EXPECT_TRUE(QTest::qWaitFor([&] { return list.view.isEditing(); }, settle));
+            else
+                EXPECT_FALSE(QTest::qWaitFor([&] { return list.view.isEditing(); }, settle));
+            closeEditor();
+        }
+        // Once the typing is over, the item it found is edited by a slow click.
+        QTest::keyClicks(view, list.view.item(12)->caption());
+        QTest::qWait(int(framework::TypeAheadBuffer::kResetAfterMs) + 50);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, pointOf(12));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return list.view.isEditing(); }, settle));
+        closeEditor();
+    }
+}
+
+// Only Enter hands the typed text on. A click elsewhere in the window drops
+// it; another window taking the focus for a while (a message, another
+// program) leaves the editor open; a handler that refuses the text with
+// keepEditing leaves it open with what was typed, and Escape then keeps the
+// old caption.
+TEST(ListView, OnlyEnterHandsTheTextOnAndARefusedTextStaysInTheEditor)
+{
+    ShownList list(20);
+    list.view.setViewStyle(ViewStyle::Report);
+    list.paint();
+    // Another control of the same window, over the list's corner.
+    QLineEdit elsewhere(&list.view);
+    elsewhere.setGeometry(list.view.width() - 100, list.view.height() - 30, 100, 30);
+    elsewhere.show();
+    QStringList handed;
+    list.view.setEditedHandler([&](ListItem&, QString& text) {
+        handed << text;
+        if (text.contains(QLatin1Char('/'))) {
+            list.view.keepEditing();
+            return false;
+        }
+        return true;
+    });
+    ListItem* item = list.view.item(3);
+    const QString before = item->caption();
+    const auto open = [&]() -> QLineEdit* {
+        EXPECT_TRUE(list.view.editCaption(item));
+        auto* editor = list.view.currentView()->findChild<QLineEdit*>();
+        EXPECT_TRUE(editor && editor->hasFocus());
+        return editor;
+    };
+    const auto settle = [] {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+
+    QLineEdit* editor = open();
+    ASSERT_TRUE(editor);
+    editor->setText(QStringLiteral("typed"));
+    QTest::mouseClick(&elsewhere, Qt::LeftButton);
+    settle();
+    EXPECT_TRUE(elsewhere.hasFocus());
+    EXPECT_FALSE(list.view.isEditing());
+    EXPECT_EQ(item->caption(), before);
+    EXPECT_TRUE(handed.isEmpty());
+
+    editor = open();
+    ASSERT_TRUE(editor);
+    editor->setText(QStringLiteral("typed"));
+    QWidget other;
+    other.resize(100, 100);
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    settle();
+    EXPECT_TRUE(list.view.isEditing());
+    other.hide();
+    list.view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&list.view));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return editor->hasFocus(); }, 2000));
+    EXPECT_TRUE(handed.isEmpty());
+
+    editor->setText(QStringLiteral("a/b"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    settle();
+    EXPECT_EQ(handed, QStringList{QStringLiteral("a/b")});
+    ASSERT_TRUE(list.view.isEditing());
+    EXPECT_EQ(list.view.currentView()->findChild<QLineEdit*>(), editor);
+    EXPECT_EQ(editor->text(), QStringLiteral("a/b"));
+    EXPECT_EQ(item->caption(), before);
+    QTest::keyClick(editor, Qt::Key_Escape);
+    settle();
+    EXPECT_FALSE(list.view.isEditing());
+    EXPECT_EQ(item->caption(), before);
+
+    editor = open();
+    ASSERT_TRUE(editor);
+    editor->setText(QStringLiteral("renamed"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    settle();
+    EXPECT_FALSE(list.view.isEditing());
+    EXPECT_EQ(item->caption(), QStringLiteral("renamed"));
 }
 
 // The colour handler decides the text colour of drawn items; a handler that

@@ -195,6 +195,20 @@ TEST(TreeViewTest, EditingCommitsThroughTheHandlerOrReportsTheCancel)
     EXPECT_EQ(node->text(), "new");
     EXPECT_EQ(cancelled, 1);
 
+    // A click elsewhere in the window is no confirmation: the text typed
+    // is dropped, as with Escape.
+    QLineEdit elsewhere(&view);
+    elsewhere.setGeometry(0, view.height() - 30, 100, 30);
+    elsewhere.show();
+    ASSERT_TRUE(view.editText(node));
+    auto* editor = view.view()->findChild<QLineEdit*>();
+    ASSERT_TRUE(editor);
+    editor->setText("clicked away");
+    QTest::mouseClick(&elsewhere, Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !view.isEditing(); }, 2000));
+    EXPECT_EQ(node->text(), "new");
+    EXPECT_EQ(cancelled, 2);
+
     view.setReadOnly(true);
     EXPECT_FALSE(view.editText(node));
 }
