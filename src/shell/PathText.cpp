@@ -1,5 +1,6 @@
 #include "shell/PathText.h"
 
+#include "platform/posix/FileNameCheck.h"
 #include "platform/posix/FileNameCodec.h"
 #include "platform/text/TextServices.h"
 #include "shell/ShellFolders.h"
@@ -7,7 +8,6 @@
 #include <QDateTime>
 
 #include <cerrno>
-#include <climits>
 #include <cstring>
 
 namespace shell {
@@ -32,26 +32,20 @@ QString SysErrorText(int code)
 
 QString RenameFailureText(const QString& oldName, const QString& newName, int error)
 {
-    const qsizetype bytes = platform::encodeFileName(newName).size();
     switch (error) {
     case EEXIST:
     case ENOTEMPTY:
         return QStringLiteral("A file named \"%1\" already exists in this folder.").arg(newName);
     case ENAMETOOLONG:
-        // The kernel's limit; a file system may allow fewer bytes.
-        if (bytes > NAME_MAX)
-            return QStringLiteral("The name is too long (%1 bytes; at most %2).").arg(bytes).arg(NAME_MAX);
-        return QStringLiteral("The name is too long for this file system (%1 bytes).").arg(bytes);
     case EINVAL:
         // The folder refuses such names without saying which rule they break.
-        if (newName.isEmpty())
-            return QStringLiteral("A name cannot be empty.");
-        if (newName.contains(QLatin1Char('/')))
-            return QStringLiteral("A name cannot contain \"/\".");
-        if (newName == QLatin1String(".") || newName == QLatin1String(".."))
-            return QStringLiteral("\"%1\" cannot be used as a name.").arg(newName);
-        if (newName.contains(QChar(0)))
-            return QStringLiteral("A name cannot contain a null character.");
+        if (const QString problem = platform::fileNameProblem(newName); !problem.isEmpty())
+            return problem;
+        if (error == ENAMETOOLONG) {
+            // Within the kernel's limit: this file system allows fewer bytes.
+            return QStringLiteral("The name is too long for this file system (%1 bytes).")
+                .arg(platform::encodeFileName(newName).size());
+        }
         break;
     default:
         break;

@@ -357,7 +357,7 @@ TEST(FileOperationDialogs, TheProgressWindowStepsAsideWhileAQuestionIsOpen)
 {
     QWidget window;
     TZavFileOperationDialogs dialogs(&window, otCopy, 0, QString(), [] {});
-    std::atomic<int> answered{0};
+    std::atomic<int> answered{0}, released{0};
     std::vector<platform::ConflictAnswer> answers;
     std::thread worker([&] {
         platform::ConflictQuestion question;
@@ -367,6 +367,8 @@ TEST(FileOperationDialogs, TheProgressWindowStepsAsideWhileAQuestionIsOpen)
         state.itemsTotal = 10;
         state.current = question.source;
         for (int round = 0; round < 2; ++round) {
+            while (released < round)  // the test has seen the window come back
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
             dialogs.progress(state);
             bool forAll = false;
             answers.push_back(dialogs.askConflict(question, &forAll));
@@ -386,6 +388,7 @@ TEST(FileOperationDialogs, TheProgressWindowStepsAsideWhileAQuestionIsOpen)
         QTest::keyClick(box, Qt::Key_Escape);
         EXPECT_TRUE(QTest::qWaitFor([&] { return answered > round; }, 5000));
         EXPECT_TRUE(QTest::qWaitFor([&] { return progress->isVisible(); }, 5000));
+        ++released;
     }
     worker.join();
     EXPECT_EQ(answers, (std::vector<platform::ConflictAnswer>(2, platform::ConflictAnswer::Cancel)));
