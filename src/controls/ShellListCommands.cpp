@@ -156,11 +156,15 @@ bool TZavShellList::PutSelectionOnClipboard(bool cut)
         if (it->IsParentFolderItem())
             continue;
         const QByteArray path = platform::encodeFileName(WithoutTrailingSlash(it->ItemPath()));
+        const QByteArray folder = platform::posix::parentPath(path);
         // A copy takes the object as the file operations copy it (a link
-        // as the link); a cut moves it, which its folder must allow.
-        const int why = cut ? (platform::posix::accessPath(platform::posix::parentPath(path), W_OK | X_OK) ? 0 : EACCES)
-                            : platform::posix::copyableAt(platform::posix::parentPath(path),
-                                                          platform::posix::lastComponent(path));
+        // as the link); a cut moves it, which its folder must allow. On a
+        // slow volume nothing is asked of the server here: the paste says
+        // what it could not take.
+        int why = 0;
+        if (!m_slowFolder)
+            why = cut ? (platform::posix::accessPath(folder, W_OK | X_OK) ? 0 : EACCES)
+                      : platform::posix::copyableAt(folder, platform::posix::lastComponent(path));
         if (why == 0)
             going.push_back(it);
         else

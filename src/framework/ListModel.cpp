@@ -101,8 +101,13 @@ ListItem* ListModel::insert(int row, const QString& caption)
 
 ListItem* ListModel::insert(int row, std::unique_ptr<ListItem> made)
 {
-    if (!made || made->m_owner)
-        throw EInvalidOperation(QStringLiteral("Only an item of no list can be inserted"));
+    if (!made)
+        throw EInvalidOperation(QStringLiteral("No item to insert"));
+    if (made->m_owner) {
+        // Its own list still owns it: not ours to delete.
+        made.release();
+        throw EInvalidOperation(QStringLiteral("An item of another list cannot be inserted"));
+    }
     row = std::clamp(row, 0, count());
     const bool report = beginStructureChange();
     if (report)

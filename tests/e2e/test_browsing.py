@@ -154,9 +154,12 @@ class ANewFileIsItself(_PanelTest):
         ws.key("c", ("Control_L",))
         expected = "file://" + urllib.parse.quote(made)
         seen = []
+
+        def probe():
+            seen[:] = clipboard_uris()
+            return seen == [expected]
         try:
-            wait_until(lambda: seen.__setitem__(slice(None), clipboard_uris()) or seen == [expected],
-                       what="the clipboard to hold %r" % expected)
+            wait_until(probe, what="the clipboard to hold %r" % expected)
         except AssertionError as error:
             self.fail("%s; it holds %r" % (error, seen))
         self.assertClosesCleanly()
