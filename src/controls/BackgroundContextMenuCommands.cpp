@@ -99,7 +99,10 @@ QStringList TZavBackgroundContextMenu::PasteLinks()
         if (const int error = platform::createLinkIn(folder, path))
             failures << tr("Unable to create a link to %1: %2").arg(platform::decodeFileName(path), errorText(error));
     for (const QByteArray& path : files.refused)
-        failures << tr("Unable to create a link to %1: not a local file").arg(platform::decodeFileName(path));
+        failures << (files.notLocal.contains(path)
+                         ? tr("Unable to create a link to %1: not a local file")
+                         : tr("Unable to create a link to %1: the name would lead out of this folder"))
+                        .arg(platform::decodeFileName(path));
     if (!failures.isEmpty())
         Report(failures.join(QLatin1Char('\n')));
     m_list->ScheduleUpdate();

@@ -40,6 +40,8 @@ void TZavCheckableListItem::AdoptRelativeIdList(PItemIDList list)
         return;
     IDListFree(m_relative);
     m_relative = list;
+    // An absolute list made before names the old object (or the folder).
+    DropAbsoluteIdList();
 }
 
 void TZavCheckableListItem::AdoptAbsoluteIdList(PItemIDList list)

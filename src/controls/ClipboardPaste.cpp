@@ -22,16 +22,29 @@ ClipboardPaste ReadClipboardPaste()
         paste.names.append(platform::decodeFileName(path));
     for (const QByteArray& entry : files.refused)
         paste.refused.append(QString::fromUtf8(entry));
+    for (const QByteArray& entry : files.notLocal)
+        paste.notLocal.append(QString::fromUtf8(entry));
     return paste;
 }
 
-void ReportRefusedPaste(const QStringList& refused)
+void ReportRefusedPaste(const ClipboardPaste& paste)
 {
-    if (refused.isEmpty())
+    if (paste.refused.isEmpty())
         return;
-    framework::showErrorBox(
-        QCoreApplication::translate("controls", "Only files on this computer can be pasted; left out:\n%1")
-            .arg(refused.join(QLatin1Char('\n'))));
+    QStringList unsafe;
+    for (const QString& entry : paste.refused)
+        if (!paste.notLocal.contains(entry))
+            unsafe << entry;
+    QStringList parts;
+    if (!paste.notLocal.isEmpty())
+        parts << QCoreApplication::translate("controls", "Only files on this computer can be pasted; left out:\n%1")
+                     .arg(paste.notLocal.join(QLatin1Char('\n')));
+    if (!unsafe.isEmpty())
+        parts << QCoreApplication::translate("controls",
+                                             "Names that would lead out of the destination folder are not pasted; "
+                                             "left out:\n%1")
+                     .arg(unsafe.join(QLatin1Char('\n')));
+    framework::showErrorBox(parts.join(QStringLiteral("\n\n")));
 }
 
 }  // namespace controls

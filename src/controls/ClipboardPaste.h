@@ -8,13 +8,15 @@
 namespace controls {
 
 struct ClipboardPaste {
-    QStringList names;    // local paths, the platform's lossless form
-    QStringList refused;  // as the clipboard gave them
+    QStringList names;     // local paths, the platform's lossless form
+    QStringList refused;   // as the clipboard gave them
+    QStringList notLocal;  // those of `refused` that name no file of this computer
 };
 
 ClipboardPaste ReadClipboardPaste();
-// Tells the user, in the error box, which entries a paste left out; nothing
-// when there are none.
-void ReportRefusedPaste(const QStringList& refused);
+// Tells the user, in the error box, which entries a paste left out and why
+// (not on this computer, or a name that would leave the destination);
+// nothing when there are none.
+void ReportRefusedPaste(const ClipboardPaste& paste);
 
 }  // namespace controls

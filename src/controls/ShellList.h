@@ -249,6 +249,9 @@ private:
     bool OpenSelected(TZavShellListItem& item, const QString& verb);
     void ReportPaste(const QStringList& names, const QString& destination);
     void ShowSelectedAsCut();
+    // Cut or copy of the selection: what can go goes, what cannot is named
+    // with the reason, and a clipboard that got nothing is left empty.
+    bool PutSelectionOnClipboard(bool cut);
     bool MayEditItem(framework::ListItem& item);
     bool CaptionEdited(framework::ListItem& item, QString& text);
     // The command part of eventFilter: keys, double clicks, context menus

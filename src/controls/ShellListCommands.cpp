@@ -13,18 +13,23 @@
 #include "platform/changes/ChangeReport.h"
 #include "platform/changes/ChangeService.h"
 #include "platform/posix/FileNameCodec.h"
+#include "platform/posix/PosixPath.h"
+#include "platform/uiobjects/ClipboardTransfer.h"
 #include "platform/uiobjects/ShellTransferFormats.h"
 #include "shell/FileFacts.h"
 #include "shell/IdList.h"
+#include "shell/PathShape.h"
 #include "shell/PathText.h"
 #include "shell/ShellBrowserError.h"
 #include "shell/ShellState.h"
 
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMimeData>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -143,6 +148,60 @@ void TZavShellList::SetRenameHook()
     };
 }
 
+bool TZavShellList::PutSelectionOnClipboard(bool cut)
+{
+    std::vector<TZavShellListItem*> going;
+    QStringList refused;
+    for (framework::ListItem* selected : selectedItems()) {
+        auto* it = static_cast<TZavShellListItem*>(selected);
+        if (it->IsParentFolderItem())
+            continue;
+        const QByteArray path = platform::encodeFileName(WithoutTrailingSlash(it->ItemPath()));
+        const QByteArray folder = platform::posix::parentPath(path);
+        // A copy takes the object as the file operations copy it (a link
+        // as the link); a cut moves it, which its folder must allow. On a
+        // slow volume nothing is asked of the server here: the paste says
+        // what it could not take.
+        int why = 0;
+        if (!m_slowFolder)
+            why = cut ? (platform::posix::accessPath(folder, W_OK | X_OK) ? 0 : EACCES)
+                      : platform::posix::copyableAt(folder, platform::posix::lastComponent(path));
+        if (why == 0)
+            going.push_back(it);
+        else
+            refused << QStringLiteral("\"%1\": %2")
+                           .arg(it->caption(), why == platform::posix::kNotCopyableSpecial
+                                                   ? QStringLiteral("it is a special file (a pipe, socket or device)")
+                                                   : SysErrorText(why));
+    }
+    bool result = false;
+    if (!going.empty()) {
+        BindShownFolder();
+        if (going.size() == 1) {
+            PositionBrowser(*going.front());
+        } else {
+            QStringList names;
+            for (TZavShellListItem* it : going) {
+                PositionBrowser(*it);
+                QString name = Browser()->ObjectName();
+                names << (name.isEmpty() ? Browser()->DisplayName(true) : name);
+            }
+            Browser()->MultiObjects() = names;
+        }
+        result = Browser()->InvokeVerb(cut ? QStringLiteral("cut") : QStringLiteral("copy"));
+    }
+    // Ctrl+C on an object is never answered by pasting another one later.
+    if (!result)
+        platform::clearClipboard();
+    if (!refused.isEmpty())
+        framework::showErrorBox(QCoreApplication::translate("controls", "Not put on the clipboard:\n%1")
+                                    .arg(refused.join(QLatin1Char('\n'))));
+    if (result && cut)
+        for (TZavShellListItem* it : going)
+            it->setCut(true);
+    return result;
+}
+
 void TZavShellList::ReportPaste(const QStringList& names, const QString& destination)
 {
     OperationDone(pasteOperations(names), names, destination);
@@ -194,6 +253,8 @@ bool TZavShellList::InvokeCommandOnSelected(const QString& verb)
             GoUp();
         return true;
     }
+    if (sameVerb(verb, "copy") || sameVerb(verb, "cut"))
+        return PutSelectionOnClipboard(sameVerb(verb, "cut"));
     SetRenameHook();
     const bool deleting = sameVerb(verb, "delete") || sameVerb(verb, "deletepermanently");
     const ClipboardPaste clipboard = sameVerb(verb, "paste") ? ReadClipboardPaste() : ClipboardPaste();
@@ -220,7 +281,7 @@ bool TZavShellList::InvokeCommandOnSelected(const QString& verb)
         if (!AutomaticRefresh())
             ScheduleUpdate();
     } else if (sameVerb(verb, "paste")) {
-        ReportRefusedPaste(clipboard.refused);
+        ReportRefusedPaste(clipboard);
         if (result)
             ReportPaste(pasted, Path());
     } else if (result && sameVerb(verb, "cut")) {
@@ -242,7 +303,7 @@ bool TZavShellList::InvokeCommandOnFolder(const QString& verb)
             result = folderBrowser.InvokeVerb(verb);
     }
     if (pasting)
-        ReportRefusedPaste(clipboard.refused);
+        ReportRefusedPaste(clipboard);
     if (result && pasting && !pasted.isEmpty())
         ReportPaste(pasted, Path());
     ScheduleUpdate();
@@ -393,7 +454,7 @@ void TZavShellList::ShowItemContextMenu(const QPoint& screenPoint, QString& verb
     else if (sameVerb(verb, "undelete"))
         ScheduleUpdate();
     else if (sameVerb(verb, "paste")) {
-        ReportRefusedPaste(clipboard.refused);
+        ReportRefusedPaste(clipboard);
         ReportPaste(clipboard.names, pasteInto);
     }
     else if (sameVerb(verb, "cut"))

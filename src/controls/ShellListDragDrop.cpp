@@ -3,7 +3,7 @@
 // folder item or the parent-folder item and runs through the drop step the
 // list shares with the tree (DropStep.h): names read only by the platform's
 // transfer-format reader, which refuses names that could leave the
-// destination (a '/', "..", NUL, a control character, a remote URI), and
+// destination (a '/', "..", NUL, a remote URI), and
 // carried out by the file-operation runner with literal names.
 #include "controls/ShellList.h"
 

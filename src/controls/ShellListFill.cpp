@@ -44,10 +44,14 @@ TZavShellListItem* TZavShellList::AddShellItem(bool fillDetails)
     const QString caption = browser->DisplayName(true);
     if (caption.isEmpty())
         return nullptr;
-    auto* item = static_cast<TZavShellListItem*>(m_insertRow >= 0 ? insertItem(m_insertRow, caption)
-                                                                   : addItem(caption));
-    item->AdoptRelativeIdList(browser->ObjectIDList());
-    item->SetItemFlag(TZavShellListItem::kFolder, browser->IsFolder());
+    // The item takes its object from the browser before it joins the list:
+    // joining runs other code (the selection's signals, whoever reads the
+    // selection then), which moves this same browser to other objects.
+    auto made = std::make_unique<TZavShellListItem>();
+    made->setCaption(caption);
+    made->AdoptRelativeIdList(browser->ObjectIDList());
+    made->SetItemFlag(TZavShellListItem::kFolder, browser->IsFolder());
+    auto* item = static_cast<TZavShellListItem*>(insertItem(m_insertRow >= 0 ? m_insertRow : count(), std::move(made)));
     if (!OnAddItem)
         return item;
     if (fillDetails)
@@ -68,12 +72,13 @@ TZavShellListItem* TZavShellList::AddParentFolderItem(const QString& caption)
     TZavShellLink* hub = ShellLink();
     if ((hub && !hub->ParentFolderAllowed()) || Browser()->SpecialFolder() == SF_DESKTOP)
         return nullptr;
-    auto* item = static_cast<TZavShellListItem*>(addItem(caption.isEmpty() ? QStringLiteral(" .. ") : caption));
-    item->SetItemFlag(TZavShellListItem::kParentFolder, true);
-    item->SetItemFlag(TZavShellListItem::kFolder, true);
-    item->setStateIndex(work::ssDisabled);
-    item->setOverlayIndex(-1);
-    return item;
+    auto made = std::make_unique<TZavShellListItem>();
+    made->setCaption(caption.isEmpty() ? QStringLiteral(" .. ") : caption);
+    made->SetItemFlag(TZavShellListItem::kParentFolder, true);
+    made->SetItemFlag(TZavShellListItem::kFolder, true);
+    made->setStateIndex(work::ssDisabled);
+    made->setOverlayIndex(-1);
+    return static_cast<TZavShellListItem*>(insertItem(count(), std::move(made)));
 }
 
 void TZavShellList::FullRefresh()

@@ -80,7 +80,7 @@ bool TZavShellTree::InvokeCommandOnSelected(const QString& verb)
     m_browser->SetAbsoluteIDList(node->AbsoluteIdList());
     const bool result = m_browser->InvokeVerb(verb);
     if (pasting)
-        ReportRefusedPaste(clipboard.refused);
+        ReportRefusedPaste(clipboard);
     if (!result)
         return false;
     if (sameVerb(verb, "delete")) {
@@ -129,7 +129,7 @@ void TZavShellTree::ShowItemContextMenu(const QPoint& screenPoint, QString& verb
         if (node)
             node->setCut(true);
     } else if (sameVerb(verb, "paste")) {
-        ReportRefusedPaste(clipboard.refused);
+        ReportRefusedPaste(clipboard);
         QCoreApplication::processEvents();
         IncrementalRefresh();
         ReportPaste(clipboard.names, folder);

@@ -92,11 +92,23 @@ ListItem* ListModel::add(const QString& caption) { return insert(count(), captio
 
 ListItem* ListModel::insert(int row, const QString& caption)
 {
-    row = std::clamp(row, 0, count());
     std::unique_ptr<ListItem> made = m_factory ? m_factory() : std::make_unique<ListItem>();
     if (!made)
         throw EInvalidOperation(QStringLiteral("The list's item factory made no item"));
     made->m_caption = caption;
+    return insert(row, std::move(made));
+}
+
+ListItem* ListModel::insert(int row, std::unique_ptr<ListItem> made)
+{
+    if (!made)
+        throw EInvalidOperation(QStringLiteral("No item to insert"));
+    if (made->m_owner) {
+        // Its own list still owns it: not ours to delete.
+        made.release();
+        throw EInvalidOperation(QStringLiteral("An item of another list cannot be inserted"));
+    }
+    row = std::clamp(row, 0, count());
     const bool report = beginStructureChange();
     if (report)
         beginInsertRows({}, row, row);

@@ -58,6 +58,12 @@ public:
     ListItem* item(int row) const;
     ListItem* add(const QString& caption = {});
     ListItem* insert(int row, const QString& caption = {});
+    // Inserts an item the caller made and filled: the item is whole before
+    // its row is announced, so nobody who hears of the row (a view, or a
+    // handler of the selection's signals, which Qt may emit while rows are
+    // being inserted) ever finds a half-made item there. Returns it; raises
+    // EInvalidOperation for no item or one that belongs to a list.
+    ListItem* insert(int row, std::unique_ptr<ListItem> item);
     void remove(int row);
     void clear();
     // Makes the items of add() and insert(); raises EInvalidOperation when

@@ -67,6 +67,8 @@ public:
     ListItem* item(int row) const { return m_model->item(row); }
     ListItem* addItem(const QString& caption = {}) { return m_model->add(caption); }
     ListItem* insertItem(int row, const QString& caption = {}) { return m_model->insert(row, caption); }
+    // Inserts an item made and filled by the caller (see ListModel::insert).
+    ListItem* insertItem(int row, std::unique_ptr<ListItem> item) { return m_model->insert(row, std::move(item)); }
     void deleteItem(ListItem* item);
     void clear() { m_model->clear(); }
     // Brackets a batch of changes: no painting meanwhile, and items added or

@@ -211,9 +211,11 @@ TEST_F(ShellListDragDropTest, DroppedNamesNeverLeaveTheDestination)
     tree.createDir("dest");
     const QStringList before = listing(tree.path());
     const QByteArray base = platform::fileUriOf(raw(tree("src")));
-    // One good file among names that would escape or are not local.
+    // One good file among names that would escape or are not local. A line
+    // break is an ordinary character of a local name: the one here goes
+    // with a ".." that would lead out.
     const QByteArray uris = base + "/good.txt\r\n" + base + "/../outside.txt\r\n" + base + "/./secret.txt\r\n" +
-                            base + "/sec%00ret.txt\r\n" + base + "/a%0Ab.txt\r\n" +
+                            base + "/sec%00ret.txt\r\n" + base + "/a%0A/../../outside.txt\r\n" +
                             "http://example.invalid/evil.txt\r\n" + "file://other.invalid" + raw(tree("src/secret.txt")) +
                             "\r\n" + "relative/secret.txt\r\n";
     QMimeData data;

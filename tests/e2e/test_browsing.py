@@ -4,8 +4,9 @@ creating and renaming a folder, deleting to the trash."""
 import os
 import shutil
 import unittest
+import urllib.parse
 
-from workspace import Panels, ProgramTest, wait_until
+from workspace import Panels, ProgramTest, clipboard_uris, wait_until
 
 ORDER_ITEMS = ["Drawings", "Delivery (turned).jpg", "Notes.txt", "Order 1234.rtf",
                "Order confirmation.pdf", "Parts list.csv", "Site photo.jpg"]
@@ -130,6 +131,38 @@ class SelectionInfo(_PanelTest):
         self.assertSensitive({OPEN: False, EDIT: False, DELETE: True})
         for caption in ("Open (Read-Only)", "Edit", "Delete"):
             self.assertTrue(ws.is_sensitive(ws.find("link", caption, self.window)), caption)
+
+
+class ANewFileIsItself(_PanelTest):
+    """A file made by another program while one is selected: clicking it
+    selects it, not the one selected before, and Ctrl+C copies it."""
+
+    def test_select_then_a_file_appears_and_is_copied(self):
+        if shutil.which("xclip") is None:
+            self.skipTest("xclip is not installed (scripts/ensure-packages.sh installs it)")
+        ws = self.ws
+        self.panels.wait_items(self.panel, ORDER_ITEMS)
+        self.select("Parts list.csv")
+        self.wait_file_label("Parts list.csv")
+
+        # Sorts before the selected file: every row from it on moves down.
+        made = os.path.join(self.folder, "External.txt")
+        with open(made, "w") as f:
+            f.write("made by another program")
+        self.select("External.txt")
+        self.wait_file_label("External.txt")
+        ws.key("c", ("Control_L",))
+        expected = "file://" + urllib.parse.quote(made)
+        seen = []
+
+        def probe():
+            seen[:] = clipboard_uris()
+            return seen == [expected]
+        try:
+            wait_until(probe, what="the clipboard to hold %r" % expected)
+        except AssertionError as error:
+            self.fail("%s; it holds %r" % (error, seen))
+        self.assertClosesCleanly()
 
 
 class OpenDocument(_PanelTest):

@@ -12,7 +12,7 @@ import unittest
 import urllib.parse
 import zlib
 
-from workspace import Panels, ProgramTest, bin_dir, wait_until
+from workspace import Panels, ProgramTest, bin_dir, wait_until, xclip
 
 
 # ---- PNG text chunks, read and written as any program of the desktop does
@@ -129,13 +129,7 @@ class ClipboardWithOtherFileManagers(ProgramTest):
         self.folder = os.path.join(self.ws.workspace, "Order 1234")
 
     def xclip(self, *arguments, data=None):
-        command = ["xclip", "-selection", "clipboard"] + list(arguments)
-        if data is not None:
-            # xclip stays behind serving the selection: it must hold no pipe
-            # of ours open.
-            return subprocess.run(command, input=data, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                                  timeout=15)
-        return subprocess.run(command, capture_output=True, timeout=15)
+        return xclip(*arguments, data=data)
 
     def test_paste_what_another_file_manager_copied_and_copy_for_it(self):
         ws = self.ws

@@ -48,6 +48,28 @@ def bin_dir():
     return os.path.abspath(os.environ.get("VANTREL_BIN_DIR", default))
 
 
+def xclip(*arguments, data=None):
+    """Runs xclip on the clipboard selection of the test display: with data
+    it offers that data (and stays behind serving it, as a program that
+    copied does), else it reads; the CompletedProcess."""
+    command = ["xclip", "-selection", "clipboard"] + list(arguments)
+    if data is not None:
+        # The xclip left serving the selection must hold no pipe of ours open.
+        return subprocess.run(command, input=data, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                              timeout=15)
+    return subprocess.run(command, capture_output=True, timeout=15)
+
+
+def clipboard_uris():
+    """The URIs of the clipboard's text/uri-list, as another program reads
+    them; none when it offers no such list."""
+    result = xclip("-o", "-t", "text/uri-list")
+    if result.returncode != 0:
+        return []
+    return [line.strip() for line in result.stdout.decode(errors="replace").splitlines()
+            if line.strip() and not line.startswith("#")]
+
+
 def wait_until(probe, timeout=DEFAULT_TIMEOUT, what="the condition"):
     """Polls probe() until it returns something true and returns that.
     Accessibility calls may fail while the window changes under them; such

@@ -127,6 +127,65 @@ TEST(ListModel, SortingKeepsSelectionAndFocusOnTheirItems)
     EXPECT_EQ(f.model.item(0)->caption(), firstBefore);
 }
 
+// An item is the object it names from the moment its row is announced: a
+// caller's item comes in whole and is the item found at the row announced;
+// a handler of the selection's signals (Qt emits them while a row comes in
+// before a selected one) finds the selected rows still naming the selected
+// objects; and selection and focus stay on their objects as rows come and
+// go before, at and after them, and through a sort.
+TEST(ListModel, ItemsComeInWholeAndSelectionAndFocusStayOnTheirObjects)
+{
+    struct Named : ListItem {
+        explicit Named(QString name) : object(std::move(name)) { setCaption(object); }
+        QString object;
+    };
+    Fixture f;
+    for (int i = 0; i < 10; ++i)
+        f.model.add(QStringLiteral("plain%1").arg(i));
+    ListItem* chosen = f.model.insert(5, std::make_unique<Named>(QStringLiteral("chosen")));
+    chosen->setSelected(true);
+    chosen->setFocused(true);
+
+    std::vector<ListItem*> announced;
+    QObject::connect(&f.model, &QAbstractItemModel::rowsInserted,
+                     [&](const QModelIndex&, int first, int) { announced.push_back(f.model.item(first)); });
+    std::vector<ListItem*> selectedWhenTold;
+    QObject::connect(&f.selection, &QItemSelectionModel::selectionChanged, [&] {
+        for (const QModelIndex& index : f.selection.selectedIndexes())
+            selectedWhenTold.push_back(f.model.item(index.row()));
+    });
+    const auto stays = [&](const QString& step) {
+        SCOPED_TRACE(step.toStdString());
+        std::vector<ListItem*> selected;
+        for (const QModelIndex& index : f.selection.selectedIndexes())
+            selected.push_back(f.model.item(index.row()));
+        EXPECT_EQ(selected, std::vector<ListItem*>{chosen});
+        EXPECT_TRUE(chosen->isFocused());
+        EXPECT_EQ(f.selection.currentIndex().row(), chosen->index());
+        EXPECT_EQ(f.model.item(chosen->index()), chosen);
+        for (ListItem* told : selectedWhenTold)
+            EXPECT_EQ(told, chosen);
+        selectedWhenTold.clear();
+    };
+    for (const int row : {0, 5, 6, f.model.count(), chosen->index(), chosen->index() + 1}) {
+        const QString name = QStringLiteral("new at %1").arg(row);
+        announced.clear();
+        ListItem* made = f.model.insert(row, std::make_unique<Named>(name));
+        ASSERT_EQ(announced, std::vector<ListItem*>{made});
+        EXPECT_EQ(static_cast<Named*>(made)->object, name);
+        EXPECT_EQ(made->caption(), name);
+        stays(QStringLiteral("insert at %1").arg(row));
+    }
+    f.model.remove(0);
+    stays(QStringLiteral("removal before"));
+    f.model.remove(f.model.count() - 1);
+    stays(QStringLiteral("removal after"));
+    f.model.sortByCaption(true);
+    stays(QStringLiteral("sort"));
+
+    EXPECT_ANY_THROW(f.model.insert(0, std::unique_ptr<ListItem>()));
+}
+
 // A sort puts the selection back as ranges: whole rows (as the details view
 // selects) and single cells (as the icon and list views do) stay on their
 // items with their columns, quietly (the same items are selected), and the

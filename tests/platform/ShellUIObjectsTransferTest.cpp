@@ -63,9 +63,7 @@ TEST(ShellTransferFormats, UntrustedNamesFromOtherProgramsAreRefused)
         "file:///tmp/dest/..",          // would name the destination's parent
         "file:///tmp/dest/../../etc/passwd",
         "file:///tmp/dest/./x",
-        "file:///tmp/a%0Ab",            // control character in the name
         "file:///tmp/a%00b",            // NUL
-        "file:///tmp/tab%09",
         "file://elsewhere.example/tmp/x",  // not this machine
         "http://localhost/tmp/x",
         "file:relative/x",
@@ -88,10 +86,34 @@ TEST(ShellTransferFormats, UntrustedNamesFromOtherProgramsAreRefused)
     EXPECT_EQ(files.refused, QList<QByteArray>{"/tmp/.."});
 
     for (const QByteArray& name : {QByteArray(), QByteArray("."), QByteArray(".."), QByteArray("a/b"),
-                                   QByteArray("a\x7f"), QByteArray("a\x1b[31m")})
+                                   QByteArray("a\0b", 3)})
         EXPECT_FALSE(isSafeChildName(name)) << name.toHex().constData();
-    EXPECT_TRUE(isSafeChildName("..hidden"));
-    EXPECT_TRUE(isSafeChildName("caf\xe9"));
+    for (const QByteArray& name : {QByteArray("..hidden"), QByteArray("caf\xe9"), QByteArray("new\nline.txt"),
+                                   QByteArray("a\x7f"), QByteArray("a\x1b[31m")})
+        EXPECT_TRUE(isSafeChildName(name)) << name.toHex().constData();
+}
+
+// Control characters are legal in Linux names and lead nowhere: a local
+// file so named travels through every format and comes back whole, while
+// the same characters next to "." or ".." components are still refused.
+TEST(ShellTransferFormats, ControlCharactersInLocalNamesRoundTrip)
+{
+    const QList<QByteArray> paths = {"/tmp/new\nline.txt", "/tmp/tab\t", "/tmp/cr\r", "/tmp/\x1b[31mred",
+                                     "/tmp/del\x7f"};
+    QMimeData written;
+    writeTransferFormats(written, paths, nullptr, {}, false);
+    const QString uris = QString::fromLatin1(kUriListMime), gnome = QString::fromLatin1(kGnomeCopiedFilesMime);
+    for (const QString& format : {uris, gnome}) {
+        const TransferredFiles files = readTransferredFiles(*onlyFormats(written, {format}));
+        EXPECT_EQ(files.paths, paths) << format.toStdString();
+        EXPECT_TRUE(files.refused.isEmpty()) << format.toStdString();
+    }
+    QMimeData escaping;
+    escaping.setData(uris, "file:///tmp/a%0A/..\r\nfile:///tmp/%0A/../etc/passwd\r\n");
+    const TransferredFiles files = readTransferredFiles(escaping);
+    EXPECT_TRUE(files.paths.isEmpty());
+    EXPECT_EQ(files.refused.size(), 2);
+    EXPECT_TRUE(files.notLocal.isEmpty()) << "local, but leading out";
 }
 
 TEST(ShellTransferFormats, MalformedIdListArraysAreRejected)

@@ -361,7 +361,7 @@ std::uint32_t FileSystemFolder::attributesOf(const ItemIdList* child, std::uint3
             return 0;  // gone: a vanished object has no attributes
         if ((mask & SFGAO_READONLY) && !posix::accessAt(m_path, name, W_OK))
             attributes |= SFGAO_READONLY;
-        if ((mask & SFGAO_CANCOPY) && posix::accessAt(m_path, name, view.isFolder() ? R_OK | X_OK : R_OK))
+        if ((mask & SFGAO_CANCOPY) && posix::copyableAt(m_path, name) == 0)
             attributes |= SFGAO_CANCOPY;
         if ((mask & SFGAO_HASSUBFOLDER) && view.isFolder() && hasSubfolder(posix::joinPath(m_path, name)))
             attributes |= SFGAO_HASSUBFOLDER;

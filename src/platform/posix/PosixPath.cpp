@@ -186,6 +186,20 @@ bool accessPath(const QByteArray& path, int mode)
     return accessAt(parentPath(path), lastComponent(path), mode);
 }
 
+int copyableAt(const QByteArray& dir, const QByteArray& name)
+{
+    struct stat st;
+    if (const int error = statAt(dir, name, st, false))
+        return error;
+    if (S_ISLNK(st.st_mode))
+        return 0;
+    if (S_ISDIR(st.st_mode))
+        return accessAt(dir, name, R_OK | X_OK) ? 0 : EACCES;
+    if (!S_ISREG(st.st_mode))
+        return kNotCopyableSpecial;
+    return accessAt(dir, name, R_OK) ? 0 : EACCES;
+}
+
 int renameNoReplaceAt(int fromDir, const char* from, int toDir, const char* to)
 {
 #ifdef SYS_renameat2

@@ -51,6 +51,13 @@ int statPath(const QByteArray& path, struct stat& st, bool follow);
 // Whether the calling user may access dir/name in `mode` (R_OK, W_OK, X_OK).
 bool accessAt(const QByteArray& dir, const QByteArray& name, int mode);
 bool accessPath(const QByteArray& path, int mode);
+// Whether the file operations can copy dir/name as they copy it: a
+// symbolic link as the link itself (whatever it points at: nothing, or
+// itself), a file the calling user can read, a folder the user can read and
+// search; never a pipe, socket or device, which they refuse. 0; the errno
+// of lstat; EACCES; or kNotCopyableSpecial for such a special file.
+inline constexpr int kNotCopyableSpecial = -1;
+int copyableAt(const QByteArray& dir, const QByteArray& name);
 // Renames dir/from to dir/to without ever replacing an existing `to`
 // (EEXIST). Where the file system refuses RENAME_NOREPLACE, a file is
 // linked to its new name and unlinked from the old one; only folders there

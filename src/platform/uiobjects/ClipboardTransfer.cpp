@@ -35,6 +35,15 @@ int putOnClipboard(const DataObject& data, bool cut)
     return 0;
 }
 
+void clearClipboard()
+{
+    // An empty offer of our own rather than QClipboard::clear(): the files
+    // another program offers go either way, and nothing here depends on
+    // how the platform treats a selection nobody owns.
+    if (QClipboard* board = clipboard())
+        board->setMimeData(new QMimeData);
+}
+
 bool clipboardHasFiles()
 {
     QClipboard* board = clipboard();

@@ -12,6 +12,9 @@ class DataObject;
 
 // Puts the data object's formats on the clipboard, marked for a move when `cut`.
 int putOnClipboard(const DataObject& data, bool cut);
+// Leaves the clipboard offering nothing: after a cut or copy that put
+// nothing there, a later paste must not bring what was copied before.
+void clearClipboard();
 // Whether the clipboard names at least one local file that a paste may take.
 bool clipboardHasFiles();
 // Copies (or, after a cut, moves) the clipboard's files into `folder` with

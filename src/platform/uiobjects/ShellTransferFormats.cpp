@@ -49,8 +49,6 @@ IdListPtr listAt(const QByteArray& data, qsizetype offset)
     return list;
 }
 
-bool isControl(unsigned char c) { return c < 0x20 || c == 0x7F; }
-
 // An untrusted absolute path: no "." or ".." components, and a last
 // component that may be made in a destination folder.
 bool isAcceptablePath(const QByteArray& path)
@@ -191,12 +189,7 @@ void writeTransferFormats(QMimeData& data, const QList<QByteArray>& paths, const
 
 bool isSafeChildName(const QByteArray& name)
 {
-    if (name.isEmpty() || name == "." || name == "..")
-        return false;
-    for (const char c : name)
-        if (c == '/' || isControl(static_cast<unsigned char>(c)))
-            return false;
-    return true;
+    return !name.isEmpty() && name != "." && name != ".." && !name.contains('/') && !name.contains('\0');
 }
 
 TransferredFiles readTransferredFiles(const QMimeData& data)
@@ -235,9 +228,10 @@ TransferredFiles readTransferredFiles(const QMimeData& data)
     }
     for (const QByteArray& uri : uris) {
         const QByteArray path = localPathOfUri(uri);
-        if (path.isEmpty())
+        if (path.isEmpty()) {
             files.refused.append(uri);
-        else
+            files.notLocal.append(uri);
+        } else
             addPath(files, path);
     }
     return files;

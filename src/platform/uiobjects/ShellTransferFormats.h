@@ -43,17 +43,22 @@ void writeTransferFormats(QMimeData& data, const QList<QByteArray>& paths, const
                           const std::vector<const ItemIdList*>& children, bool cut);
 
 // Whether a name may be made inside a destination folder: not empty, not "."
-// or "..", no '/', no NUL and no control character.
+// or "..", no '/' and no NUL. Other control characters are legal in Linux
+// names and cannot lead out of the folder: such a local file is pasted
+// under its own name.
 bool isSafeChildName(const QByteArray& name);
 
 // What a paste or drop brings: the local files named by the data (our
 // identifier lists first, then text/uri-list, then the GNOME list), and
 // whether they were cut. Names from other programs are untrusted: a path
 // that is not absolute, has a "." or ".." component, or whose last
-// component is no safe child name is refused and listed in `refused`.
+// component is no safe child name is refused and listed in `refused`;
+// entries that name no file of this computer are listed there too, and
+// again in `notLocal`, so that a refusal can give its true reason.
 struct TransferredFiles {
     QList<QByteArray> paths;
     QList<QByteArray> refused;
+    QList<QByteArray> notLocal;
     bool cut = false;
 };
 TransferredFiles readTransferredFiles(const QMimeData& data);
