@@ -133,21 +133,13 @@ void TZavFileOperationDialogs::showQuestion(const Question& question, std::share
     box->setDefaultButton(qobject_cast<QPushButton*>(made.value(question.defaultButton)));
     if (!question.checkBox.isEmpty())
         box->setCheckBox(new QCheckBox(ownCopy(question.checkBox), box));
-    m_question = box;
-    // A progress window over the question would hide what is asked.
-    if (m_progress)
-        m_progress->hide();
+    questionOpened(box);
     // Window-modal and opened, not exec()'d: no nested event loop.
     connect(box, &QMessageBox::finished, this, [this, box, made, promise] {
         Answer answer;
         answer.button = int(made.indexOf(box->clickedButton()));
         answer.forAll = box->checkBox() && box->checkBox()->isChecked();
-        questionClosed();
-        std::lock_guard<std::mutex> guard(m_lock);
-        if (m_pending == promise) {
-            m_pending.reset();
-            promise->set_value(answer);
-        }
+        questionClosed(promise, answer);
     });
     box->open();
 }
@@ -160,29 +152,36 @@ void TZavFileOperationDialogs::showNamePrompt(const Question& question, std::sha
     prompt->setLabelText(ownCopy(question.text));
     prompt->setTextValue(ownCopy(question.checkBox));
     prompt->setOkButtonText(QStringLiteral("Rename"));
-    m_question = prompt;
-    if (m_progress)
-        m_progress->hide();
+    questionOpened(prompt);
     connect(prompt, &QDialog::finished, this, [this, prompt, promise](int result) {
         Answer answer;
         if (result == QDialog::Accepted) {
             answer.button = 0;
             answer.text = ownCopy(prompt->textValue());
         }
-        questionClosed();
-        std::lock_guard<std::mutex> guard(m_lock);
-        if (m_pending == promise) {
-            m_pending.reset();
-            promise->set_value(answer);
-        }
+        questionClosed(promise, answer);
     });
     prompt->open();
 }
 
-void TZavFileOperationDialogs::questionClosed()
+void TZavFileOperationDialogs::questionOpened(QWidget* question)
+{
+    m_question = question;
+    // A progress window over the question would hide what is asked.
+    if (m_progress)
+        m_progress->hide();
+}
+
+void TZavFileOperationDialogs::questionClosed(const std::shared_ptr<std::promise<Answer>>& promise,
+                                              const Answer& answer)
 {
     m_question.clear();
     showProgressIfDue();
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (m_pending == promise) {
+        m_pending.reset();
+        promise->set_value(answer);
+    }
 }
 
 void TZavFileOperationDialogs::showProgressIfDue()

@@ -87,7 +87,9 @@ private:
     // The new name for the object of a clash, asked until it is one a
     // folder can hold; "" when the user gave up.
     QString askNewName(const platform::ConflictQuestion& question);
-    void questionClosed();
+    void questionOpened(QWidget* question);
+    // Hands the answer to the worker waiting on `promise` (if it still waits).
+    void questionClosed(const std::shared_ptr<std::promise<Answer>>& promise, const Answer& answer);
     void showProgressIfDue();
     void applyProgress();
     void noteProblem(const QString& text);

@@ -78,6 +78,17 @@ void answerNextBox(const QString& button, bool forAll = false, QString* text = n
     });
 }
 
+platform::FileOperationRequest chosenFiles(platform::FileOperationKind kind, const QStringList& sources,
+                                          const QString& destination = QString())
+{
+    platform::FileOperationRequest request;
+    request.kind = kind;
+    request.flags.literalNames = true;
+    request.sources = sources;
+    request.destination = destination;
+    return request;
+}
+
 }  // namespace
 
 TEST(FileOperationComponent, OperationCodesAndFlags)
@@ -310,11 +321,8 @@ TEST(FileOperationDialogs, DeletionsAskAndEscapeKeepsTheFiles)
     DialogFileOperationRunner runner;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        platform::FileOperationRequest request;
-        request.kind = platform::FileOperationKind::Delete;
+        platform::FileOperationRequest request = chosenFiles(platform::FileOperationKind::Delete, c.sources);
         request.flags.toTrash = c.toTrash;
-        request.flags.literalNames = true;
-        request.sources = c.sources;
         QString text, defaultButton;
         onNextBox([&](QMessageBox* box) {
             text = box->text();
@@ -329,11 +337,8 @@ TEST(FileOperationDialogs, DeletionsAskAndEscapeKeepsTheFiles)
     }
 
     // "Do not ask again" holds for the next deletions to the trash only.
-    platform::FileOperationRequest request;
-    request.kind = platform::FileOperationKind::Delete;
+    platform::FileOperationRequest request = chosenFiles(platform::FileOperationKind::Delete, {t("a")});
     request.flags.toTrash = true;
-    request.flags.literalNames = true;
-    request.sources = {t("a")};
     answerNextBox("Move to Trash", true);
     EXPECT_EQ(runner.run(&window, request).resultCode, 0);
     EXPECT_FALSE(TZavFileOperationDialogs::AskBeforeTrash());
@@ -402,11 +407,8 @@ TEST(FileOperationDialogs, SkippedErrorsAreSummedUpWithTheirPaths)
     t.createFile("src/a.txt", "a");
     QWidget window;
     DialogFileOperationRunner runner;
-    platform::FileOperationRequest request;
-    request.kind = platform::FileOperationKind::Copy;
-    request.flags.literalNames = true;
-    request.sources = {t("src/gone1.txt"), t("src/a.txt"), t("src/gone2.txt")};
-    request.destination = t("dest");
+    const platform::FileOperationRequest request = chosenFiles(
+        platform::FileOperationKind::Copy, {t("src/gone1.txt"), t("src/a.txt"), t("src/gone2.txt")}, t("dest"));
     QString asked;
     answerNextBox("Skip All", false, &asked);
     const platform::FileOperationResult result = runner.run(&window, request);
@@ -435,11 +437,8 @@ TEST(FileOperationDialogs, RenameAsksForANameAndExplainsABadOne)
     t.createFile("dest/x.txt", "old");
     QWidget window;
     DialogFileOperationRunner runner;
-    platform::FileOperationRequest request;
-    request.kind = platform::FileOperationKind::Copy;
-    request.flags.literalNames = true;
-    request.sources = {t("src/x.txt")};
-    request.destination = t("dest");
+    const platform::FileOperationRequest request =
+        chosenFiles(platform::FileOperationKind::Copy, {t("src/x.txt")}, t("dest"));
     QStringList typed{"", "a/b", "renamed.txt"};  // "" cancels the prompt
     QStringList labels;
     int clashes = 0;

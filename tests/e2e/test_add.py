@@ -58,12 +58,6 @@ class _AddTest(ProgramTest):
         wait_until(lambda: not self.ws.find_all_now("dialog", TITLE, self.ws.app, showing=True, depth=2),
                    what="the dialog to close")
 
-    def dialog_box(self, label):
-        box = label.parent
-        while box is not None and box.getRoleName() not in ("dialog", "alert"):
-            box = box.parent
-        return box
-
     def wait_label_gone(self, prefix):
         wait_until(lambda: not self.ws.find_all_now("label", lambda n: n.startswith(prefix), self.ws.app, depth=6),
                    what="%r to close" % prefix)
@@ -111,10 +105,7 @@ class AddFiles(_AddTest):
         self.wait_closed()
         question = ws.find("label", lambda n: n.startswith('"Notes.txt" already exists'), ws.app, depth=6)
         self.assertIn(self.folder, question.name)
-        box = question.parent
-        while box is not None and box.getRoleName() not in ("dialog", "alert"):
-            box = box.parent
-        ws.press(ws.find("push button", "Skip", box))
+        ws.press(ws.find("push button", "Skip", ws.window_of(question)))
         wait_until(lambda: not ws.find_all_now("label", lambda n: n.startswith('"Notes.txt" already exists'),
                                                ws.app, depth=6), what="the question to close")
         self.assertEqual(read(os.path.join(self.folder, "Notes.txt")), original)
@@ -160,14 +151,14 @@ class UnreadableFileAmongThree(_AddTest):
         self.wait_closed()
         unreadable = os.path.join(self.outside, "two.txt")
         error = ws.find("label", lambda n: unreadable in n and "ermission denied" in n, ws.app, depth=6)
-        ws.press(ws.find("push button", "Skip", self.dialog_box(error)))
+        ws.press(ws.find("push button", "Skip", self.ws.window_of(error)))
         summary = ws.find("label", lambda n: n.startswith("1 item could not be copied:"), ws.app, depth=6)
         self.assertIn(unreadable, summary.name)
         self.panels.item(self.panel, "one.txt")
         self.panels.item(self.panel, "three.txt")
         self.assertEqual(read(os.path.join(self.folder, "three.txt")), b"333")
         self.assertFalse(os.path.exists(os.path.join(self.folder, "two.txt")))
-        ws.press(ws.find("push button", "OK", self.dialog_box(summary)))
+        ws.press(ws.find("push button", "OK", self.ws.window_of(summary)))
         # A window a question still blocks does not take a close request.
         self.wait_label_gone("1 item could not be copied:")
         self.assertClosesCleanly()

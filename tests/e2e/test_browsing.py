@@ -211,10 +211,7 @@ class DeleteToTrash(_PanelTest):
                 self.wait_file_label(name)
                 act()
                 question = ws.find("label", 'Move "%s" to the Trash?' % name, ws.app, depth=6)
-                box = question.parent
-                while box.getRoleName() not in ("dialog", "alert"):
-                    box = box.parent
-                ws.press(ws.find("push button", "Move to Trash", box))
+                ws.press(ws.find("push button", "Move to Trash", ws.window_of(question)))
                 remaining.remove(name)
                 panels.wait_items(panel, remaining)
                 self.assertFalse(os.path.exists(os.path.join(self.folder, name)))

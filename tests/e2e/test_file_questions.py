@@ -15,13 +15,6 @@ class _QuestionTest(_PanelTest):
         """The label of the open question that starts with `prefix`."""
         return self.ws.find("label", lambda n: n.startswith(prefix), self.ws.app, depth=6)
 
-    def box_of(self, label):
-        box = label.parent
-        while box is not None and box.getRoleName() not in ("dialog", "alert"):
-            box = box.parent
-        self.assertIsNotNone(box, "the question is in a dialog")
-        return box
-
     def wait_answered(self, prefix):
         wait_until(lambda: not self.ws.find_all_now("label", lambda n: n.startswith(prefix), self.ws.app,
                                                     depth=6), what="the question %r to close" % prefix)
@@ -49,7 +42,7 @@ class ShiftDeleteAsks(_QuestionTest):
 
         ws.focus_window()
         ws.key("Delete", ("Shift_L",))
-        ws.press(ws.find("push button", "Delete", self.box_of(self.question(text))))
+        ws.press(ws.find("push button", "Delete", self.ws.window_of(self.question(text))))
         self.wait_answered(text)
         wait_until(lambda: not os.path.exists(path), what="the file to go")
         self.assertNotIn("Notes.txt", self.trashed())
@@ -78,7 +71,7 @@ class PasteOntoAnExistingName(_QuestionTest):
         prefix = '"Notes.txt" already exists'
         question = self.question(prefix)
         self.assertIn(drawings, question.name)
-        box = self.box_of(question)
+        box = self.ws.window_of(question)
         # Both files are shown: their sizes tell them apart.
         self.assertIn("Existing: %d bytes" % len(self.OLDER), question.name)
         ws.press(ws.find("push button", "Skip", box))
@@ -96,7 +89,7 @@ class DeletingToTheTrashAsks(_QuestionTest):
         ws.focus_window()
         ws.key("Delete")
         text = "Move 2 items to the Trash?"
-        box = self.box_of(self.question(text))
+        box = self.ws.window_of(self.question(text))
         ws.press(ws.find("push button", "Cancel", box))
         self.wait_answered(text)
         for name in ("Notes.txt", "Parts list.csv"):

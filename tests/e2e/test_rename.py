@@ -33,13 +33,6 @@ class _RenameTest(ProgramTest):
     def message(self, text):
         return self.ws.find("label", text, self.ws.app, depth=6)
 
-    def box_of(self, label):
-        box = label.parent
-        while box is not None and box.getRoleName() not in ("dialog", "alert"):
-            box = box.parent
-        self.assertIsNotNone(box, "the message is in no window")
-        return box
-
 
 class NameInUse(_RenameTest):
     def test_a_name_in_use_is_explained_and_nothing_is_renamed(self):
@@ -50,13 +43,13 @@ class NameInUse(_RenameTest):
         ws.type_text("Parts list.csv")
         ws.key("Return")
         text = 'A file named "Parts list.csv" already exists in this folder.'
-        ws.press(ws.find("push button", "OK", self.box_of(self.message(text))))
+        ws.press(ws.find("push button", "OK", self.ws.window_of(self.message(text))))
         wait_until(lambda: not ws.find_all_now("label", text, ws.app, depth=6), what="the message to close")
 
         # The editor kept the typed name: Enter again meets the same answer.
         ws.focus_window()
         ws.key("Return")
-        ws.press(ws.find("push button", "OK", self.box_of(self.message(text))))
+        ws.press(ws.find("push button", "OK", self.ws.window_of(self.message(text))))
         wait_until(lambda: not ws.find_all_now("label", text, ws.app, depth=6), what="the message to close")
         ws.focus_window()
         ws.key("Escape")

@@ -333,6 +333,15 @@ class Workspace:
 
     # ---- reading
 
+    def window_of(self, acc):
+        """The dialog or alert that holds `acc` (a question's label, say)."""
+        box = acc.parent
+        while box is not None and box.getRoleName() not in ("dialog", "alert"):
+            box = box.parent
+        if box is None:
+            raise AssertionError("%r is in no dialog" % acc.name)
+        return box
+
     def is_sensitive(self, acc):
         return acc.getState().contains(self.pyatspi.STATE_SENSITIVE)
 
