@@ -8,8 +8,6 @@
 #include <QGuiApplication>
 #include <QWidget>
 
-#include <functional>
-#include <memory>
 
 namespace controls {
 
@@ -94,40 +92,24 @@ bool TZavFileOperation::Execute()
     request.flags.filesOnly = m_options & ShowOptionBit(soFilesOnly);
     request.flags.literalNames = m_literalNames;
 
-    // The progress window's Cancel stops the job through this hook.
-    std::function<void()> cancel;
-    std::unique_ptr<platform::FileOperationQuestions> ownQuestions;
-    TZavFileOperationDialogs* dialogs = nullptr;
-    platform::FileOperationQuestions* questions = m_questions;
-    if (!questions) {
-        if (m_interactive) {
-            auto made = std::make_unique<TZavFileOperationDialogs>(OwnerWindow(), m_operation, m_options, m_title,
-                                                                   [&cancel] {
-                                                                       if (cancel)
-                                                                           cancel();
-                                                                   });
-            dialogs = made.get();
-            ownQuestions = std::move(made);
-        } else {
-            ownQuestions = std::make_unique<TZavFileOperationSilentAnswers>(m_options, [this](const QString& text) {
-                std::lock_guard<std::mutex> guard(m_problemsLock);
-                m_problems.append(text);
-            });
-        }
-        questions = ownQuestions.get();
-    }
-
     // The job announces its changes to the views itself, from its thread,
     // also where the kernel's watches do not reach. The UI thread keeps
     // handling events (repaints, the progress dialog, questions) meanwhile.
-    const platform::FileOperationResult result = platform::runFileOperationAndWait(*questions, request, &cancel);
-    if (dialogs) {
-        dialogs->ShowSummary(result);
-        const QStringList problems = dialogs->Problems();
+    platform::FileOperationResult result;
+    if (m_questions) {
+        result = platform::runFileOperationAndWait(*m_questions, request);
+    } else if (m_interactive) {
+        QStringList problems;
+        result = TZavFileOperationDialogs::Run(OwnerWindow(), m_operation, m_options, m_title, request, &problems);
         std::lock_guard<std::mutex> guard(m_problemsLock);
         m_problems = problems;
+    } else {
+        TZavFileOperationSilentAnswers silent(m_options, [this](const QString& text) {
+            std::lock_guard<std::mutex> guard(m_problemsLock);
+            m_problems.append(text);
+        });
+        result = platform::runFileOperationAndWait(silent, request);
     }
-    ownQuestions.reset();
 
     m_resultCode = result.resultCode;
     m_aborted = result.aborted;

@@ -4,8 +4,6 @@
 
 #include <QWidget>
 
-#include <functional>
-
 namespace controls {
 
 namespace {
@@ -30,17 +28,9 @@ TZavOperationType operationOf(platform::FileOperationKind kind)
 platform::FileOperationResult DialogFileOperationRunner::run(QWidget* owner,
                                                              const platform::FileOperationRequest& request)
 {
-    // The progress window's Cancel stops the job through this hook.
-    std::function<void()> cancel;
-    TZavFileOperationDialogs dialogs(owner ? owner->window() : nullptr, operationOf(request.kind),
-                                     request.flags.toTrash ? ShowOptionBit(soAllowUndo) : TZavShowOptions(0),
-                                     QString(), [&cancel] {
-                                         if (cancel)
-                                             cancel();
-                                     });
-    const platform::FileOperationResult result = platform::runFileOperationAndWait(dialogs, request, &cancel);
-    dialogs.ShowSummary(result);
-    return result;
+    return TZavFileOperationDialogs::Run(owner ? owner->window() : nullptr, operationOf(request.kind),
+                                         request.flags.toTrash ? ShowOptionBit(soAllowUndo) : TZavShowOptions(0),
+                                         QString(), request);
 }
 
 }  // namespace controls

@@ -1,6 +1,7 @@
 #include "controls/FileOperationDialogs.h"
 
 #include "framework/ErrorBox.h"
+#include "platform/fileops/FileOperationRunner.h"
 #include "platform/posix/FileNameCheck.h"
 
 #include <QCheckBox>
@@ -16,6 +17,7 @@
 #include <QTimer>
 
 #include <cerrno>
+#include <functional>
 #include <limits>
 
 namespace controls {
@@ -84,6 +86,23 @@ QWidget* TZavFileOperationDialogs::OpenQuestion() const
     return m_question.data();
 }
 
+platform::FileOperationResult TZavFileOperationDialogs::Run(QWidget* owner, TZavOperationType operation,
+                                                           TZavShowOptions options, const QString& title,
+                                                           const platform::FileOperationRequest& request,
+                                                           QStringList* problems)
+{
+    std::function<void()> cancel;
+    TZavFileOperationDialogs dialogs(owner, operation, options, title, [&cancel] {
+        if (cancel)
+            cancel();
+    });
+    const platform::FileOperationResult result = platform::runFileOperationAndWait(dialogs, request, &cancel);
+    dialogs.ShowSummary(result);
+    if (problems)
+        *problems = dialogs.Problems();
+    return result;
+}
+
 bool TZavFileOperationDialogs::AskBeforeTrash()
 {
     return QSettings().value(kAskBeforeTrashKey, true).toBool();
@@ -150,7 +169,7 @@ void TZavFileOperationDialogs::showNamePrompt(const Question& question, std::sha
     prompt->setAttribute(Qt::WA_DeleteOnClose);
     prompt->setWindowTitle(QStringLiteral("Rename"));
     prompt->setLabelText(ownCopy(question.text));
-    prompt->setTextValue(ownCopy(question.checkBox));
+    prompt->setTextValue(ownCopy(question.name));
     prompt->setOkButtonText(QStringLiteral("Rename"));
     questionOpened(prompt);
     connect(prompt, &QDialog::finished, this, [this, prompt, promise](int result) {
@@ -275,7 +294,7 @@ QString TZavFileOperationDialogs::askNewName(const platform::ConflictQuestion& q
     Question q;
     q.namePrompt = true;
     q.text = label;
-    q.checkBox = name;
+    q.name = name;
     for (;;) {
         const Answer answer = ask(q);
         if (answer.button < 0 || answer.text.isEmpty())
@@ -284,7 +303,7 @@ QString TZavFileOperationDialogs::askNewName(const platform::ConflictQuestion& q
         if (problem.isEmpty())
             return answer.text;
         q.text = problem + QStringLiteral("\n\n") + label;
-        q.checkBox = answer.text;
+        q.name = answer.text;
     }
 }
 

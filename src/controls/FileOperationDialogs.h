@@ -57,6 +57,14 @@ public:
     // The summary's text for a result ("" when there is nothing to say).
     QString SummaryText(const platform::FileOperationResult& result) const;
 
+    // Runs `request` with dialogs made for it answering, waits for it while
+    // the window keeps painting (the progress window's Cancel stops it) and
+    // shows the summary at the end. `problems`, when given, receives what
+    // failed or was skipped, one sentence each.
+    static platform::FileOperationResult Run(QWidget* owner, TZavOperationType operation, TZavShowOptions options,
+                                             const QString& title, const platform::FileOperationRequest& request,
+                                             QStringList* problems = nullptr);
+
     // Whether moving to the trash is confirmed first (a user's setting,
     // switched off by the question's "Do not ask again").
     static bool AskBeforeTrash();
@@ -79,7 +87,8 @@ private:
         QString checkBox;      // "" for none
         int cancelButton = 0;  // Escape and a closed box answer this
         int defaultButton = 0;
-        bool namePrompt = false;  // a name to type (text holds the label, checkBox the name)
+        bool namePrompt = false;  // a name to type: text is the label, name what the box starts with
+        QString name;
     };
     Answer ask(const Question& question);
     void showQuestion(const Question& question, std::shared_ptr<std::promise<Answer>> promise);
