@@ -1,5 +1,7 @@
 #include "app/FileDeskForm3.h"
 
+#include "controls/FileJobs.h"
+#include "controls/FileOperationDialogRunner.h"
 #include "framework/AlignLayout.h"
 #include "framework/ErrorBox.h"
 #include "framework/ImageList.h"
@@ -8,7 +10,10 @@
 #include "widgets/VtPanel.h"
 #include "widgets/VtTabStrip.h"
 
+#include <QCloseEvent>
 #include <QFontDatabase>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QResizeEvent>
 #include <QTimer>
 
@@ -106,11 +111,73 @@ void TForm3::createComponents()
     createFoldersBox();
     createSelectionBox();
 
+    createJobsStrip();
+
     FDHost = new TVtPanel(this);
     FDHost->setObjectName(QStringLiteral("FDHost"));
     FDHost->setAlign(Align::Client);
 
     ToolbarImages = CreateToolbarImages(this);
+}
+
+void TForm3::createJobsStrip()
+{
+    // The work of the runner the program installed; a window made without
+    // one (tests) has an empty tracker.
+    const auto runner = std::dynamic_pointer_cast<controls::DialogFileOperationRunner>(platform::fileOperationRunner());
+    m_jobs = runner ? runner->Jobs() : nullptr;
+    JobsStrip = new controls::FileJobsStrip(m_jobs, this);
+    alignChild(JobsStrip, Align::Bottom, 0);
+    connect(JobsStrip, &controls::FileJobsStrip::rowsChanged, this,
+            [this] { AlignLayout::of(this)->setExtent(JobsStrip, JobsStrip->wantedHeight()); });
+    if (m_jobs) {
+        connect(m_jobs, &controls::FileJobs::finished, this, [this] {
+            if (m_closeWhenWorkEnds)
+                QTimer::singleShot(0, this, &QWidget::close);
+        });
+    }
+}
+
+void TForm3::closeEvent(QCloseEvent* event)
+{
+    if (!m_jobs || m_jobs->isEmpty()) {
+        QWidget::closeEvent(event);
+        return;
+    }
+    event->ignore();
+    // Cancelled already: the window goes when the work has cleaned up.
+    if (m_closeWhenWorkEnds)
+        return;
+    if (m_closeQuestion) {
+        m_closeQuestion->raise();
+        m_closeQuestion->activateWindow();
+        return;
+    }
+    askToCloseDuringWork();
+}
+
+void TForm3::askToCloseDuringWork()
+{
+    auto* box = new QMessageBox(QMessageBox::Question, tr("File work"),
+                                tr("File work is still running. Cancel it and close?"), QMessageBox::NoButton, this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    QPushButton* stop = box->addButton(tr("Cancel Work and Close"), QMessageBox::DestructiveRole);
+    QPushButton* keep = box->addButton(tr("Keep Working"), QMessageBox::RejectRole);
+    // A stray Enter or Escape never throws work away.
+    box->setDefaultButton(keep);
+    box->setEscapeButton(keep);
+    m_closeQuestion = box;
+    connect(box, &QMessageBox::finished, this, [this, box, stop] {
+        if (box->clickedButton() != stop)
+            return;
+        m_closeWhenWorkEnds = true;
+        if (!m_jobs || m_jobs->isEmpty()) {
+            QTimer::singleShot(0, this, &QWidget::close);
+            return;
+        }
+        m_jobs->cancelAll();
+    });
+    box->open();
 }
 
 void TForm3::createActionsBox()

@@ -3,6 +3,7 @@
 #include "app/FDFrame.h"
 #include "app/RootFolder.h"
 #include "app/ToolbarImages.h"
+#include "controls/FileJobsStrip.h"
 #include "controls/ThumbnailImage.h"
 #include "framework/ImageList.h"
 #include "widgets/VtLabel.h"
@@ -56,6 +57,9 @@ public:
     widgets::TVtLabel* lblSelectedSize = nullptr;
     widgets::TVtLabel* Label6 = nullptr;
     widgets::TVtPanel* FDHost = nullptr;
+    // The job tracker under the panels: the file work of the program's
+    // runner that runs in the background. Hidden while there is none.
+    controls::FileJobsStrip* JobsStrip = nullptr;
     framework::ImageList* ToolbarImages = nullptr;  // non-visual: two 16 x 16 images
 
     // The open document panels, left to right in order of creation. Not
@@ -118,6 +122,9 @@ protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    // While file work runs, closing asks first; the window closes once the
+    // cancelled work has cleaned up.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void createComponents();
@@ -130,6 +137,12 @@ private:
     void FormResize();
     void connectActions();
 
+    void createJobsStrip();
+    void askToCloseDuringWork();
+
+    QPointer<controls::FileJobs> m_jobs;
+    QPointer<QWidget> m_closeQuestion;
+    bool m_closeWhenWorkEnds = false;
     RootFolderSearch m_search;
     bool m_startupPending = false;
     bool m_startupDone = false;

@@ -9,6 +9,8 @@
 
 #include <QMimeData>
 
+#include <memory>
+
 namespace controls {
 
 Qt::DropActions CopyModeEffects(TZavCopyMode mode)
@@ -116,12 +118,16 @@ void DropStep::ReportRefused() const
     framework::showErrorBox(lines.join(QStringLiteral(".\n")));
 }
 
-Qt::DropAction DropStep::Run(QWidget* owner) const
+Qt::DropAction DropStep::Run(QWidget* owner, std::function<void(Qt::DropAction)> done) const
 {
     if (m_names.isEmpty())
         return Qt::IgnoreAction;
-    if (m_action == Qt::LinkAction)
-        return MakeDroppedLinks(m_sources, m_destination) ? Qt::LinkAction : Qt::IgnoreAction;
+    if (m_action == Qt::LinkAction) {
+        const Qt::DropAction made = MakeDroppedLinks(m_sources, m_destination) ? Qt::LinkAction : Qt::IgnoreAction;
+        if (done)
+            done(made);
+        return made;
+    }
     if (m_action != Qt::MoveAction && m_action != Qt::CopyAction)
         return Qt::IgnoreAction;
     platform::FileOperationRequest request;
@@ -130,9 +136,15 @@ Qt::DropAction DropStep::Run(QWidget* owner) const
     request.destination = m_destination;
     request.flags.literalNames = true;
     request.flags.renameOnCollision = true;
-    const platform::FileOperationResult result = platform::fileOperationRunner()->run(owner, request);
-    // Part of a drop that went ahead counts as done: what was made is shown.
-    return result.resultCode == 0 || !result.created.isEmpty() ? m_action : Qt::IgnoreAction;
+    auto outcome = std::make_shared<Qt::DropAction>(m_action);
+    const Qt::DropAction action = m_action;
+    platform::startFileOperation(owner, request, [outcome, action, done](const platform::FileOperationResult& result) {
+        // Part of a drop that went ahead counts as done: what was made is shown.
+        *outcome = result.resultCode == 0 || !result.created.isEmpty() ? action : Qt::IgnoreAction;
+        if (done)
+            done(*outcome);
+    });
+    return *outcome;
 }
 
 }  // namespace controls

@@ -19,6 +19,8 @@
 #include <QStringList>
 #include <Qt>
 
+#include <functional>
+
 class QMimeData;
 class QWidget;
 
@@ -56,9 +58,12 @@ public:
     // Tells the user which folders were refused (one error box); nothing
     // when none was.
     void ReportRefused() const;
-    // Carries the names out; returns the effect done, IgnoreAction when
-    // nothing was done (no names, or the operation made nothing).
-    Qt::DropAction Run(QWidget* owner) const;
+    // Carries the names out. A copy or move goes on in the background:
+    // `done` gets the effect once it has finished (IgnoreAction when it
+    // made nothing), and Run returns the effect started, or the one done
+    // when the work finished at once. IgnoreAction when nothing was
+    // started (no names, an effect that is no transfer).
+    Qt::DropAction Run(QWidget* owner, std::function<void(Qt::DropAction)> done = {}) const;
 
 private:
     QString m_destination;

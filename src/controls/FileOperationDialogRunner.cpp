@@ -1,7 +1,12 @@
 #include "controls/FileOperationDialogRunner.h"
 
+#include "controls/FileJobs.h"
 #include "controls/FileOperationDialogs.h"
+#include "framework/ErrorBox.h"
+#include "platform/fileops/FileOperationEngineJob.h"
 
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QWidget>
 
 namespace controls {
@@ -23,14 +28,91 @@ TZavOperationType operationOf(platform::FileOperationKind kind)
     return otCopy;
 }
 
+qint64 nowMs()
+{
+    static QElapsedTimer clock = [] {
+        QElapsedTimer timer;
+        timer.start();
+        return timer;
+    }();
+    return clock.elapsed();
+}
+
 }  // namespace
 
-platform::FileOperationResult DialogFileOperationRunner::run(QWidget* owner,
-                                                             const platform::FileOperationRequest& request)
+// One operation on its way: its questions, its job (declared after them:
+// the job's thread, which calls the questions, is joined first).
+struct DialogFileOperationRunner::Running {
+    std::unique_ptr<TZavFileOperationDialogs> dialogs;
+    std::unique_ptr<platform::FileOperationJob> job;
+    platform::FileOperationDone done;
+};
+
+DialogFileOperationRunner::DialogFileOperationRunner(FileJobs* jobs) : m_jobs(jobs)
 {
-    return TZavFileOperationDialogs::Run(owner ? owner->window() : nullptr, operationOf(request.kind),
-                                         request.flags.toTrash ? ShowOptionBit(soAllowUndo) : TZavShowOptions(0),
-                                         QString(), request);
+    if (!m_jobs) {
+        m_ownJobs = std::make_unique<FileJobs>();
+        m_jobs = m_ownJobs.get();
+    }
+}
+
+DialogFileOperationRunner::~DialogFileOperationRunner()
+{
+    // Destroying a job cancels it and waits for its thread; its entry goes
+    // with it.
+    for (auto& [id, running] : m_running) {
+        running->job->cancel();
+        running->dialogs->Abandon();
+        running->job.reset();
+        if (m_jobs)
+            m_jobs->remove(id);
+    }
+}
+
+void DialogFileOperationRunner::start(QWidget* owner, const platform::FileOperationRequest& request,
+                                      platform::FileOperationDone done)
+{
+    auto running = std::make_unique<Running>();
+    running->done = std::move(done);
+    Running* raw = running.get();
+    const int id = m_jobs->add(request.kind, FileJobs::titleOf(request), nowMs(),
+                               FileJobs::Controls{[raw] { raw->job->pause(); }, [raw] { raw->job->resume(); },
+                                                  [raw] {
+                                                      raw->job->cancel();
+                                                      raw->dialogs->Abandon();
+                                                  }});
+    raw->dialogs = std::make_unique<TZavFileOperationDialogs>(
+        owner ? owner->window() : nullptr, operationOf(request.kind),
+        request.flags.toTrash ? ShowOptionBit(soAllowUndo) : TZavShowOptions(0), QString(), [raw] {
+            raw->job->cancel();
+        });
+    QPointer<FileJobs> jobs = m_jobs;
+    raw->dialogs->TrackProgress([jobs, id](const platform::FileOperationProgress& progress) {
+        if (jobs)
+            jobs->update(id, progress, nowMs());
+    });
+    raw->job = std::make_unique<platform::FileOperationJob>(
+        *raw->dialogs, raw->dialogs.get(),
+        [this, id](const platform::FileOperationResult& result) { finish(id, result); });
+    m_running.emplace(id, std::move(running));
+    raw->job->start(request);
+}
+
+void DialogFileOperationRunner::finish(int id, const platform::FileOperationResult& result)
+{
+    const auto it = m_running.find(id);
+    if (it == m_running.end())
+        return;
+    std::shared_ptr<Running> running(std::move(it->second));
+    m_running.erase(it);
+    if (m_jobs)
+        m_jobs->remove(id);
+    running->dialogs->ShowSummary(result);
+    const platform::FileOperationDone done = std::move(running->done);
+    // The job is inside its own result call: it goes once that returned.
+    QTimer::singleShot(0, m_jobs.data(), [running] {});
+    if (done)
+        framework::guarded([&] { done(result); });
 }
 
 }  // namespace controls

@@ -4,6 +4,7 @@
 #include "platform/fileops/FileOperationRunner.h"
 #include "platform/posix/FileNameCheck.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDateTime>
 #include <QFileInfo>
@@ -17,6 +18,7 @@
 #include <QTimer>
 
 #include <cerrno>
+#include <deque>
 #include <functional>
 #include <limits>
 
@@ -34,6 +36,15 @@ QString ownCopy(const QString& text)
 }
 
 const QString kAskBeforeTrashKey = QStringLiteral("FileOperations/AskBeforeTrash");
+
+// The question open now, of whichever operation, and the questions of other
+// operations waiting for it to close. UI thread only.
+QPointer<QWidget> g_openQuestion;
+std::deque<std::pair<QPointer<QObject>, std::function<void()>>>& waitingQuestions()
+{
+    static std::deque<std::pair<QPointer<QObject>, std::function<void()>>> queue;
+    return queue;
+}
 
 }  // namespace
 
@@ -77,8 +88,55 @@ TZavFileOperationDialogs::~TZavFileOperationDialogs()
     }
     if (pending)
         pending->set_value(Answer{});
+    const bool ownedTheSlot = m_question && g_openQuestion == m_question;
     delete m_question.data();
     delete m_progress;
+    if (ownedTheSlot) {
+        g_openQuestion.clear();
+        // After this object is gone from the queue's point of view.
+        QTimer::singleShot(0, qApp, [] { showNextWaiting(); });
+    }
+}
+
+void TZavFileOperationDialogs::Abandon()
+{
+    std::shared_ptr<std::promise<Answer>> pending;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_abandoned = true;
+        pending = std::move(m_pending);
+    }
+    if (pending)
+        pending->set_value(Answer{});
+    if (auto* dialog = qobject_cast<QDialog*>(m_question.data()))
+        dialog->reject();
+}
+
+void TZavFileOperationDialogs::TrackProgress(std::function<void(const platform::FileOperationProgress&)> handler)
+{
+    delete m_progress;
+    m_progress = nullptr;
+    m_progressHandler = std::move(handler);
+}
+
+void TZavFileOperationDialogs::showWhenFree(std::function<void()> show)
+{
+    if (!g_openQuestion && waitingQuestions().empty()) {
+        show();
+        return;
+    }
+    waitingQuestions().emplace_back(QPointer<QObject>(this), std::move(show));
+}
+
+void TZavFileOperationDialogs::showNextWaiting()
+{
+    auto& queue = waitingQuestions();
+    while (!g_openQuestion && !queue.empty()) {
+        auto [asker, show] = std::move(queue.front());
+        queue.pop_front();
+        if (asker)
+            framework::guarded(show);
+    }
 }
 
 QWidget* TZavFileOperationDialogs::OpenQuestion() const
@@ -119,14 +177,18 @@ TZavFileOperationDialogs::Answer TZavFileOperationDialogs::ask(const Question& q
     std::future<Answer> answer = promise->get_future();
     {
         std::lock_guard<std::mutex> guard(m_lock);
+        if (m_abandoned)
+            return Answer{question.cancelButton, false, {}};
         m_pending = promise;
     }
     m_relay.post([this, question, promise] {
-        framework::guarded([&] {
-            if (question.namePrompt)
-                showNamePrompt(question, promise);
-            else
-                showQuestion(question, promise);
+        showWhenFree([this, question, promise] {
+            framework::guarded([&] {
+                if (question.namePrompt)
+                    showNamePrompt(question, promise);
+                else
+                    showQuestion(question, promise);
+            });
         });
     });
     Answer result = answer.get();
@@ -186,6 +248,7 @@ void TZavFileOperationDialogs::showNamePrompt(const Question& question, std::sha
 void TZavFileOperationDialogs::questionOpened(QWidget* question)
 {
     m_question = question;
+    g_openQuestion = question;
     // A progress window over the question would hide what is asked.
     if (m_progress)
         m_progress->hide();
@@ -194,8 +257,11 @@ void TZavFileOperationDialogs::questionOpened(QWidget* question)
 void TZavFileOperationDialogs::questionClosed(const std::shared_ptr<std::promise<Answer>>& promise,
                                               const Answer& answer)
 {
+    if (g_openQuestion == m_question)
+        g_openQuestion.clear();
     m_question.clear();
     showProgressIfDue();
+    QTimer::singleShot(0, qApp, [] { showNextWaiting(); });
     std::lock_guard<std::mutex> guard(m_lock);
     if (m_pending == promise) {
         m_pending.reset();
@@ -383,7 +449,7 @@ void TZavFileOperationDialogs::ShowSummary(const platform::FileOperationResult& 
 
 void TZavFileOperationDialogs::progress(const platform::FileOperationProgress& state)
 {
-    if (!m_progress)
+    if (!m_progress && !m_progressHandler)
         return;
     // Only the latest state matters: one update waits in the queue at most.
     std::lock_guard<std::mutex> guard(m_lock);
@@ -402,6 +468,12 @@ void TZavFileOperationDialogs::applyProgress()
         state = m_latest;
         m_progressPosted = false;
     }
+    if (m_progressHandler) {
+        m_progressHandler(state);
+        return;
+    }
+    if (!m_progress)
+        return;
     const double part = state.bytesTotal > 0 ? double(state.bytesDone) / double(state.bytesTotal)
                         : state.itemsTotal > 0 ? double(state.itemsDone) / double(state.itemsTotal)
                                                : 0.0;

@@ -42,6 +42,17 @@ public:
     QString renamedName(const platform::ConflictQuestion& question) override;
     void progress(const platform::FileOperationProgress& state) override;
 
+    // Sends the progress to `handler` (on the UI thread, the latest state
+    // only, at most about every kFileOperationProgressIntervalMs) in place
+    // of the progress dialog, which goes: the job tracker shows the work.
+    // Call before the operation starts.
+    void TrackProgress(std::function<void(const platform::FileOperationProgress&)> handler);
+
+    // The operation is being cancelled: an open question closes and every
+    // question from now on is answered "cancel" without being shown.
+    // UI thread.
+    void Abandon();
+
     // The text the progress dialog shows for a state.
     QString ProgressText(const platform::FileOperationProgress& state) const;
     // The open question box, if any (tests answer it).
@@ -102,6 +113,10 @@ private:
     void showProgressIfDue();
     void applyProgress();
     void noteProblem(const QString& text);
+    // Questions of all operations come one at a time: a question waits
+    // while another operation's is open.
+    void showWhenFree(std::function<void()> show);
+    static void showNextWaiting();
 
     QPointer<QWidget> m_owner;
     TZavOperationType m_operation;
@@ -109,6 +124,7 @@ private:
     QString m_title;
     std::function<void()> m_cancel;
     QProgressDialog* m_progress = nullptr;
+    std::function<void(const platform::FileOperationProgress&)> m_progressHandler;
     QPointer<QWidget> m_question;
     bool m_progressDue = false;       // its delay has passed: shown unless a question is open
     bool m_askBeforeTrash = true;     // read once, on the UI thread
@@ -119,6 +135,7 @@ private:
     QStringList m_problems;
     QString m_renamed;  // the name of the last Rename answer (worker side)
     bool m_progressPosted = false;
+    bool m_abandoned = false;
     // Calls from the worker to the UI thread; declared last, so calls still
     // queued are dropped before anything they use goes.
     platform::CrossThreadRelay m_relay;

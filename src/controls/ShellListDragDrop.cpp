@@ -13,6 +13,7 @@
 #include "platform/uiobjects/ShellTransferFormats.h"
 #include "platform/uiobjects/ShellUIObjects.h"
 
+#include <QPointer>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QDrag>
@@ -162,10 +163,14 @@ Qt::DropAction TZavShellList::DropMimeData(const QMimeData& data, TZavShellListI
     DroppedFiles = step.Names();
     if (!execute)
         return Qt::IgnoreAction;
-    const Qt::DropAction done = step.Run(this);
-    if (done != Qt::IgnoreAction)
-        OperationDone(DropOperations(done), step.Names(), destination);
-    return done;
+    // The list is told once the work has finished, which may be long
+    // after the drop (the work runs in the background).
+    QPointer<TZavShellList> self(this);
+    const QStringList names = step.Names();
+    return step.Run(this, [self, names, destination](Qt::DropAction done) {
+        if (self && done != Qt::IgnoreAction)
+            self->OperationDone(DropOperations(done), names, destination);
+    });
 }
 
 void TZavShellList::DragEnter(QDragEnterEvent* event)

@@ -12,6 +12,7 @@
 #include "platform/uiobjects/ShellTransferFormats.h"
 #include "platform/uiobjects/ShellUIObjects.h"
 
+#include <QPointer>
 #include <QApplication>
 #include <QDrag>
 #include <QDragEnterEvent>
@@ -126,14 +127,18 @@ Qt::DropAction TZavShellTree::DropMimeData(const QMimeData& data, TZavShellTreeN
         OnBeforeShellDrop(this, target, step.Names(), execute, QGuiApplication::keyboardModifiers());
     if (!execute)
         return Qt::IgnoreAction;
-    const Qt::DropAction done = step.Run(this);
-    // A drop that did nothing is reported as nothing.
-    if (done == Qt::IgnoreAction)
-        return done;
-    OperationDone(DropOperations(done), step.Names(), destination);
-    if (contains(target) && target->count() > 0)
-        RefreshNode(target, true, true);
-    return done;
+    // The tree is told once the work has finished, which may be long after
+    // the drop (the work runs in the background); by then the node may be
+    // gone. A drop that did nothing is reported as nothing.
+    QPointer<TZavShellTree> self(this);
+    const QStringList names = step.Names();
+    return step.Run(this, [self, target, names, destination](Qt::DropAction done) {
+        if (!self || done == Qt::IgnoreAction)
+            return;
+        self->OperationDone(DropOperations(done), names, destination);
+        if (self->contains(target) && target->count() > 0)
+            self->RefreshNode(target, true, true);
+    });
 }
 
 void TZavShellTree::SetDropNode(TZavShellTreeNode* node)

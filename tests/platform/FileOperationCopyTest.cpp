@@ -8,7 +8,11 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <future>
+#include <thread>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -252,6 +256,57 @@ TEST(FileOperationCopy, CancelInsideALargeFileLeavesNoPartialFile)
     const auto r2 = engine2.run({FileOperationKind::Copy, {t("src")}, t("dest2"), {}});
     EXPECT_TRUE(r2.aborted);
     EXPECT_EQ(treeOf(t("dest2")), QStringList{});
+}
+
+// Pause holds a copy inside a file: nothing more is copied until Resume,
+// which finishes it whole; a Cancel reaches a paused copy and leaves no
+// partial file. Pause, resume and cancel come from another thread, as the
+// window's buttons do.
+TEST(FileOperationCopy, PauseHoldsTheCopyAndCancelReachesItWhilePaused)
+{
+    testenv::TempTree t;
+    const QByteArray data(16 * 1024 * 1024, 'p');
+    t.createFile("src/big", data);
+    for (const bool cancelWhilePaused : {false, true}) {
+        SCOPED_TRACE(cancelWhilePaused ? "cancel while paused" : "resume");
+        const QString dest = t(cancelWhilePaused ? "cancelled" : "resumed");
+        ScriptedQuestions q;
+        FileOperationEngine engine(q);
+        engine.setBlockSize(256 * 1024);
+        engine.setProgressIntervalMs(0);
+        std::atomic<int> reports{0};
+        std::promise<int> paused;
+        bool pausedOnce = false;  // engine thread only
+        q.onProgress = [&](const FileOperationProgress& p) {
+            ++reports;
+            if (!pausedOnce && p.bytesDone > 1024 * 1024) {
+                pausedOnce = true;
+                engine.pause();
+                paused.set_value(reports.load());
+            }
+        };
+        FileOperationResult r;
+        std::thread worker([&] { r = engine.run({FileOperationKind::Copy, {t("src/big")}, dest, {}}); });
+        const int reportsAtPause = paused.get_future().get();
+        EXPECT_TRUE(engine.isPaused());
+        // A paused copy reports nothing more (a working pause holds it
+        // however long this waits; the wait only gives a broken one time).
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_EQ(reports.load(), reportsAtPause);
+        if (cancelWhilePaused)
+            engine.cancel();
+        else
+            engine.resume();
+        worker.join();
+        if (cancelWhilePaused) {
+            EXPECT_TRUE(r.aborted);
+            EXPECT_EQ(r.resultCode, ECANCELED);
+            EXPECT_EQ(treeOf(dest), QStringList{});
+        } else {
+            EXPECT_EQ(r.resultCode, 0);
+            EXPECT_EQ(readAll(dest + "/big"), data);
+        }
+    }
 }
 
 TEST(FileOperationCopy, MissingSourceAsksAndRetryCanSucceed)

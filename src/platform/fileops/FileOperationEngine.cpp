@@ -20,7 +20,7 @@ FileOperationEngine::~FileOperationEngine() = default;
 FileOperationResult FileOperationEngine::run(const FileOperationRequest& request)
 {
     using namespace fileops;
-    RunState state(m_questions, request, m_cancelled, RunSettings{m_blockSize, m_progressIntervalMs});
+    RunState state(m_questions, request, m_control, RunSettings{m_blockSize, m_progressIntervalMs});
     const QList<QByteArray> sources = FileScanner(state).expandSources();
     if (state.stopped())
         return state.finish();

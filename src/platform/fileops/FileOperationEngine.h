@@ -2,6 +2,7 @@
 
 // A deletion with toTrash puts each object in the freedesktop trash
 // (moveToTrash); callers of the engine find it through this header.
+#include "platform/fileops/FileOperationControl.h"
 #include "platform/fileops/FileOperationTypes.h"
 #include "platform/fileops/Trash.h"
 
@@ -58,8 +59,14 @@ public:
     FileOperationResult run(const FileOperationRequest& request);
     // Thread-safe: the running operation stops at its next check (between
     // blocks of a file) and cleans up.
-    void cancel() { m_cancelled.store(true, std::memory_order_relaxed); }
-    bool isCancelled() const { return m_cancelled.load(std::memory_order_relaxed); }
+    void cancel() { m_control.cancel(); }
+    bool isCancelled() const { return m_control.isCancelled(); }
+    // Thread-safe: a paused operation waits where it would notice a cancel
+    // (between blocks of a file, between objects) until it is resumed; a
+    // cancel still stops it.
+    void pause() { m_control.pause(); }
+    void resume() { m_control.resume(); }
+    bool isPaused() const { return m_control.isPaused(); }
 
     // Tests: the copy loop's block size (default 8 MiB), so a cancel can be
     // observed inside a file of modest size.
@@ -69,7 +76,7 @@ public:
 
 private:
     FileOperationQuestions& m_questions;
-    std::atomic<bool> m_cancelled{false};
+    FileOperationControl m_control;
     qint64 m_blockSize = 8 << 20;
     int m_progressIntervalMs = kProgressIntervalMs;
 };

@@ -28,6 +28,9 @@ public:
     // Starts the operation; a job runs once.
     void start(const FileOperationRequest& request);
     void cancel() { m_engine.cancel(); }
+    void pause() { m_engine.pause(); }
+    void resume() { m_engine.resume(); }
+    bool isPaused() const { return m_engine.isPaused(); }
     bool isRunning() const { return m_thread.joinable() && !*m_done; }
 
 private:

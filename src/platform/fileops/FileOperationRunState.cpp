@@ -5,8 +5,8 @@
 namespace platform::fileops {
 
 RunState::RunState(FileOperationQuestions& questions, const FileOperationRequest& request,
-                   const std::atomic<bool>& cancelFlag, RunSettings settings)
-    : m_questions(questions), m_request(request), m_cancelFlag(cancelFlag), m_settings(settings)
+                   const FileOperationControl& control, RunSettings settings)
+    : m_questions(questions), m_request(request), m_control(control), m_settings(settings)
 {
 }
 

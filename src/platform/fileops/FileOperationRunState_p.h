@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/fileops/FileOperationControl.h"
 #include "platform/fileops/FileOperationEngineWorkers_p.h"
 #include "platform/fileops/FileOperationTree_p.h"
 #include "platform/fileops/FileOperationTypes.h"
@@ -30,7 +31,7 @@ struct RunSettings {
 class RunState {
 public:
     RunState(FileOperationQuestions& questions, const FileOperationRequest& request,
-             const std::atomic<bool>& cancelFlag, RunSettings settings);
+             const FileOperationControl& control, RunSettings settings);
     ~RunState();
     RunState(const RunState&) = delete;
     RunState& operator=(const RunState&) = delete;
@@ -44,8 +45,9 @@ public:
     // True once the operation stops (the cancel flag, or a Cancel answer).
     bool cancelled();
     bool stopped() const { return m_stop; }
-    // The cancel flag alone: safe on any thread.
-    bool cancelRequested() const { return m_cancelFlag.load(std::memory_order_relaxed); }
+    // The cancel flag alone: safe on any thread. While the operation is
+    // paused the caller waits here, so every cancel check is a pause point.
+    bool cancelRequested() const { return m_control.check(); }
     void stopCancelled();
 
     // ---- failures and questions ----
@@ -100,7 +102,7 @@ public:
 private:
     FileOperationQuestions& m_questions;
     const FileOperationRequest& m_request;
-    const std::atomic<bool>& m_cancelFlag;
+    const FileOperationControl& m_control;
     const RunSettings m_settings;
     FileOperationResult m_result;
     FileOperationProgress m_progress;

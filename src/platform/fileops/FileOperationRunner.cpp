@@ -8,11 +8,50 @@
 #include <QEventLoop>
 #include <QThread>
 
+#include <map>
+#include <optional>
+
 namespace platform {
 
 namespace {
 
 ReplaceableService<FileOperationRunner> g_runner;
+
+// User-interface thread only.
+std::map<int, FileOperationObserver>& observers()
+{
+    static std::map<int, FileOperationObserver> list;
+    return list;
+}
+
+// The one place a finished operation of the door is reported.
+void reportFinished(QWidget* owner, const FileOperationRequest& request, const FileOperationResult& result)
+{
+    // A copy: an observer may remove itself.
+    const std::map<int, FileOperationObserver> current = observers();
+    for (const auto& [id, observer] : current)
+        observer(owner, request, result);
+}
+
+// Waits in a local event loop until `started` has called its completion.
+FileOperationResult waitFor(const std::function<void(FileOperationDone)>& started)
+{
+    auto result = std::make_shared<std::optional<FileOperationResult>>();
+    auto loop = std::make_shared<QEventLoop*>(nullptr);
+    started([result, loop](const FileOperationResult& r) {
+        *result = r;
+        if (*loop)
+            (*loop)->quit();
+    });
+    if (!result->has_value()) {
+        QEventLoop local;
+        *loop = &local;
+        while (!result->has_value())
+            local.exec();
+        *loop = nullptr;
+    }
+    return **result;
+}
 
 class AutomaticAnswers final : public FileOperationQuestions {
 public:
@@ -33,6 +72,47 @@ std::shared_ptr<FileOperationRunner> fileOperationRunner()
 std::shared_ptr<FileOperationRunner> setFileOperationRunner(std::shared_ptr<FileOperationRunner> runner)
 {
     return g_runner.replace(std::move(runner));
+}
+
+void FileOperationRunner::start(QWidget* owner, const FileOperationRequest& request, FileOperationDone done)
+{
+    const FileOperationResult result = run(owner, request);
+    if (done)
+        done(result);
+}
+
+FileOperationResult FileOperationRunner::run(QWidget* owner, const FileOperationRequest& request)
+{
+    return waitFor([&](FileOperationDone done) { start(owner, request, std::move(done)); });
+}
+
+void startFileOperation(QWidget* owner, const FileOperationRequest& request, FileOperationDone done)
+{
+    // The runner stays alive until the operation ends, even if another is
+    // installed meanwhile.
+    std::shared_ptr<FileOperationRunner> runner = fileOperationRunner();
+    runner->start(owner, request, [runner, owner, request, done](const FileOperationResult& result) {
+        reportFinished(owner, request, result);
+        if (done)
+            done(result);
+    });
+}
+
+FileOperationResult runFileOperation(QWidget* owner, const FileOperationRequest& request)
+{
+    return waitFor([&](FileOperationDone done) { startFileOperation(owner, request, std::move(done)); });
+}
+
+int addFileOperationObserver(FileOperationObserver observer)
+{
+    static int lastId = 0;
+    observers().emplace(++lastId, std::move(observer));
+    return lastId;
+}
+
+void removeFileOperationObserver(int id)
+{
+    observers().erase(id);
 }
 
 FileOperationResult runFileOperationAndWait(FileOperationQuestions& questions, const FileOperationRequest& request,

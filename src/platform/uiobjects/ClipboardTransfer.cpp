@@ -8,9 +8,11 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QPointer>
 #include <QThread>
 
 #include <cerrno>
+#include <memory>
 
 namespace platform {
 
@@ -68,10 +70,19 @@ int pasteFromClipboard(QWidget* owner, const QByteArray& folder)
     for (const QByteArray& path : files.paths)
         request.sources << decodeFileName(path);
     request.destination = decodeFileName(folder);
-    const FileOperationResult result = fileOperationRunner()->run(owner, request);
-    if (files.cut && result.resultCode == 0 && !result.aborted)
-        board->clear();
-    return result.resultCode;
+    // A cut is taken off the clipboard once the move has gone through
+    // whole - unless something else was put there while it ran; the work
+    // itself goes on in the background.
+    auto outcome = std::make_shared<int>(0);
+    const bool cut = files.cut;
+    QPointer<QClipboard> guardedBoard(board);
+    const QMimeData* offered = data;
+    startFileOperation(owner, request, [outcome, cut, guardedBoard, offered](const FileOperationResult& result) {
+        *outcome = result.resultCode;
+        if (cut && guardedBoard && guardedBoard->mimeData() == offered && result.resultCode == 0 && !result.aborted)
+            guardedBoard->clear();
+    });
+    return *outcome;
 }
 
 }  // namespace platform

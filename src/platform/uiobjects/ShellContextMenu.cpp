@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <memory>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -201,10 +202,14 @@ int ShellContextMenu::deleteTargets(QWidget* owner, bool toTrash)
     request.flags.literalNames = true;
     for (const UIObjectTarget& target : m_targets)
         request.sources << decodeFileName(target.path);
-    const FileOperationResult result = fileOperationRunner()->run(owner, request);
-    if (result.resultCode == 0 && result.aborted)
-        return ECANCELED;
-    return result.resultCode;
+    // The work goes on in the background: its questions and the job
+    // tracker say how it went. A runner that finished at once still
+    // answers with the outcome.
+    auto outcome = std::make_shared<int>(0);
+    startFileOperation(owner, request, [outcome](const FileOperationResult& result) {
+        *outcome = result.resultCode == 0 && result.aborted ? ECANCELED : result.resultCode;
+    });
+    return *outcome;
 }
 
 int ShellContextMenu::linkTargets()

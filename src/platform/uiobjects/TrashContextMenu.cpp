@@ -11,6 +11,7 @@
 #include "platform/posix/VolumeWorkers.h"
 
 #include <cerrno>
+#include <memory>
 #include <sys/stat.h>
 
 namespace platform {
@@ -93,43 +94,63 @@ int TrashContextMenu::restore()
     return firstError;
 }
 
+namespace {
+
+// An entry that is gone takes its info file with it; one that stayed
+// (skipped, failed) keeps it, which forgetTrashEntry checks itself. On a
+// slow volume that check runs on the volume's threads.
+void forgetErased(const FileOperationRequest& request)
+{
+    for (const QString& source : request.sources) {
+        const QByteArray path = encodeFileName(source);
+        const QString volume = slowVolumeOfEntry(path);
+        if (volume.isEmpty()) {
+            forgetTrashEntry(path);
+            continue;
+        }
+        VolumeWorkers::post(volume, [path] {
+            if (forgetTrashEntry(path) != EEXIST)
+                SlowVolumeTrash::instance().forget(path);
+        });
+    }
+}
+
+struct EraseRun {
+    int resultCode = 0;
+    bool aborted = false;
+};
+
+int outcomeOf(const EraseRun& run)
+{
+    return run.resultCode == 0 && run.aborted ? ECANCELED : run.resultCode;
+}
+
+}  // namespace
+
 int TrashContextMenu::erase(QWidget* owner)
 {
-    // Local entries go first, in a run of their own: emptying the Trash
-    // never waits on a dead server for what lies on this machine.
+    // Local entries go in a run of their own, beside the one for entries on
+    // slow volumes: emptying the Trash never waits on a dead server for
+    // what lies on this machine.
     FileOperationRequest local, slow;
     local.kind = slow.kind = FileOperationKind::Delete;
     local.flags.literalNames = slow.flags.literalNames = true;
     for (const UIObjectTarget& target : m_targets)
         (slowVolumeOfEntry(target.path).isEmpty() ? local : slow).sources << decodeFileName(target.path);
-    int resultCode = 0;
-    bool aborted = false;
-    for (const FileOperationRequest* request : {&local, &slow}) {
-        if (request->sources.isEmpty() || aborted)
+    auto run = std::make_shared<EraseRun>();
+    for (const FileOperationRequest& request : {local, slow}) {
+        if (request.sources.isEmpty())
             continue;
-        const FileOperationResult result = fileOperationRunner()->run(owner, *request);
-        if (!resultCode)
-            resultCode = result.resultCode;
-        aborted = result.aborted;
-        // An entry that is gone takes its info file with it; one that stayed
-        // (skipped, failed) keeps it, which forgetTrashEntry checks itself.
-        // On a slow volume that check runs on the volume's threads.
-        for (const QString& source : request->sources) {
-            const QByteArray path = encodeFileName(source);
-            const QString volume = slowVolumeOfEntry(path);
-            if (volume.isEmpty()) {
-                forgetTrashEntry(path);
-                continue;
-            }
-            VolumeWorkers::post(volume, [path] {
-                if (forgetTrashEntry(path) != EEXIST)
-                    SlowVolumeTrash::instance().forget(path);
-            });
-        }
+        startFileOperation(owner, request, [run, request](const FileOperationResult& result) {
+            if (!run->resultCode)
+                run->resultCode = result.resultCode;
+            run->aborted = run->aborted || result.aborted;
+            forgetErased(request);
+        });
     }
-    if (resultCode == 0 && aborted)
-        return ECANCELED;
-    return resultCode;
+    // A runner that finished at once has the outcome; otherwise the
+    // questions and the job tracker tell it.
+    return outcomeOf(*run);
 }
 
 }  // namespace platform
