@@ -36,13 +36,17 @@ int main(int argc, char** argv)
     // Every verb, key, paste and drop asks the user where it must (deleting,
     // replacing) and names what failed; the silent default is the
     // command-line tool's.
-    platform::setFileOperationRunner(std::make_shared<controls::DialogFileOperationRunner>());
+    const auto runner = std::make_shared<controls::DialogFileOperationRunner>();
+    platform::setFileOperationRunner(runner);
     {
         TForm3 form;
         form.show();
         if (!QuitOnSignal::requested())
             QApplication::exec();
     }
+    // Ended by a signal with work running: the work is cancelled and has
+    // cleaned up before the services stop.
+    runner->StopAll();
     platform::setFileOperationRunner(nullptr);
     services.stop();
     return 0;

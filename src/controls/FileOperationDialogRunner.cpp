@@ -58,12 +58,21 @@ DialogFileOperationRunner::DialogFileOperationRunner(FileJobs* jobs) : m_jobs(jo
 
 DialogFileOperationRunner::~DialogFileOperationRunner()
 {
-    // Destroying a job cancels it and waits for its thread; its entry goes
-    // with it.
-    for (auto& [id, running] : m_running) {
-        running->job->cancel();
-        running->dialogs->Abandon();
-        running->job.reset();
+    StopAll();
+}
+
+void DialogFileOperationRunner::StopAll()
+{
+    // Destroying a job waits for its thread, which may wait for a question
+    // or be paused: both are let go first.
+    std::map<int, std::unique_ptr<Running>> running;
+    running.swap(m_running);
+    for (auto& [id, one] : running) {
+        one->job->cancel();
+        one->dialogs->Abandon();
+    }
+    for (auto& [id, one] : running) {
+        one->job.reset();
         if (m_jobs)
             m_jobs->remove(id);
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controls/FileJobs.h"
 #include "platform/fileops/FileOperationRunner.h"
 
 #include <QPointer>
@@ -8,8 +9,6 @@
 #include <memory>
 
 namespace controls {
-
-class FileJobs;
 
 // The file-operation runner of a program with a window: the context
 // menus' delete, paste and drop run in the background, each operation on
@@ -30,6 +29,9 @@ public:
                platform::FileOperationDone done) override;
 
     FileJobs* Jobs() const { return m_jobs; }
+    // Cancels every operation and waits for each to clean up; their
+    // completions do not run. For a program that ends with work running.
+    void StopAll();
 
 private:
     struct Running;

@@ -64,10 +64,11 @@ class _JobTest(_ShareTest):
         self.assertLess(sum(self.new_on_server().values()), BIG_SIZE, "the copy ended before it could be caught")
 
     def row(self):
-        return self.ws.find(None, TITLE, self.window, timeout=10)
+        """The tracker's entry of the copy: the box around its progress bar."""
+        return self.ws.find("progress bar", "Progress of " + TITLE, self.window, timeout=10).parent
 
     def wait_row_gone(self, timeout=30):
-        wait_until(lambda: not self.ws.find_all_now(None, TITLE, self.window), timeout,
+        wait_until(lambda: not self.ws.find_all_now("progress bar", "Progress of " + TITLE, self.window), timeout,
                    what="the tracker's entry to go")
 
 
@@ -79,7 +80,7 @@ class TrackerShowsAndCancels(_JobTest):
         amount = ws.find("label", lambda n: n.endswith(" of 200 MB"), row)
         done = re.match(r"(?:\d+ of \d+ items - )?(.*) of 200 MB$", amount.name).group(1)
         self.assertNotEqual(done, "0 bytes", amount.name)
-        ws.find("progress bar", "Progress of " + TITLE, row)
+        self.assertEqual(row.name, TITLE)
         ws.find("label", "Now: " + BIG, row)
 
         ws.press(ws.find("push button", "Pause", row))

@@ -107,6 +107,9 @@ Status CopyStep::copyFile(const Node& node, FolderRef& source, FolderRef& dest, 
             return copyNode(node, source, dest, name, false, created, finalName);  // made meanwhile: ask again
         leftovers.clear();
     }
+    // A large file takes long: the progress names it while it is copied,
+    // not only once it is done.
+    m_run.progress().current = RunState::shown(node.path);
     qint64 done = 0;
     const auto counted = [&](qint64 bytes) {
         done += bytes;
