@@ -1,24 +1,25 @@
 """File work runs in the background with an entry in the job tracker under
-the panels. A paste of a 200 MB file onto a record on a network share
-(sshfs to an sshd on 127.0.0.1) is caught halfway by stopping the share's
-server: the tracker shows how far it got, Pause holds it, Cancel leaves
-nothing on the share. Closing the window while work runs asks first."""
+the panels. A paste of a 200 MB file from a record on a network share
+(sshfs to an sshd on 127.0.0.1) into a local folder is caught halfway by
+stopping the share's server: the tracker shows how far it got, Pause holds
+it, Cancel leaves nothing in the destination. Closing the window while
+work runs asks first."""
 import os
 import re
 import time
 
 from test_network import _ShareTest
-from workspace import Panels, wait_until
+from workspace import Panels, clipboard_uris, wait_until
 
 BIG = "Big.bin"
 BIG_SIZE = 200 * 1000 * 1000
-TITLE = 'Copying "%s" to "Store"' % BIG
+TITLE = 'Copying "%s" to "Drawings"' % BIG
 
 
 class _JobTest(_ShareTest):
     def prepare(self, workspace_root):
         # Bytes that are no holes: a sparse file would copy in no time.
-        with open(os.path.join(workspace_root, "Order 1234", BIG), "wb") as f:
+        with open(os.path.join(workspace_root, "Store", BIG), "wb") as f:
             block = bytes(range(256)) * 4096
             for _ in range(BIG_SIZE // len(block)):
                 f.write(block)
@@ -28,40 +29,53 @@ class _JobTest(_ShareTest):
     def setUp(self):
         super().setUp()
         self.panels = Panels(self.ws, self.window)
-        self.on_server = sorted(os.listdir(self.share.server))
+        self.dest = os.path.join(self.ws.workspace, "Order 1234", "Drawings")
+        self.before = sorted(os.listdir(self.dest))
 
-    def new_on_server(self):
-        """The names on the server that were not there at the start, with
-        their sizes."""
+    def new_in_dest(self):
+        """The names in the destination that were not there at the start,
+        hidden ones included, with their sizes."""
         found = {}
-        for name in os.listdir(self.share.server):
-            if name not in self.on_server:
+        for name in os.listdir(self.dest):
+            if name not in self.before:
                 try:
-                    found[name] = os.path.getsize(os.path.join(self.share.server, name))
+                    found[name] = os.path.getsize(os.path.join(self.dest, name))
                 except OSError:
                     pass
         return found
 
     def start_copy_and_stop_the_server_halfway(self):
-        """Pastes the big file into the Store record and stops the share's
-        server once a good part of it has arrived there."""
+        """Pastes the big file from the Store record into Drawings and stops
+        the share's server once a good part of it has arrived."""
         ws, panels = self.ws, self.panels
         ws.press(ws.find("link", "Store", self.window))
         order, store = panels.wait_titles(["Order 1234", "Store"])
-        ws.click(panels.item(order, BIG))
+        ws.click(panels.item(store, BIG))
+        wait_until(lambda: ws.find_all_now("label", lambda n: n.startswith("File: ") and n.endswith(BIG),
+                                           self.window), what="the big file to be selected")
         ws.focus_window()
         ws.key("c", ("Control_L",))
-        ws.click(panels.item(store, "Readme.txt"))
+        wait_until(lambda: any(uri.endswith("/" + BIG) for uri in clipboard_uris()),
+                   what="the big file on the clipboard")
+        ws.click(panels.item(order, "Drawings"), double=True)
+        panels.item(order, "Floor plan.png")
+        read_before = self.bytes_read()
         ws.focus_window()
         ws.key("v", ("Control_L",))
-        # A few blocks in, so that the tracker has been told of bytes.
+        # A few blocks in, so that the tracker has been told of bytes. The
+        # copy's file has its full size from the start: what the program
+        # has read tells how far it got.
         deadline = time.monotonic() + 30
-        while sum(self.new_on_server().values()) < BIG_SIZE // 4:
-            self.assertLess(time.monotonic(), deadline, "the copy did not reach the server")
+        while self.bytes_read() - read_before < BIG_SIZE // 4:
+            self.assertLess(time.monotonic(), deadline, "the copy did not start")
             time.sleep(0.002)
         self.share.stop_server()
         self.addCleanup(self.share.continue_server)
-        self.assertLess(sum(self.new_on_server().values()), BIG_SIZE, "the copy ended before it could be caught")
+        self.assertNotIn(BIG, os.listdir(self.dest), "the copy ended before it could be caught")
+
+    def bytes_read(self):
+        with open("/proc/%d/io" % self.ws.process.pid) as f:
+            return next(int(line.split()[1]) for line in f if line.startswith("rchar:"))
 
     def row(self):
         """The tracker's entry of the copy: the box around its progress bar."""
@@ -77,10 +91,10 @@ class TrackerShowsAndCancels(_JobTest):
         ws = self.ws
         self.start_copy_and_stop_the_server_halfway()
         row = self.row()
+        self.assertEqual(row.name, TITLE)
         amount = ws.find("label", lambda n: n.endswith(" of 200 MB"), row)
         done = re.match(r"(?:\d+ of \d+ items - )?(.*) of 200 MB$", amount.name).group(1)
         self.assertNotEqual(done, "0 bytes", amount.name)
-        self.assertEqual(row.name, TITLE)
         ws.find("label", "Now: " + BIG, row)
 
         ws.press(ws.find("push button", "Pause", row))
@@ -91,8 +105,8 @@ class TrackerShowsAndCancels(_JobTest):
         ws.press(ws.find("push button", "Cancel", row))
         self.share.continue_server()
         self.wait_row_gone()
-        wait_until(lambda: not self.new_on_server(), 10, what="the partial copy to go from the server")
-        self.assertEqual(os.path.getsize(os.path.join(self.ws.workspace, "Order 1234", BIG)), BIG_SIZE)
+        self.assertEqual(self.new_in_dest(), {})
+        self.assertEqual(os.path.getsize(os.path.join(self.share.server, BIG)), BIG_SIZE)
         self.assertClosesCleanly()
 
 
@@ -121,4 +135,4 @@ class ClosingDuringWorkAsks(_JobTest):
         ws.press(ws.find("push button", "Cancel Work and Close", box))
         self.share.continue_server()
         self.assertEqual(ws.process.wait(30), 0)
-        self.assertEqual(self.new_on_server(), {})
+        self.assertEqual(self.new_in_dest(), {})
