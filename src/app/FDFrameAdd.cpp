@@ -3,6 +3,7 @@
 #include "app/FDFrame.h"
 
 #include "framework/ErrorBox.h"
+#include "platform/fileops/FileOperationRunner.h"
 
 #include <QTimer>
 
@@ -46,8 +47,10 @@ void TFDFrame::CopyFilesTo(const QStringList& files, const QString& folder)
         FileOperation->SourceFiles()->Add(file);
     FileOperation->SetDestination(folder);
     FileOperation->SetOperation(controls::otCopy);
-    // The list shows the copies through its own change watching.
-    FileOperation->Execute();
+    // The copy runs in the background through the program's door, with
+    // its questions and an entry in the job tracker; the list shows the
+    // copies through its own change watching.
+    platform::startFileOperation(this, FileOperation->Request());
 }
 
 }  // namespace app

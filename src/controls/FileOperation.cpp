@@ -59,16 +59,8 @@ QWidget* TZavFileOperation::OwnerWindow() const
     return qobject_cast<QApplication*>(QCoreApplication::instance()) ? QApplication::activeWindow() : nullptr;
 }
 
-bool TZavFileOperation::Execute()
+platform::FileOperationRequest TZavFileOperation::Request() const
 {
-    if (m_running)
-        return false;  // a second Execute from inside the first one's wait
-    m_running = true;
-    {
-        std::lock_guard<std::mutex> guard(m_problemsLock);
-        m_problems.clear();
-    }
-
     platform::FileOperationRequest request;
     request.sources = m_sourceFiles.Entries();
     request.destination = m_destination;
@@ -91,6 +83,20 @@ bool TZavFileOperation::Execute()
     request.flags.renameOnCollision = m_options & ShowOptionBit(soRenameCollision);
     request.flags.filesOnly = m_options & ShowOptionBit(soFilesOnly);
     request.flags.literalNames = m_literalNames;
+    return request;
+}
+
+bool TZavFileOperation::Execute()
+{
+    if (m_running)
+        return false;  // a second Execute from inside the first one's wait
+    m_running = true;
+    {
+        std::lock_guard<std::mutex> guard(m_problemsLock);
+        m_problems.clear();
+    }
+
+    const platform::FileOperationRequest request = Request();
 
     // The job announces its changes to the views itself, from its thread,
     // also where the kernel's watches do not reach. The UI thread keeps

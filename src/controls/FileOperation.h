@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controls/ShellLink.h"
+#include "platform/fileops/FileOperationTypes.h"
 #include "shell/PathList.h"
 
 #include <QObject>
@@ -100,6 +101,10 @@ public:
     // Performs the operation; true when it succeeded (ResultCode 0). The
     // window keeps repainting meanwhile.
     bool Execute();
+    // The operation Execute would run, as a request for the program's
+    // file-work door (platform::startFileOperation), which runs it in the
+    // background with the runner's questions and job tracker.
+    platform::FileOperationRequest Request() const;
 
 private:
     QString m_destination;

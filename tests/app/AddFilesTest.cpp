@@ -5,12 +5,13 @@
 #include "dialog/VtShellOpenSaveForm.h"
 #include "dialog/VtShellCombo.h"
 #include "dialog/VtShellTree.h"
-#include "platform/fileops/FileOperationTypes.h"
+#include "platform/fileops/FileOperationRunner.h"
 
 #include <QLineEdit>
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 #include <mutex>
 
 using namespace app;
@@ -44,6 +45,19 @@ private:
     platform::ConflictAnswer m_answer;
     std::mutex m_lock;
     QStringList m_asked;
+};
+
+// The door's runner with scripted answers: Add goes through the door.
+class ScriptedRunner : public platform::FileOperationRunner {
+public:
+    explicit ScriptedRunner(platform::FileOperationQuestions& questions) : m_questions(questions) {}
+    platform::FileOperationResult run(QWidget*, const platform::FileOperationRequest& request) override
+    {
+        return platform::runFileOperationAndWait(m_questions, request);
+    }
+
+private:
+    platform::FileOperationQuestions& m_questions;
 };
 
 class AddFilesTest : public WorkspaceTest {
@@ -127,7 +141,10 @@ TEST_F(AddFilesTest, AnExistingNameIsAskedAboutAndCancelCopiesNothing)
     original.close();
 
     ConflictAnswers skip(platform::ConflictAnswer::Skip);
-    frame.FileOperation->SetQuestions(&skip);
+    const std::shared_ptr<platform::FileOperationRunner> previous =
+        platform::setFileOperationRunner(std::make_shared<ScriptedRunner>(skip));
+    const std::unique_ptr<void, std::function<void(void*)>> restore(
+        &skip, [previous](void*) { platform::setFileOperationRunner(previous); });
     add(frame, [&](dialog::TVtShellOpenSaveForm& form) { confirm(form, tree("outside/Notes.txt")); });
     EXPECT_EQ(skip.asked(), QStringList{target});
     QFile after(target);
@@ -140,7 +157,6 @@ TEST_F(AddFilesTest, AnExistingNameIsAskedAboutAndCancelCopiesNothing)
         form.done(QDialog::Rejected);
     });
     EXPECT_EQ(QDir(record("Order 1234")).entryList(QDir::Files), entries);
-    frame.FileOperation->SetQuestions(nullptr);
 }
 
 TEST_F(AddFilesTest, TheAddLabelNeedsAnActiveFrameAndTheButtonWorks)
