@@ -1,5 +1,6 @@
 #include "app/FileDeskForm3.h"
 
+#include "controls/FileWorkHistory.h"
 #include "framework/AlignLayout.h"
 #include "framework/ErrorBox.h"
 #include "framework/ImageList.h"
@@ -209,6 +210,8 @@ void TForm3::createSelectionBox()
 void TForm3::FormCreate()
 {
     Panels = std::make_unique<QList<QWidget*>>();
+    // One undo history for all panels, kept while they navigate.
+    new controls::FileWorkHistory(this);
     LocateRootFolder(m_search, RootFolder);
     m_startupPending = true;
 }

@@ -1,6 +1,7 @@
 #include "controls/FileOperationDialogRunner.h"
 
 #include "controls/FileOperationDialogs.h"
+#include "platform/fileops/FileOperationJournal.h"
 
 #include <QWidget>
 
@@ -28,9 +29,11 @@ TZavOperationType operationOf(platform::FileOperationKind kind)
 platform::FileOperationResult DialogFileOperationRunner::run(QWidget* owner,
                                                              const platform::FileOperationRequest& request)
 {
-    return TZavFileOperationDialogs::Run(owner ? owner->window() : nullptr, operationOf(request.kind),
-                                         request.flags.toTrash ? ShowOptionBit(soAllowUndo) : TZavShowOptions(0),
-                                         QString(), request);
+    const platform::FileOperationResult result = TZavFileOperationDialogs::Run(
+        owner ? owner->window() : nullptr, operationOf(request.kind),
+        request.flags.toTrash ? ShowOptionBit(soAllowUndo) : TZavShowOptions(0), QString(), request);
+    platform::fileOperationJournal().operationFinished(owner, request, result);
+    return result;
 }
 
 }  // namespace controls

@@ -3,6 +3,7 @@
 #include "platform/base/ReplaceableService.h"
 #include "platform/fileops/FileOperationAnnouncement.h"
 #include "platform/fileops/FileOperationEngineJob.h"
+#include "platform/fileops/FileOperationJournal.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -71,10 +72,12 @@ FileOperationResult runFileOperationAndWait(FileOperationQuestions& questions, c
     return result;
 }
 
-FileOperationResult BackgroundFileOperationRunner::run(QWidget*, const FileOperationRequest& request)
+FileOperationResult BackgroundFileOperationRunner::run(QWidget* owner, const FileOperationRequest& request)
 {
     AutomaticAnswers answers;
-    return runFileOperationAndWait(answers, request);
+    const FileOperationResult result = runFileOperationAndWait(answers, request);
+    fileOperationJournal().operationFinished(owner, request, result);
+    return result;
 }
 
 }  // namespace platform

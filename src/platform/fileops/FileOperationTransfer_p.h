@@ -30,8 +30,12 @@ private:
     bool refusedIntoItself(const Node& node, const QByteArray& dest);
     bool makeDestination(const QByteArray& dest);
     void duplicateBeside(const Node& node, FolderRef& destFolder);
-    void copyTop(const Node& node, FolderRef& dest, const QByteArray& name);
-    void moveTop(const Node& node, FolderRef& dest, const QByteArray& name);
+    void copyTop(const Node& node, FolderRef& dest, const QByteArray& name, bool record);
+    // `renamed`: on the destination's volume, so the move is a rename.
+    void moveTop(const Node& node, FolderRef& dest, const QByteArray& name, bool renamed);
+    // What undo needs of a top-level object now at `to`; `st` when its
+    // facts are known without reading them again.
+    void recordDone(FileOperationStepKind kind, const Node& node, const QString& to, const struct stat* st);
 
     RunState& m_run;
     FileScanner m_scanner;

@@ -1,0 +1,113 @@
+#include "controls/FileWorkHistory.h"
+
+#include "framework/ErrorBox.h"
+#include "platform/fileops/FileOperationRunner.h"
+
+#include <QAction>
+#include <QSet>
+#include <QWidget>
+
+namespace controls {
+
+FileWorkHistory::FileWorkHistory(QWidget* window) : QObject(window), m_window(window)
+{
+    setObjectName(QStringLiteral("FileWorkHistory"));
+    m_undoAction = new QAction(this);
+    m_undoAction->setObjectName(QStringLiteral("UndoFileWork"));
+    m_undoAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    m_redoAction = new QAction(this);
+    m_redoAction->setObjectName(QStringLiteral("RedoFileWork"));
+    m_redoAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
+    for (QAction* action : {m_undoAction, m_redoAction}) {
+        action->setShortcutContext(Qt::WindowShortcut);
+        window->addAction(action);
+    }
+    connect(m_undoAction, &QAction::triggered, this, [this] { framework::guarded([this] { undo(); }); });
+    connect(m_redoAction, &QAction::triggered, this, [this] { framework::guarded([this] { redo(); }); });
+    m_listener = platform::fileOperationJournal().listen(
+        [this](QWidget* owner, const platform::FileOperationRecord& r) { record(owner, r); });
+    update();
+}
+
+FileWorkHistory::~FileWorkHistory() { platform::fileOperationJournal().unlisten(m_listener); }
+
+FileWorkHistory* FileWorkHistory::of(const QWidget* widget)
+{
+    if (!widget)
+        return nullptr;
+    return widget->window()->findChild<FileWorkHistory*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+QString FileWorkHistory::textOf(const QString& verb, const QList<Entry>& entries)
+{
+    if (entries.isEmpty())
+        return verb;
+    const Entry& last = entries.last();
+    const qsizetype count = last.steps.size();
+    return QStringLiteral("%1 %2 of %3 %4")
+        .arg(verb, last.what)
+        .arg(count)
+        .arg(count == 1 ? QStringLiteral("item") : QStringLiteral("items"));
+}
+
+QString FileWorkHistory::undoText() const { return textOf(QStringLiteral("Undo"), m_undo); }
+
+QString FileWorkHistory::redoText() const { return textOf(QStringLiteral("Redo"), m_redo); }
+
+void FileWorkHistory::update()
+{
+    m_undoAction->setText(undoText());
+    m_undoAction->setEnabled(canUndo() && !m_running);
+    m_redoAction->setText(redoText());
+    m_redoAction->setEnabled(canRedo() && !m_running);
+    emit changed();
+}
+
+void FileWorkHistory::record(QWidget* owner, const platform::FileOperationRecord& record)
+{
+    if (!owner || !m_window || owner->window() != m_window)
+        return;
+    m_undo.append({record.what, record.steps});
+    m_redo.clear();
+    update();
+}
+
+bool FileWorkHistory::undo() { return takeBack(m_undo, m_redo); }
+
+bool FileWorkHistory::redo() { return takeBack(m_redo, m_undo); }
+
+bool FileWorkHistory::takeBack(QList<Entry>& from, QList<Entry>& to)
+{
+    if (from.isEmpty() || m_running)
+        return false;
+    Entry entry = from.takeLast();
+    platform::FileOperationRequest request;
+    request.takeBack = entry.steps;
+    // The dialogs word their progress as a move, or as a trip to the trash.
+    const platform::FileOperationStepKind first = entry.steps.first().kind;
+    const bool toTrash = first != platform::FileOperationStepKind::Moved
+                         && first != platform::FileOperationStepKind::Trashed;
+    request.kind = toTrash ? platform::FileOperationKind::Delete : platform::FileOperationKind::Move;
+    request.flags.toTrash = toTrash;
+    m_running = true;
+    update();
+    const platform::FileOperationResult result = platform::fileOperationRunner()->run(m_window, request);
+    m_running = false;
+    // What was taken back can be taken back in turn; what was not (a
+    // failure after the checks passed) stays where it was.
+    if (!result.done.isEmpty())
+        to.append({entry.what, result.done});
+    QSet<QString> done;
+    for (const platform::FileOperationStep& step : result.done)
+        done.insert(step.from);
+    QList<platform::FileOperationStep> rest;
+    for (const platform::FileOperationStep& step : std::as_const(entry.steps))
+        if (!done.contains(step.to))
+            rest.append(step);
+    if (!rest.isEmpty())
+        from.append({entry.what, rest});
+    update();
+    return !result.done.isEmpty() && rest.isEmpty();
+}
+
+}  // namespace controls
