@@ -283,3 +283,30 @@ TEST(FileOperationUndo, RedoRefusesWhatChangedAfterTheUndo)
     EXPECT_TRUE(redone.done.isEmpty());
     EXPECT_EQ(f.state(), changed);
 }
+
+// Many objects going back to one folder: its names are read once, and a
+// name taken there meanwhile still stops the whole undo.
+TEST(FileOperationUndo, ManyObjectsBackToOneFolderStillSeeATakenPlace)
+{
+    Fixture f;
+    QStringList sources;
+    for (int i = 0; i < 100; ++i) {
+        sources << f.a + QStringLiteral("/many%1.txt").arg(i);
+        writeFile(sources.last(), "x");
+    }
+    ScriptedQuestions q;
+    const FileOperationResult done = runOp(q, FileOperationKind::Move, sources, f.b);
+    ASSERT_EQ(done.done.size(), 100);
+    writeFile(f.a + "/many77.txt", "someone else's");
+    const QStringList changed = f.state();
+    const FileOperationResult undone = takeBack(q, done.done);
+    ASSERT_EQ(q.errors.size(), 1);
+    EXPECT_EQ(q.errors.at(0).path, f.a + "/many77.txt");
+    EXPECT_TRUE(undone.done.isEmpty());
+    EXPECT_EQ(f.state(), changed);
+
+    QFile::remove(f.a + "/many77.txt");
+    const FileOperationResult retried = takeBack(q, done.done);
+    EXPECT_EQ(retried.done.size(), 100);
+    EXPECT_TRUE(QDir(f.b).isEmpty());
+}

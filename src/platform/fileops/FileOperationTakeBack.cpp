@@ -2,11 +2,17 @@
 
 #include "platform/fileops/FileOperationSteps_p.h"
 #include "platform/fileops/Trash.h"
+#include "platform/posix/DirectoryReader.h"
 #include "platform/posix/FileNameCodec.h"
 
 namespace platform::fileops {
 
 namespace {
+
+// From this many places in one folder on, its names are read once instead
+// of a stat per place: a folder of a million entries that one object goes
+// back to is not read whole.
+constexpr int kPlacesForListing = 64;
 
 bool goesBack(FileOperationStepKind kind)
 {
@@ -31,6 +37,9 @@ void TakeBackStep::run(const QList<FileOperationStep>& steps)
     for (const FileOperationStep& step : steps)
         plan.push_back({&step, encodeFileName(step.to), goesBack(step.kind) ? encodeFileName(step.from) : QByteArray(),
                         {}});
+    for (const Planned& planned : plan)
+        if (!planned.place.isEmpty())
+            ++m_placesPerFolder[posix::parentPath(planned.place)];
     // All checked before the first is touched: a refusal leaves everything
     // as it was.
     for (Planned& planned : plan)
@@ -89,13 +98,43 @@ bool TakeBackStep::check(Planned& planned)
                errno);
         return false;
     }
-    struct stat taken;
-    const QByteArray placeName = posix::lastComponent(planned.place);
-    if (::fstatat(into.fd(), placeName.constData(), &taken, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT) {
+    bool taken = false;
+    if (const int error = placeTaken(planned.place, into, taken)) {
+        refuse(posix::parentPath(planned.place), QStringLiteral("Nothing was done: the folder \"%1\" cannot be read."),
+               error);
+        return false;
+    }
+    if (taken) {
         refuse(planned.place, QStringLiteral("Nothing was done: \"%1\" is taken by another object."), EEXIST);
         return false;
     }
     return true;
+}
+
+int TakeBackStep::placeTaken(const QByteArray& path, FolderRef& folder, bool& taken)
+{
+    const QByteArray name = posix::lastComponent(path);
+    if (m_placesPerFolder.value(folder.path()) < kPlacesForListing) {
+        struct stat st;
+        if (::fstatat(folder.fd(), name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+            taken = true;
+            return 0;
+        }
+        taken = false;
+        return errno == ENOENT ? 0 : errno;
+    }
+    auto names = m_namesOf.find(folder.path());
+    if (names == m_namesOf.end()) {
+        DirectoryReader reader(folder.path());
+        QSet<QByteArray> read;
+        while (const DirectoryEntry* entry = reader.next())
+            read.insert(entry->nameBytes());
+        if (reader.error())
+            return reader.error();
+        names = m_namesOf.insert(folder.path(), read);
+    }
+    taken = names->contains(name);
+    return 0;
 }
 
 void TakeBackStep::moveBack(const Planned& planned)

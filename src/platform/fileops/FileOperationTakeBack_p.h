@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QSet>
 
 #include <memory>
 
@@ -37,6 +38,9 @@ private:
     };
     // The folder `path` lies in, opened once for all its entries.
     FolderRef& folderOf(const QByteArray& path);
+    // Whether the place `path` is taken: a stat, or for a folder that many
+    // objects go back to, its names read once.
+    int placeTaken(const QByteArray& path, FolderRef& folder, bool& taken);
     bool check(Planned& planned);
     void refuse(const QByteArray& path, const QString& why, int error);
     void moveBack(const Planned& planned);
@@ -48,6 +52,8 @@ private:
     CopyStep m_copy;
     MoveStep m_move;
     QHash<QByteArray, std::shared_ptr<FolderRef>> m_folders;
+    QHash<QByteArray, int> m_placesPerFolder;
+    QHash<QByteArray, QSet<QByteArray>> m_namesOf;
 };
 
 }  // namespace platform::fileops
