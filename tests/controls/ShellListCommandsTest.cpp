@@ -5,6 +5,7 @@
 #include "RecordingLauncher.h"
 #include "ShellListFixture.h"
 
+#include "controls/FileWorkHistory.h"
 #include "framework/MessageDialog.h"
 #include "platform/fileops/FileOperationRunner.h"
 #include "platform/posix/FileNameCodec.h"
@@ -709,4 +710,49 @@ TEST_F(ShellListCommandsTest, MovingTheMouseOntoAndOffTheListIsReported)
     QTest::mouseMove(&window, QPoint(450, 350));
     EXPECT_TRUE(QTest::qWaitFor([&] { return heard.size() >= 2; }, 2000));
     EXPECT_EQ(heard, (QStringList{"enter", "leave"}));
+}
+
+// The item menu keeps the application's entries and adds the window's undo
+// and redo, which work from there.
+TEST_F(ShellListCommandsTest, ItemMenuOffersTheWindowsUndo)
+{
+    platform::setFileOperationRunner(nullptr);  // the silent door, which records
+    tree.createFile("a.txt", "a");
+    tree.createFile("b.txt", "b");
+    tree.createDir("Sub");
+    TZavShellList& l = show(tree.path());
+    auto* history = new FileWorkHistory(&l);
+    QMenu appMenu;
+    appMenu.addAction(QStringLiteral("Application entry"));
+    l.PopupMenu = &appMenu;
+    platform::FileOperationRequest move;
+    move.kind = platform::FileOperationKind::Move;
+    move.sources = {tree("a.txt")};
+    move.destination = tree("Sub");
+    platform::fileOperationRunner()->run(&l, move);
+    ASSERT_TRUE(QFile::exists(tree("Sub/a.txt")));
+    l.IncrementalRefresh();
+    QTRY_VERIFY(itemNamed("b.txt"));
+    select({"b.txt"});
+
+    QStringList offered;
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        for (QAction* action : menu->actions())
+            offered << action->text();
+        if (menu->actions().contains(history->undoAction()))
+            history->undoAction()->trigger();
+        menu->close();
+    });
+    QString verb;
+    l.ShowItemContextMenu(l.mapToGlobal(QPoint(10, 10)), verb);
+
+    EXPECT_TRUE(offered.contains("Application entry"));
+    EXPECT_TRUE(offered.contains("Undo Move of 1 item")) << qPrintable(offered.join(", "));
+    EXPECT_TRUE(offered.contains("Redo"));
+    EXPECT_TRUE(QFile::exists(tree("a.txt")));
+    EXPECT_FALSE(QFile::exists(tree("Sub/a.txt")));
+    EXPECT_EQ(history->redoAction()->text(), "Redo Move of 1 item");
 }
