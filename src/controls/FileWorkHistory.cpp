@@ -4,6 +4,9 @@
 #include "platform/fileops/FileOperationRunner.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QPointer>
+#include <QThreadPool>
 #include <QSet>
 #include <QWidget>
 
@@ -70,6 +73,25 @@ void FileWorkHistory::record(QWidget* owner, const platform::FileOperationRecord
     m_undo.append({record.what, record.steps});
     m_redo.clear();
     update();
+}
+
+void FileWorkHistory::recordInBackground(QWidget* owner, const QString& what,
+                                          QList<platform::FileOperationStep> steps)
+{
+    QPointer<QWidget> guard(owner);
+    QThreadPool::globalInstance()->start([guard, what, steps = std::move(steps)]() mutable {
+        platform::FileOperationRecord record{what, {}};
+        for (platform::FileOperationStep& step : steps)
+            if (platform::readStepIdentity(step))
+                record.steps.append(step);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [guard, record] {
+                if (guard)
+                    platform::fileOperationJournal().recorded(guard, record);
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 bool FileWorkHistory::undo() { return takeBack(m_undo, m_redo); }

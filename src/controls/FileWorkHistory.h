@@ -40,6 +40,11 @@ public:
     QAction* undoAction() const { return m_undoAction; }
     QAction* redoAction() const { return m_redoAction; }
 
+    // Records work done outside the engine once its objects are read, on a
+    // thread of the global pool (a renamed folder's digest reads all of
+    // it); dropped when `owner` is gone by then.
+    static void recordInBackground(QWidget* owner, const QString& what, QList<platform::FileOperationStep> steps);
+
     // Takes back the last entry (or its undo); false when there was none,
     // or it was refused or failed - then it stays where it was.
     bool undo();

@@ -403,7 +403,11 @@ bool TZavShellList::CaptionEdited(framework::ListItem& item, QString& text)
     it.Reset();
     RequestItemImage(it);
     m_selectedFiles.clear();
-    platform::fileOperationJournal().renamed(this, oldPath, it.ItemPath());
+    platform::FileOperationStep step;
+    step.kind = platform::FileOperationStepKind::Moved;
+    step.from = oldPath;
+    step.to = it.ItemPath();
+    FileWorkHistory::recordInBackground(this, QStringLiteral("Rename"), {step});
     OperationDone(OperationBit(sopRename), QStringList{oldPath}, it.ItemPath());
     // The framework still holds the item until this handler returns: the
     // refill or sort that may move or free it runs afterwards.

@@ -756,3 +756,31 @@ TEST_F(ShellListCommandsTest, ItemMenuOffersTheWindowsUndo)
     EXPECT_FALSE(QFile::exists(tree("Sub/a.txt")));
     EXPECT_EQ(history->redoAction()->text(), "Redo Move of 1 item");
 }
+
+// An in-place rename of a folder goes into the window's history (its
+// contents read off the user-interface thread), and undo gives the folder
+// its old name back with what it holds.
+TEST_F(ShellListCommandsTest, InPlaceRenameCanBeUndone)
+{
+    platform::setFileOperationRunner(nullptr);
+    tree.createDir("Drawings");
+    tree.createFile("Drawings/plan.txt", "plan");
+    TZavShellList& l = show(tree.path());
+    auto* history = new FileWorkHistory(&l);
+    QTRY_VERIFY(itemNamed("Drawings"));
+    select({"Drawings"});
+    l.currentView()->setFocus();
+    press(Qt::Key_F2);
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_TRUE(editor && l.isEditing());
+    editor->setText("Plans");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_VERIFY(QFileInfo(tree("Plans")).isDir());
+    QTRY_COMPARE(history->undoAction()->text(), QStringLiteral("Undo Rename of 1 item"));
+
+    ASSERT_TRUE(history->undo());
+    QFile plan(tree("Drawings/plan.txt"));
+    ASSERT_TRUE(plan.open(QIODevice::ReadOnly));
+    EXPECT_EQ(plan.readAll(), "plan");
+    EXPECT_FALSE(exists(tree("Plans")));
+}

@@ -41,7 +41,9 @@ void FileOperationJournal::unlisten(int handle)
     std::erase_if(m_listeners, [handle](const auto& entry) { return entry.first == handle; });
 }
 
-void FileOperationJournal::tell(QWidget* owner, const FileOperationRecord& record)
+bool readStepIdentity(FileOperationStep& step) { return fileops::readIdentity(step); }
+
+void FileOperationJournal::recorded(QWidget* owner, const FileOperationRecord& record)
 {
     if (record.steps.isEmpty())
         return;
@@ -56,7 +58,7 @@ void FileOperationJournal::operationFinished(QWidget* owner, const FileOperation
 {
     if (!request.takeBack.isEmpty())
         return;
-    tell(owner, {nameOf(request), result.done});
+    recorded(owner, {nameOf(request), result.done});
 }
 
 void FileOperationJournal::created(QWidget* owner, const QString& what, const QStringList& paths)
@@ -69,17 +71,7 @@ void FileOperationJournal::created(QWidget* owner, const QString& what, const QS
         if (fileops::readIdentity(step))
             record.steps.append(step);
     }
-    tell(owner, record);
-}
-
-void FileOperationJournal::renamed(QWidget* owner, const QString& from, const QString& to)
-{
-    FileOperationStep step;
-    step.kind = FileOperationStepKind::Moved;
-    step.from = from;
-    step.to = to;
-    if (fileops::readIdentity(step))
-        tell(owner, {QStringLiteral("Rename"), {step}});
+    recorded(owner, record);
 }
 
 }  // namespace platform

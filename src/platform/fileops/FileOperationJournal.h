@@ -36,16 +36,22 @@ public:
     // The door, once per finished operation.
     void operationFinished(QWidget* owner, const FileOperationRequest& request, const FileOperationResult& result);
     // Objects made outside the engine; what is gone already is left out.
+    // Reads each new object: for what is cheap to read (a new empty
+    // folder, a new file, a link) where it was just made.
     void created(QWidget* owner, const QString& what, const QStringList& paths);
-    void renamed(QWidget* owner, const QString& from, const QString& to);
-
-private:
-    void tell(QWidget* owner, const FileOperationRecord& record);
+    // Work done outside the engine whose steps are read already (see
+    // readStepIdentity); a record without steps is dropped.
+    void recorded(QWidget* owner, const FileOperationRecord& record);
 
     std::vector<std::pair<int, Listener>> m_listeners;
     int m_nextHandle = 1;
 };
 
 FileOperationJournal& fileOperationJournal();
+
+// Reads what undo needs of the object at step.to (identity; for a folder,
+// the digest of all it holds - slow for a big tree: off the user-interface
+// thread). False when nothing is there. Any thread.
+bool readStepIdentity(FileOperationStep& step);
 
 }  // namespace platform
