@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -16,8 +15,6 @@ using namespace platform;
 using namespace fotest;
 
 namespace {
-
-QString homeTrash() { return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Trash"; }
 
 void writeFile(const QString& path, const QByteArray& data)
 {
@@ -128,9 +125,12 @@ TEST(FileOperationUndo, UndoAndRedoRestoreTheStatesBeforeAndAfterEachOperation)
                 EXPECT_TRUE(existsRaw(QFile::encodeName(step.trashInfo))) << qPrintable(step.trashInfo);
             }
         }
-        for (const FileOperationStep& step : done.done)
-            if (step.kind == FileOperationStepKind::Trashed)
+        // Restored objects leave no info file behind.
+        for (const FileOperationStep& step : done.done) {
+            if (step.kind == FileOperationStepKind::Trashed) {
                 EXPECT_FALSE(existsRaw(QFile::encodeName(step.trashInfo))) << qPrintable(step.trashInfo);
+            }
+        }
 
         const FileOperationResult redone = takeBack(q, undone.done);
         EXPECT_TRUE(q.errors.isEmpty()) << qPrintable(q.errors.value(0).message);
@@ -239,9 +239,10 @@ TEST(FileOperationUndo, RefusesChangedObjectsAndTouchesNothing)
         SCOPED_TRACE(c.name);
         Fixture f;
         const Operation* op = nullptr;
-        for (const Operation& each : kOperations)
+        for (const Operation& each : kOperations) {
             if (QByteArray(each.name) == c.operation)
                 op = &each;
+        }
         ASSERT_NE(op, nullptr);
         const FileOperationResult done = op->run(f);
         ASSERT_EQ(done.resultCode, 0);

@@ -65,7 +65,7 @@ struct FileOperationRequest {
     // its step says, and if any is not, nothing is done. Moved goes back
     // to `from`, Trashed is restored from the trash, Copied, Created and
     // Restored go to the trash. `kind` and `sources` are then unused.
-    QList<FileOperationStep> takeBack;
+    QList<FileOperationStep> takeBack = {};
 };
 
 // Rename: the new object takes a name the user chose (renamedName).
@@ -129,7 +129,7 @@ struct FileOperationResult {
     bool aborted = false;  // cancelled, or something skipped at the user's answer
     QStringList failed;    // paths that failed or were skipped, in order
     QStringList created;   // top-level objects made at the destination
-    QList<FileOperationStep> done;  // what was done, object by object
+    QList<FileOperationStep> done = {};  // what was done, object by object
 };
 
 }  // namespace platform
