@@ -3,7 +3,6 @@
 #include "controls/BackgroundContextMenu.h"
 
 #include "controls/FileWorkHistory.h"
-
 #include "controls/ShellList.h"
 #include "framework/ErrorBox.h"
 #include "platform/filetypes/IconStore.h"

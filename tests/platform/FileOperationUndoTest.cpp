@@ -311,3 +311,23 @@ TEST(FileOperationUndo, ManyObjectsBackToOneFolderStillSeeATakenPlace)
     EXPECT_EQ(retried.done.size(), 100);
     EXPECT_TRUE(QDir(f.b).isEmpty());
 }
+
+// A folder moved into one of the same name that was there (merged) is no
+// object undo could carry back: taking it back would carry away what the
+// folder held before. The other objects of the move are still undone.
+TEST(FileOperationUndo, AMergedFolderIsNotTakenBack)
+{
+    Fixture f;
+    writeFile(f.b + "/folder/theirs.txt", "theirs");
+    ScriptedQuestions q;
+    q.defaultConflict = ConflictAnswer::Replace;
+    const FileOperationResult done = runOp(q, FileOperationKind::Move, {f.a + "/one.txt", f.a + "/folder"}, f.b);
+    ASSERT_EQ(done.resultCode, 0);
+    ASSERT_TRUE(existsRaw(QFile::encodeName(f.b + "/folder/inner.txt")));
+    const FileOperationResult undone = takeBack(q, done.done);
+    EXPECT_TRUE(q.errors.isEmpty());
+    EXPECT_TRUE(existsRaw(QFile::encodeName(f.a + "/one.txt")));
+    EXPECT_EQ(readAll(f.b + "/folder/theirs.txt"), "theirs");
+    EXPECT_TRUE(existsRaw(QFile::encodeName(f.b + "/folder/inner.txt")));
+    EXPECT_FALSE(existsRaw(QFile::encodeName(f.a + "/folder")));
+}

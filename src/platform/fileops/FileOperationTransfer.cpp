@@ -97,7 +97,7 @@ void TransferStep::run(const QList<QByteArray>& sources)
         struct stat there;
         const bool merging = node->isDir() && lstatPath(target, there) == 0;
         if (move)
-            moveTop(*node, destFolder, name, !merging && destKnown && node->st.st_dev == destStat.st_dev);
+            moveTop(*node, destFolder, name, !merging, destKnown && node->st.st_dev == destStat.st_dev);
         else
             copyTop(*node, destFolder, name, !merging);
     }
@@ -195,12 +195,14 @@ void TransferStep::copyTop(const Node& node, FolderRef& dest, const QByteArray& 
         recordDone(FileOperationStepKind::Copied, node, m_run.result().created.last(), nullptr);
 }
 
-void TransferStep::moveTop(const Node& node, FolderRef& dest, const QByteArray& name, bool renamed)
+void TransferStep::moveTop(const Node& node, FolderRef& dest, const QByteArray& name, bool record, bool renamed)
 {
     QByteArray finalName = name;
     if (m_move.moveNode(node, dest, name, &finalName) != Status::Ok)
         return;
     m_run.result().created.append(RunState::shown(posix::joinPath(dest.path(), finalName)));
+    if (!record)
+        return;
     // A file renamed on its volume is still what the scan read: no second
     // stat for it (a folder's contents are read for their digest).
     recordDone(FileOperationStepKind::Moved, node, m_run.result().created.last(),

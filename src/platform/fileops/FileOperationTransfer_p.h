@@ -32,7 +32,7 @@ private:
     void duplicateBeside(const Node& node, FolderRef& destFolder);
     void copyTop(const Node& node, FolderRef& dest, const QByteArray& name, bool record);
     // `renamed`: on the destination's volume, so the move is a rename.
-    void moveTop(const Node& node, FolderRef& dest, const QByteArray& name, bool renamed);
+    void moveTop(const Node& node, FolderRef& dest, const QByteArray& name, bool record, bool renamed);
     // What undo needs of a top-level object now at `to`; `st` when its
     // facts are known without reading them again.
     void recordDone(FileOperationStepKind kind, const Node& node, const QString& to, const struct stat* st);
