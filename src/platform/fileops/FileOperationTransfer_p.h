@@ -30,8 +30,10 @@ private:
     bool refusedIntoItself(const Node& node, const QByteArray& dest);
     bool makeDestination(const QByteArray& dest);
     void duplicateBeside(const Node& node, FolderRef& destFolder);
+    // `record`: what it becomes is undo's to take back (not a merge into a
+    // folder that was there). `renamed`: on the destination's volume, so
+    // the move is a rename.
     void copyTop(const Node& node, FolderRef& dest, const QByteArray& name, bool record);
-    // `renamed`: on the destination's volume, so the move is a rename.
     void moveTop(const Node& node, FolderRef& dest, const QByteArray& name, bool record, bool renamed);
     // What undo needs of a top-level object now at `to`; `st` when its
     // facts are known without reading them again.
