@@ -2,6 +2,7 @@
 
 #include "controls/FileJobs.h"
 #include "controls/FileOperationDialogRunner.h"
+#include "controls/FileWorkHistory.h"
 #include "framework/AlignLayout.h"
 #include "framework/ErrorBox.h"
 #include "framework/ImageList.h"
@@ -276,6 +277,8 @@ void TForm3::createSelectionBox()
 void TForm3::FormCreate()
 {
     Panels = std::make_unique<QList<QWidget*>>();
+    // One undo history for all panels, kept while they navigate.
+    new controls::FileWorkHistory(this);
     LocateRootFolder(m_search, RootFolder);
     m_startupPending = true;
 }

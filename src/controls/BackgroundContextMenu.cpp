@@ -2,6 +2,7 @@
 // Captions are the shell's menu texts where the program has them.
 #include "controls/BackgroundContextMenu.h"
 
+#include "controls/FileWorkHistory.h"
 #include "controls/ShellList.h"
 #include "framework/ErrorBox.h"
 #include "platform/filetypes/IconStore.h"
@@ -180,6 +181,15 @@ void TZavBackgroundContextMenu::UpdateStates()
     // The list leaves a folder that vanished by itself, so a path is enough
     // here: no disk access on the user-interface thread for a popup.
     m_new->menuAction()->setVisible(!m_list->Path().isEmpty());
+    // The window's file-work history, shared with its other panels: its
+    // actions go in once, after the paste entries.
+    FileWorkHistory* history = FileWorkHistory::of(m_list);
+    if (history && !actions().contains(history->undoAction())) {
+        const QList<QAction*> present = actions();
+        const qsizetype at = present.indexOf(m_pasteLink) + 1;
+        insertActions(at > 0 && at < present.size() ? present.at(at) : nullptr,
+                      {history->undoAction(), history->redoAction()});
+    }
     const bool files = platform::clipboardHasFiles();
     m_paste->setEnabled(files);
     m_pasteLink->setEnabled(files);

@@ -10,6 +10,7 @@
 #include "framework/ErrorBox.h"
 #include "platform/changes/ChangeService.h"
 #include "platform/posix/FileNameCodec.h"
+#include "platform/fileops/FileOperationJournal.h"
 #include "platform/uiobjects/NewFileTemplates.h"
 #include "platform/uiobjects/ShellContextMenu.h"
 #include "platform/uiobjects/ShellTransferFormats.h"
@@ -81,6 +82,7 @@ QString TZavBackgroundContextMenu::NewFile(const TZavNewFileMenuItem& item)
     }
     const QString path = platform::decodeFileName(made);
     platform::announceChange(platform::shcne::CREATE, path);
+    platform::fileOperationJournal().created(m_list, QStringLiteral("New File"), {path});
     StartRename(path);
     return path;
 }
@@ -95,9 +97,15 @@ QStringList TZavBackgroundContextMenu::PasteLinks()
         return failures;
     const platform::TransferredFiles files = platform::readTransferredFiles(*data);
     const QByteArray folder = rawFolder(m_list->Path());
-    for (const QByteArray& path : files.paths)
-        if (const int error = platform::createLinkIn(folder, path))
+    QStringList links;
+    for (const QByteArray& path : files.paths) {
+        QByteArray made;
+        if (const int error = platform::createLinkIn(folder, path, &made))
             failures << tr("Unable to create a link to %1: %2").arg(platform::decodeFileName(path), errorText(error));
+        else
+            links << platform::decodeFileName(made);
+    }
+    platform::fileOperationJournal().created(m_list, QStringLiteral("Link"), links);
     for (const QByteArray& path : files.refused)
         failures << (files.notLocal.contains(path)
                          ? tr("Unable to create a link to %1: not a local file")
@@ -122,6 +130,7 @@ QString TZavBackgroundContextMenu::NewLink()
         return {};
     }
     const QString path = platform::decodeFileName(made);
+    platform::fileOperationJournal().created(m_list, QStringLiteral("Link"), {path});
     StartRename(path);
     return path;
 }

@@ -6,6 +6,7 @@
 #include "controls/ShellList.h"
 
 #include "controls/ClipboardPaste.h"
+#include "controls/FileWorkHistory.h"
 #include "framework/ErrorBox.h"
 #include "framework/Exceptions.h"
 #include "framework/MessageDialog.h"
@@ -338,6 +339,7 @@ bool TZavShellList::CreateNewFolder(const QString& name, bool edit)
             throw framework::EOSError(QStringLiteral("Unable to create directory"));
         }
         platform::announceChange(platform::shcne::MKDIR, folder + made);
+        platform::fileOperationJournal().created(this, QStringLiteral("New Folder"), {folder + made});
         if (edit) {
             IncrementalRefresh();
             if (framework::ListItem* found = findCaption(0, made, false, true, false)) {
@@ -401,6 +403,11 @@ bool TZavShellList::CaptionEdited(framework::ListItem& item, QString& text)
     it.Reset();
     RequestItemImage(it);
     m_selectedFiles.clear();
+    platform::FileOperationStep step;
+    step.kind = platform::FileOperationStepKind::Moved;
+    step.from = oldPath;
+    step.to = it.ItemPath();
+    FileWorkHistory::recordInBackground(this, QStringLiteral("Rename"), {step});
     OperationDone(OperationBit(sopRename), QStringList{oldPath}, it.ItemPath());
     // The framework still holds the item until this handler returns: the
     // refill or sort that may move or free it runs afterwards.
@@ -443,8 +450,22 @@ void TZavShellList::ShowItemContextMenu(const QPoint& screenPoint, QString& verb
             return;
         }
     }
+    // The application's entries, then the window's undo and redo.
+    QMenu withHistory;
+    QMenu* popup = PopupMenu.data();
+    if (FileWorkHistory* history = FileWorkHistory::of(this)) {
+        if (popup) {
+            emit popup->aboutToShow();
+            withHistory.addActions(popup->actions());
+            withHistory.setDefaultAction(popup->defaultAction());
+            withHistory.setToolTipsVisible(popup->toolTipsVisible());
+            withHistory.addSeparator();
+        }
+        withHistory.addActions({history->undoAction(), history->redoAction()});
+        popup = &withHistory;
+    }
     try {
-        Browser()->ShowContextMenu(screenPoint, PopupMenu.data(), verb);
+        Browser()->ShowContextMenu(screenPoint, popup, verb);
     } catch (const EShellBrowserError&) {
         IncrementalRefresh();
         return;

@@ -5,6 +5,7 @@
 #include "RecordingLauncher.h"
 #include "ShellListFixture.h"
 
+#include "controls/FileWorkHistory.h"
 #include "framework/MessageDialog.h"
 #include "platform/fileops/FileOperationRunner.h"
 #include "platform/posix/FileNameCodec.h"
@@ -19,6 +20,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -709,4 +711,80 @@ TEST_F(ShellListCommandsTest, MovingTheMouseOntoAndOffTheListIsReported)
     QTest::mouseMove(&window, QPoint(450, 350));
     EXPECT_TRUE(QTest::qWaitFor([&] { return heard.size() >= 2; }, 2000));
     EXPECT_EQ(heard, (QStringList{"enter", "leave"}));
+}
+
+// The item menu keeps the application's entries and adds the window's undo
+// and redo, which work from there.
+TEST_F(ShellListCommandsTest, ItemMenuOffersTheWindowsUndo)
+{
+    platform::setFileOperationRunner(nullptr);  // the silent door, which records
+    tree.createFile("a.txt", "a");
+    tree.createFile("b.txt", "b");
+    tree.createDir("Sub");
+    TZavShellList& l = show(tree.path());
+    auto* history = new FileWorkHistory(&l);
+    QMenu appMenu;
+    appMenu.addAction(QStringLiteral("Application entry"));
+    l.PopupMenu = &appMenu;
+    platform::FileOperationRequest move;
+    move.kind = platform::FileOperationKind::Move;
+    move.sources = {tree("a.txt")};
+    move.destination = tree("Sub");
+    platform::runFileOperation(&l, move);
+    ASSERT_TRUE(QFile::exists(tree("Sub/a.txt")));
+    l.IncrementalRefresh();
+    QTRY_VERIFY(itemNamed("b.txt"));
+    select({"b.txt"});
+
+    QStringList offered;
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        for (QAction* action : menu->actions())
+            offered << action->text();
+        if (menu->actions().contains(history->undoAction()))
+            history->undoAction()->trigger();
+        menu->close();
+    });
+    QString verb;
+    l.ShowItemContextMenu(l.mapToGlobal(QPoint(10, 10)), verb);
+
+    EXPECT_TRUE(offered.contains("Application entry"));
+    EXPECT_TRUE(offered.contains("Undo Move of 1 item")) << qPrintable(offered.join(", "));
+    EXPECT_TRUE(offered.contains("Redo"));
+    EXPECT_TRUE(QFile::exists(tree("a.txt")));
+    EXPECT_FALSE(QFile::exists(tree("Sub/a.txt")));
+    EXPECT_EQ(history->redoAction()->text(), "Redo Move of 1 item");
+}
+
+// An in-place rename of a folder goes into the window's history (its
+// contents read off the user-interface thread), and undo gives the folder
+// its old name back with what it holds.
+TEST_F(ShellListCommandsTest, InPlaceRenameCanBeUndone)
+{
+    platform::setFileOperationRunner(nullptr);
+    tree.createDir("Drawings");
+    tree.createFile("Drawings/plan.txt", "plan");
+    TZavShellList& l = show(tree.path());
+    auto* history = new FileWorkHistory(&l);
+    QTRY_VERIFY(itemNamed("Drawings"));
+    select({"Drawings"});
+    l.currentView()->setFocus();
+    press(Qt::Key_F2);
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_TRUE(editor && l.isEditing());
+    editor->setText("Plans");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_VERIFY(QFileInfo(tree("Plans")).isDir());
+    QTRY_COMPARE(history->undoAction()->text(), QStringLiteral("Undo Rename of 1 item"));
+
+    QSignalSpy tookBack(history, &FileWorkHistory::finished);
+    ASSERT_TRUE(history->undo());
+    ASSERT_TRUE(tookBack.count() == 1 || tookBack.wait(10000));
+    EXPECT_TRUE(tookBack.first().first().toBool());
+    QFile plan(tree("Drawings/plan.txt"));
+    ASSERT_TRUE(plan.open(QIODevice::ReadOnly));
+    EXPECT_EQ(plan.readAll(), "plan");
+    EXPECT_FALSE(exists(tree("Plans")));
 }

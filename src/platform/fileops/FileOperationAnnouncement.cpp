@@ -26,7 +26,7 @@ bool exists(const QString& path)
 }  // namespace
 
 FileOperationAnnouncement::FileOperationAnnouncement(const FileOperationRequest& request)
-    : m_kind(request.kind), m_sources(request.sources)
+    : m_kind(request.kind), m_takeBack(!request.takeBack.isEmpty()), m_sources(request.sources)
 {
     for (const QString& source : m_sources)
         if (isFolder(source))
@@ -35,6 +35,13 @@ FileOperationAnnouncement::FileOperationAnnouncement(const FileOperationRequest&
 
 void FileOperationAnnouncement::announce(const FileOperationResult& result) const
 {
+    if (m_takeBack) {
+        for (const FileOperationStep& step : result.done) {
+            announceChange(step.folder ? shcne::RMDIR : shcne::DELETE, step.from);
+            announceChange(step.folder ? shcne::MKDIR : shcne::CREATE, step.to);
+        }
+        return;
+    }
     if (m_kind == FileOperationKind::Rename) {
         if (!result.created.isEmpty() && !m_sources.isEmpty())
             announceChange(isFolder(result.created.first()) ? shcne::RENAMEFOLDER : shcne::RENAMEITEM,

@@ -14,6 +14,7 @@
 //   copy, move   CREATE or MKDIR for every top-level object made
 //   move, delete DELETE or RMDIR for every source that is gone
 //   rename       RENAMEITEM or RENAMEFOLDER from the source to the new name
+//   take back    for every step done, its old place gone and its new one made
 namespace platform {
 
 class FileOperationAnnouncement {
@@ -25,6 +26,7 @@ public:
 
 private:
     FileOperationKind m_kind;
+    bool m_takeBack = false;
     QStringList m_sources;
     QStringList m_sourceFolders;
 };

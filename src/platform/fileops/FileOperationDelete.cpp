@@ -1,5 +1,6 @@
 #include "platform/fileops/FileOperationDelete_p.h"
 
+#include "platform/fileops/FileOperationSteps_p.h"
 #include "platform/fileops/Trash.h"
 
 namespace platform::fileops {
@@ -39,9 +40,18 @@ void DeleteStep::run(const QList<QByteArray>& sources)
                 if (m_run.cancelled())
                     return;
                 QString message;
-                const int error = moveToTrash(source, nullptr, &message);
-                if (!error)
+                QByteArray entry;
+                const int error = moveToTrash(source, &entry, &message);
+                if (!error) {
+                    FileOperationStep step;
+                    step.kind = FileOperationStepKind::Trashed;
+                    step.from = RunState::shown(source);
+                    step.to = RunState::shown(entry);
+                    step.trashInfo = RunState::shown(trashInfoPathOf(entry));
+                    if (readIdentity(step))
+                        m_run.result().done.append(step);
                     break;
+                }
                 if (message.isEmpty())
                     message = QStringLiteral("Cannot move \"%1\" to the trash: %2.")
                                   .arg(RunState::shown(source), errorText(error));

@@ -4,6 +4,7 @@
 #include "platform/fileops/FileOperationRename_p.h"
 #include "platform/fileops/FileOperationRunState_p.h"
 #include "platform/fileops/FileOperationScanner_p.h"
+#include "platform/fileops/FileOperationTakeBack_p.h"
 #include "platform/fileops/FileOperationTransfer_p.h"
 
 // The orchestrator: one run state per operation, the sources expanded,
@@ -21,6 +22,10 @@ FileOperationResult FileOperationEngine::run(const FileOperationRequest& request
 {
     using namespace fileops;
     RunState state(m_questions, request, m_control, RunSettings{m_blockSize, m_progressIntervalMs});
+    if (!request.takeBack.isEmpty()) {
+        TakeBackStep(state).run(request.takeBack);
+        return state.finish();
+    }
     const QList<QByteArray> sources = FileScanner(state).expandSources();
     if (state.stopped())
         return state.finish();

@@ -1,6 +1,7 @@
 #include "platform/fileops/FileOperationRename_p.h"
 
 #include "platform/fileops/FileOperationReplaceIo_p.h"
+#include "platform/fileops/FileOperationSteps_p.h"
 #include "platform/posix/FileNameCodec.h"
 
 namespace platform::fileops {
@@ -75,6 +76,12 @@ void RenameStep::run(const QList<QByteArray>& sources)
         }) != Status::Ok)
         return;
     m_run.result().created.append(RunState::shown(target));
+    FileOperationStep step;
+    step.kind = FileOperationStepKind::Moved;
+    step.from = RunState::shown(source);
+    step.to = RunState::shown(target);
+    if (readIdentity(step))
+        m_run.result().done.append(step);
     m_run.itemDone(source);
     const QString replaced = RunState::shown(target);
     m_removal.reportLeftovers(leftovers, targetDir, [&](const QString& path, const QString& error) {

@@ -3,6 +3,7 @@
 #include "platform/base/ReplaceableService.h"
 #include "platform/fileops/FileOperationAnnouncement.h"
 #include "platform/fileops/FileOperationEngineJob.h"
+#include "platform/fileops/FileOperationJournal.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -27,6 +28,7 @@ std::map<int, FileOperationObserver>& observers()
 // The one place a finished operation of the door is reported.
 void reportFinished(QWidget* owner, const FileOperationRequest& request, const FileOperationResult& result)
 {
+    fileOperationJournal().operationFinished(owner, request, result);
     // A copy: an observer may remove itself.
     const std::map<int, FileOperationObserver> current = observers();
     for (const auto& [id, observer] : current)

@@ -1,5 +1,6 @@
 #include "platform/fileops/FileOperationTransfer_p.h"
 
+#include "platform/fileops/FileOperationSteps_p.h"
 #include "platform/posix/FileNameCodec.h"
 
 namespace platform::fileops {
@@ -91,10 +92,14 @@ void TransferStep::run(const QList<QByteArray>& sources)
                 duplicateBeside(*node, destFolder);
             continue;
         }
+        // A folder merged into one that was there is no object of its own
+        // that undo could take back: it is not recorded.
+        struct stat there;
+        const bool merging = node->isDir() && lstatPath(target, there) == 0;
         if (move)
-            moveTop(*node, destFolder, name);
+            moveTop(*node, destFolder, name, !merging, destKnown && node->st.st_dev == destStat.st_dev);
         else
-            copyTop(*node, destFolder, name);
+            copyTop(*node, destFolder, name, !merging);
     }
 }
 
@@ -172,11 +177,13 @@ void TransferStep::duplicateBeside(const Node& node, FolderRef& destFolder)
     }
     std::vector<QByteArray> created;
     FolderRef sourceFolder(posix::parentPath(node.path));
-    if (m_copy.copyNode(node, sourceFolder, destFolder, copyName, false, created) == Status::Ok)
+    if (m_copy.copyNode(node, sourceFolder, destFolder, copyName, false, created) == Status::Ok) {
         m_run.result().created.append(RunState::shown(posix::joinPath(destFolder.path(), copyName)));
+        recordDone(FileOperationStepKind::Copied, node, m_run.result().created.last(), nullptr);
+    }
 }
 
-void TransferStep::copyTop(const Node& node, FolderRef& dest, const QByteArray& name)
+void TransferStep::copyTop(const Node& node, FolderRef& dest, const QByteArray& name, bool record)
 {
     std::vector<QByteArray> created;
     QByteArray finalName = name;
@@ -184,13 +191,35 @@ void TransferStep::copyTop(const Node& node, FolderRef& dest, const QByteArray& 
     const Status status = m_copy.copyNode(node, source, dest, name, false, created, &finalName);
     if (status == Status::Ok || !created.empty())
         m_run.result().created.append(RunState::shown(posix::joinPath(dest.path(), finalName)));
+    if (status == Status::Ok && record)
+        recordDone(FileOperationStepKind::Copied, node, m_run.result().created.last(), nullptr);
 }
 
-void TransferStep::moveTop(const Node& node, FolderRef& dest, const QByteArray& name)
+void TransferStep::moveTop(const Node& node, FolderRef& dest, const QByteArray& name, bool record, bool renamed)
 {
     QByteArray finalName = name;
-    if (m_move.moveNode(node, dest, name, &finalName) == Status::Ok)
-        m_run.result().created.append(RunState::shown(posix::joinPath(dest.path(), finalName)));
+    if (m_move.moveNode(node, dest, name, &finalName) != Status::Ok)
+        return;
+    m_run.result().created.append(RunState::shown(posix::joinPath(dest.path(), finalName)));
+    if (!record)
+        return;
+    // A file renamed on its volume is still what the scan read: no second
+    // stat for it (a folder's contents are read for their digest).
+    recordDone(FileOperationStepKind::Moved, node, m_run.result().created.last(),
+               renamed && !node.isDir() ? &node.st : nullptr);
+}
+
+void TransferStep::recordDone(FileOperationStepKind kind, const Node& node, const QString& to, const struct stat* st)
+{
+    FileOperationStep step;
+    step.kind = kind;
+    step.from = RunState::shown(node.path);
+    step.to = to;
+    if (st)
+        setIdentity(step, *st);
+    else if (!readIdentity(step))
+        return;
+    m_run.result().done.append(step);
 }
 
 }  // namespace platform::fileops

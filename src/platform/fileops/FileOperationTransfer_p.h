@@ -30,8 +30,14 @@ private:
     bool refusedIntoItself(const Node& node, const QByteArray& dest);
     bool makeDestination(const QByteArray& dest);
     void duplicateBeside(const Node& node, FolderRef& destFolder);
-    void copyTop(const Node& node, FolderRef& dest, const QByteArray& name);
-    void moveTop(const Node& node, FolderRef& dest, const QByteArray& name);
+    // `record`: what it becomes is undo's to take back (not a merge into a
+    // folder that was there). `renamed`: on the destination's volume, so
+    // the move is a rename.
+    void copyTop(const Node& node, FolderRef& dest, const QByteArray& name, bool record);
+    void moveTop(const Node& node, FolderRef& dest, const QByteArray& name, bool record, bool renamed);
+    // What undo needs of a top-level object now at `to`; `st` when its
+    // facts are known without reading them again.
+    void recordDone(FileOperationStepKind kind, const Node& node, const QString& to, const struct stat* st);
 
     RunState& m_run;
     FileScanner m_scanner;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -23,6 +25,32 @@ struct FileOperationFlags {
     bool literalNames = false;       // sources are exact names: a '*' or '?' in one is no mask
 };
 
+// What became of one top-level object of a finished operation, with what
+// it was when the operation ended, so that taking it back can tell whether
+// anyone changed it since (docs/platform.md "Undo").
+enum class FileOperationStepKind : std::uint8_t {
+    Moved,     // from -> to (a move or a rename)
+    Copied,    // a new copy at `to` (of `from`)
+    Created,   // a new object at `to` (new folder, new file, link)
+    Trashed,   // from -> to, `to` being the entry in the trash's files/
+    Restored,  // from the trash entry `from` back to `to`
+};
+
+struct FileOperationStep {
+    FileOperationStepKind kind = FileOperationStepKind::Moved;
+    QString from;
+    QString to;
+    QString trashInfo;  // Trashed: the entry's .trashinfo
+    bool folder = false;
+    // The object at `to` when the operation ended: identity, and for a
+    // file its size and modification time, for a folder a digest of all it
+    // held (names, identities, sizes, times, all the way down).
+    quint64 device = 0, inode = 0;
+    qint64 size = 0;
+    qint64 modifiedNs = 0;
+    QByteArray contents;
+};
+
 struct FileOperationRequest {
     FileOperationKind kind = FileOperationKind::Copy;
     // Absolute paths. A last component with '*' or '?' is a mask matched
@@ -32,6 +60,12 @@ struct FileOperationRequest {
     // name, or a full path in the source's folder.
     QString destination;
     FileOperationFlags flags;
+    // Set: the request takes these steps back instead (undo, and redo,
+    // which takes back an undo): each object is checked first to be what
+    // its step says, and if any is not, nothing is done. Moved goes back
+    // to `from`, Trashed is restored from the trash, Copied, Created and
+    // Restored go to the trash. `kind` and `sources` are then unused.
+    QList<FileOperationStep> takeBack = {};
 };
 
 // Rename: the new object takes a name the user chose (renamedName).
@@ -95,6 +129,7 @@ struct FileOperationResult {
     bool aborted = false;  // cancelled, or something skipped at the user's answer
     QStringList failed;    // paths that failed or were skipped, in order
     QStringList created;   // top-level objects made at the destination
+    QList<FileOperationStep> done = {};  // what was done, object by object
 };
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 
 #include "platform/base/UniqueName.h"
 #include "platform/changes/ChangeService.h"
+#include "platform/fileops/FileOperationJournal.h"
 #include "platform/posix/FileNameCodec.h"
 #include "platform/posix/PosixPath.h"
 #include "platform/uiobjects/ClipboardTransfer.h"
@@ -62,6 +63,7 @@ int FolderBackgroundMenu::runVerb(const MenuVerb& verb, const InvokeCommandInfo&
         QByteArray made;
         if (const int error = createNewFolder(m_folder, &made))
             return error;
+        fileOperationJournal().created(info.owner, QStringLiteral("New Folder"), {decodeFileName(made)});
         outcome.request = ContextMenuRequest::StartRename;
         outcome.paths << decodeFileName(made);
         return 0;

@@ -2,6 +2,7 @@
 
 #include "platform/base/UniqueName.h"
 #include "platform/changes/ChangeService.h"
+#include "platform/fileops/FileOperationJournal.h"
 #include "platform/fileops/FileOperationRunner.h"
 #include "platform/posix/FileNameCodec.h"
 #include "platform/posix/PosixPath.h"
@@ -161,7 +162,7 @@ int ShellContextMenu::runVerb(const MenuVerb& verb, const InvokeCommandInfo& inf
     case Paste:
         return pasteFromClipboard(info.owner, m_targets.front().path);
     case Link:
-        return linkTargets();
+        return linkTargets(info.owner);
     case Delete:
     case DeletePermanently:
         return deleteTargets(info.owner, verb.offset == Delete);
@@ -212,14 +213,19 @@ int ShellContextMenu::deleteTargets(QWidget* owner, bool toTrash)
     return *outcome;
 }
 
-int ShellContextMenu::linkTargets()
+int ShellContextMenu::linkTargets(QWidget* owner)
 {
     int firstError = 0;
+    QStringList links;
     for (const UIObjectTarget& target : m_targets) {
-        const int error = createLinkBeside(target.path);
+        QByteArray made;
+        const int error = createLinkBeside(target.path, &made);
         if (error && !firstError)
             firstError = error;
+        if (!error)
+            links << decodeFileName(made);
     }
+    fileOperationJournal().created(owner, QStringLiteral("Link"), links);
     return firstError;
 }
 

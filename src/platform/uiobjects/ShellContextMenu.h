@@ -20,7 +20,7 @@ protected:
 private:
     int open(ContextMenuOutcome& outcome);
     int deleteTargets(QWidget* owner, bool toTrash);
-    int linkTargets();
+    int linkTargets(QWidget* owner);
     bool all(std::uint32_t attribute, bool needPath = true) const;
 
     UIObjectTargets m_targets;

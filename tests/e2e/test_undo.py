@@ -1,0 +1,64 @@
+"""Undo of file work, as a user meets it: a file deleted to the trash comes
+back with Ctrl+Z, its content whole and nothing of it left in the trash; the
+panel's context menu names what Ctrl+Z and Ctrl+Shift+Z would do."""
+import os
+
+from test_file_questions import _QuestionTest
+from workspace import wait_until
+
+
+class UndoBringsBackATrashedFile(_QuestionTest):
+    def test_ctrl_z_restores_the_file_and_the_menu_names_the_redo(self):
+        ws = self.ws
+        path = os.path.join(self.folder, "Notes.txt")
+        with open(path, "rb") as f:
+            content = f.read()
+        self.select("Notes.txt")
+        self.wait_file_label("Notes.txt")
+        ws.focus_window()
+        ws.key("Delete")
+        text = 'Move "Notes.txt" to the Trash?'
+        ws.press(ws.find("push button", "Move to Trash", self.ws.window_of(self.question(text))))
+        self.wait_answered(text)
+        wait_until(lambda: not os.path.exists(path), what="the file to go to the trash")
+        self.assertEqual(self.trashed(), ["Notes.txt"])
+
+        ws.focus_window()
+        ws.key("z", ("Control_L",))
+        wait_until(lambda: os.path.isfile(path), what="Ctrl+Z to bring the file back")
+        with open(path, "rb") as f:
+            self.assertEqual(f.read(), content)
+        self.assertEqual(self.trashed(), [])
+        info = os.path.join(os.path.dirname(ws.trash_files), "info")
+        self.assertEqual(os.listdir(info) if os.path.isdir(info) else [], [])
+        self.panels.item(self.panel, "Notes.txt")
+
+        # Ctrl+Shift+Z sends it to the trash again, without a second
+        # question; Ctrl+Z brings it back again.
+        ws.focus_window()
+        ws.key("z", ("Control_L", "Shift_L"))
+        wait_until(lambda: not os.path.exists(path), what="Ctrl+Shift+Z to trash the file again")
+        self.assertEqual(self.trashed(), ["Notes.txt"])
+        ws.focus_window()
+        ws.key("z", ("Control_L",))
+        wait_until(lambda: os.path.isfile(path), what="Ctrl+Z to bring the file back again")
+        self.assertEqual(self.trashed(), [])
+
+        # The item's context menu (Shift+F10 on the selection) names the
+        # redo, where popup menus are in the accessibility tree.
+        self.select("Notes.txt")
+        self.wait_file_label("Notes.txt")
+        ws.focus_window()
+        ws.key("F10", ("Shift_L",))
+        try:
+            wait_until(lambda: ws.find_all_now("menu item", None, ws.app, depth=20), 5, "a popup menu item")
+        except AssertionError:
+            ws.key("Escape")
+            self.assertClosesCleanly()
+            return
+        menu_item = ws.find("menu item", "Redo Delete of 1 item", ws.app, depth=20)
+        self.assertTrue(ws.is_sensitive(menu_item))
+        undo_item = ws.find("menu item", "Undo", ws.app, depth=20)
+        self.assertFalse(ws.is_sensitive(undo_item))
+        ws.key("Escape")
+        self.assertClosesCleanly()
