@@ -229,7 +229,8 @@ void TForm3::UpdateSelectionInfo()
         lblSelectedSize->setText(QStringLiteral("Size: "));
     }
     lblActionOpen->setEnabled(anything);
-    lblActionEdit->setEnabled(anything);
+    // Edit is for one document: a folder has nothing to edit.
+    lblActionEdit->setEnabled(ActiveFrame && !ActiveFrame->SelectedDocumentPath().isEmpty());
     lblActionDelete->setEnabled(anything);
 }
 

@@ -3,11 +3,13 @@
 // VANTREL_STALL_LOG=<file> logs the event loop's stalls (framework/StallMeter).
 #include "app/FileDeskForm3.h"
 #include "app/ProgramServices.h"
+#include "app/PropertiesWindow.h"
 #include "app/QuitOnSignal.h"
 #include "controls/FileOperationDialogRunner.h"
 #include "framework/Application.h"
 #include "framework/ErrorBox.h"
 #include "framework/StallMeter.h"
+#include "platform/uiobjects/ShellWindows.h"
 
 #include <cstdio>
 
@@ -37,12 +39,15 @@ int main(int argc, char** argv)
     // replacing) and names what failed; the silent default is the
     // command-line tool's.
     platform::setFileOperationRunner(std::make_shared<controls::DialogFileOperationRunner>());
+    // Properties and Open With's chooser, for the panels and the file dialog alike.
+    installShellWindows();
     {
         TForm3 form;
         form.show();
         if (!QuitOnSignal::requested())
             QApplication::exec();
     }
+    platform::setShellWindows(nullptr);
     platform::setFileOperationRunner(nullptr);
     services.stop();
     return 0;
