@@ -6,6 +6,7 @@
 #include "platform/uiobjects/Applications.h"
 
 #include <QCollator>
+#include <QSet>
 
 #include <algorithm>
 #include <cerrno>
@@ -85,12 +86,31 @@ std::vector<Application> applicationsForType(const QString& mimeType)
     const QByteArray type = mimeType.toUtf8();
     GPtr<GAppInfo> fallback(g_app_info_get_default_for_type(type.constData(), FALSE));
     const char* defaultId = fallback ? g_app_info_get_id(fallback.get()) : nullptr;
-    const AppList all(g_app_info_get_all_for_type(type.constData()));
+    QSet<QString> listed;
+    auto add = [&](GAppInfo* info) {
+        const QString id = text(g_app_info_get_id(info));
+        if (listed.contains(id))
+            return;
+        if (!g_app_info_should_show(info) && !(defaultId && g_strcmp0(g_app_info_get_id(info), defaultId) == 0))
+            return;
+        listed.insert(id);
+        result.push_back(describe(info, defaultId));
+    };
+    const AppList forType(g_app_info_get_all_for_type(type.constData()));
+    for (GList* node = forType.get(); node; node = node->next)
+        add(G_APP_INFO(node->data));
+    // GIO finds an entry's types through mimeinfo.cache, which only
+    // update-desktop-database writes; an entry installed without it (by
+    // hand, or in a folder nobody indexed) still names its types itself.
+    const AppList all(g_app_info_get_all());
     for (GList* node = all.get(); node; node = node->next) {
         auto* info = G_APP_INFO(node->data);
-        if (!g_app_info_should_show(info) && !(defaultId && g_strcmp0(g_app_info_get_id(info), defaultId) == 0))
-            continue;
-        result.push_back(describe(info, defaultId));
+        const char** types = g_app_info_get_supported_types(info);
+        for (int i = 0; types && types[i]; ++i)
+            if (g_content_type_is_a(type.constData(), types[i])) {
+                add(info);
+                break;
+            }
     }
     std::stable_partition(result.begin(), result.end(), [](const Application& app) { return app.isDefault; });
     return result;
