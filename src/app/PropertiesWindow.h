@@ -31,6 +31,7 @@ class CountingItem;
 // permissions (editable where this user may change them), the application
 // that opens it. Several: their number, total size and common location.
 class PropertiesWindow : public QDialog {
+    Q_OBJECT
 public:
     PropertiesWindow(const QStringList& paths, QWidget* parent = nullptr);
     ~PropertiesWindow() override;
