@@ -396,59 +396,68 @@ void TFDFrame::OpenSelected()
         SayNotice(tr("\"%1\" could not be opened: it is no longer there.").arg(names.first()));
 }
 
+QStringList TFDFrame::SelectedDocumentPaths()
+{
+    QStringList paths;
+    for (const framework::RowRange& range : ShellList->selectedRanges())
+        for (int row = range.first; row <= range.last; ++row) {
+            TZavShellListItem* item = ShellList->ShellItem(row);
+            if (item && !item->IsParentFolderItem() && !item->IsFolder())
+                paths << item->ItemPath();
+        }
+    return paths;
+}
+
 QString TFDFrame::SelectedDocumentPath()
 {
-    const QStringList names = ShellList->SelectedFiles();
-    if (names.size() != 1 || ShellList->selectedCount() != 1)
-        return {};
-    TZavShellListItem* item = ShellList->SelectedItem();
-    if (!item || item->IsParentFolderItem() || item->IsFolder())
-        return {};
-    return shell::WithoutTrailingSlash(ShellList->Path()) + QLatin1Char('/') + names.first();
+    const QStringList paths = SelectedDocumentPaths();
+    return paths.size() == 1 && ShellList->selectedCount() == 1 ? paths.first() : QString();
 }
 
 void TFDFrame::EditSelected()
 {
     if (!CheckRecord())
         return;
-    const QString path = SelectedDocumentPath();
-    if (path.isEmpty())
-        return;
-    // Editing is what the type's default application does with the record's own file.
-    if (platform::documentLauncher()->open(platform::encodeFileName(path)) != 0)
-        SayNotice(tr("\"%1\" could not be opened for editing: no application could be started.").arg(lastName(path)));
+    // Editing is what each type's default application does with the
+    // record's own file; folders among the selection have nothing to edit.
+    for (const QString& path : SelectedDocumentPaths())
+        if (platform::documentLauncher()->open(platform::encodeFileName(path)) != 0)
+            SayNotice(tr("\"%1\" could not be opened for editing: no application could be started.")
+                          .arg(lastName(path)));
 }
 
 void TFDFrame::OpenReadOnlySelected()
 {
     if (!CheckRecord())
         return;
-    const QString path = SelectedDocumentPath();
-    if (path.isEmpty()) {
+    const QStringList paths = SelectedDocumentPaths();
+    if (paths.isEmpty()) {
         // A folder has no read-only copy: it is entered.
         OpenSelected();
         return;
     }
-    // The copy reads the whole document: on the volume's worker, never here.
-    const QString slow = platform::MountTable::slowVolumeOf(path);
-    const QByteArray raw = platform::encodeFileName(path);
-    const std::weak_ptr<platform::ClosableRelay> relay = m_relay;
-    platform::VolumeWorkers::post(slow.isEmpty() ? QStringLiteral("/") : slow, [relay, raw, self = this] {
-        QByteArray copy;
-        int error = platform::makeReadOnlyCopy(raw, copy);
-        if (!error)
-            error = platform::documentLauncher()->open(copy);
-        if (!error)
-            return;
-        if (const auto r = relay.lock())
-            r->post([self, raw, error] {
-                framework::guarded([&] {
-                    self->SayNotice(tr("A read-only copy of \"%1\" could not be opened: %2.")
-                                        .arg(lastName(platform::decodeFileName(raw)),
-                                             QString::fromLocal8Bit(std::strerror(error))));
+    for (const QString& path : paths) {
+        // The copy reads the whole document: on the volume's worker, never here.
+        const QString slow = platform::MountTable::slowVolumeOf(path);
+        const QByteArray raw = platform::encodeFileName(path);
+        const std::weak_ptr<platform::ClosableRelay> relay = m_relay;
+        platform::VolumeWorkers::post(slow.isEmpty() ? QStringLiteral("/") : slow, [relay, raw, self = this] {
+            QByteArray copy;
+            int error = platform::makeReadOnlyCopy(raw, copy);
+            if (!error)
+                error = platform::documentLauncher()->open(copy);
+            if (!error)
+                return;
+            if (const auto r = relay.lock())
+                r->post([self, raw, error] {
+                    framework::guarded([&] {
+                        self->SayNotice(tr("A read-only copy of \"%1\" could not be opened: %2.")
+                                            .arg(lastName(platform::decodeFileName(raw)),
+                                                 QString::fromLocal8Bit(std::strerror(error))));
+                    });
                 });
-            });
-    });
+        });
+    }
 }
 
 void TFDFrame::DeleteSelected() { ShellList->InvokeCommandOnSelected(QStringLiteral("delete")); }

@@ -113,8 +113,9 @@ QLabel* PropertiesWindow::addRow(const QString& caption)
     auto* form = static_cast<QFormLayout*>(layout()->itemAt(0)->layout());
     auto* value = new QLabel(QStringLiteral("…"), this);
     value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // A screen reader reads the value as the label's text; the caption is
+    // its buddy.
     value->setObjectName(caption);
-    value->setAccessibleName(caption);
     auto* label = new QLabel(caption + QLatin1Char(':'), this);
     label->setBuddy(value);
     form->addRow(label, value);
@@ -308,7 +309,6 @@ void PropertiesWindow::updateCounts()
     const qint64 inside = m_paths.size() == 1 ? std::max<qint64>(0, folders - rootFolders) : folders;
     const QString more = done ? QString() : QStringLiteral("…");
     m_size->setText(sizeText(size) + more);
-    m_size->setAccessibleName(QStringLiteral("Size"));
     if (rootFolders > 0 || m_paths.size() > 1)
         m_contains->setText(QStringLiteral("%1 files, %2 folders").arg(files).arg(inside) + more);
     else
