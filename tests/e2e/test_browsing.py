@@ -192,16 +192,21 @@ class OpenDocument(_PanelTest):
 
     def test_edit_hands_the_record_file_itself_to_the_default_application(self):
         ws = self.ws
-        for way, control in (("Edit button", lambda: self.button(EDIT)),
-                             ("Edit label", lambda: ws.find("link", "Edit", self.window))):
+        # Another document each time: a second click on the same item could
+        # make a double click, which opens it.
+        for way, name, control in (("Edit button", "Notes.txt", lambda: self.button(EDIT)),
+                                   ("Edit label", "Parts list.csv", lambda: ws.find("link", "Edit", self.window))):
             with self.subTest(way=way):
                 before = len(ws.opened())
-                ws.click(self.panels.item(self.panel, "Notes.txt"))
-                self.wait_file_label("Notes.txt")
+                ws.click(self.panels.item(self.panel, name))
+                self.wait_file_label(name)
                 wait_until(lambda: ws.is_sensitive(control()), 5, "%s to be enabled" % way)
                 ws.press(control())
-                wait_until(lambda: ws.opened()[before:] == [os.path.join(self.folder, "Notes.txt")],
-                           what="xdg-open of the record's Notes.txt")
+                try:
+                    wait_until(lambda: ws.opened()[before:] == [os.path.join(self.folder, name)],
+                               what="xdg-open of the record's %s" % name)
+                except AssertionError as error:
+                    self.fail("%s; xdg-open had %r" % (error, ws.opened()))
         # A folder has nothing to edit.
         ws.click(self.panels.item(self.panel, "Drawings"))
         self.assertSensitive({EDIT: False})
