@@ -39,9 +39,10 @@ void TForm3::connectActions()
     on(linkOpenCompany, [this] { OpenCompanyPanel(); });
     on(linkOpenEstimate, [this] { OpenEstimatePanel(); });
     on(linkOpenStore, [this] { OpenStorePanel(); });
+    // The label says "Open (Read-Only)", as the panel's Open button does.
     on(lblActionOpen, [this] {
         if (ActiveFrame)
-            ActiveFrame->OpenSelected();
+            ActiveFrame->OpenReadOnlySelected();
     });
     on(lblActionEdit, [this] {
         if (ActiveFrame)
@@ -229,7 +230,8 @@ void TForm3::UpdateSelectionInfo()
         lblSelectedSize->setText(QStringLiteral("Size: "));
     }
     lblActionOpen->setEnabled(anything);
-    lblActionEdit->setEnabled(anything);
+    // Edit is for documents: a folder has nothing to edit.
+    lblActionEdit->setEnabled(anything && !ActiveFrame->SelectedDocumentPaths().isEmpty());
     lblActionDelete->setEnabled(anything);
 }
 

@@ -8,6 +8,8 @@
 #include "platform/posix/MountTable.h"
 #include "platform/posix/PosixPath.h"
 #include "platform/posix/VolumeWorkers.h"
+#include "platform/uiobjects/DocumentLauncher.h"
+#include "platform/uiobjects/ReadOnlyCopy.h"
 #include "shell/PathShape.h"
 #include "shell/PathText.h"
 #include "shell/ShellBrowserError.h"
@@ -16,6 +18,7 @@
 #include <QApplication>
 #include <QTimer>
 
+#include <cstring>
 #include <sys/stat.h>
 
 using namespace controls;
@@ -92,14 +95,23 @@ void TFDFrame::createComponents()
     alignChild(noticeLabel, Align::Top, kNoticeHeight);
     noticeLabel->hide();
 
+    // The panel's own entries for a document; the shell adds Open (the
+    // default), Open With, Print, the clipboard, Move to Trash and the rest.
     ItemsMenu = new QMenu(this);
     ItemsMenu->setObjectName(QStringLiteral("ItemsMenu"));
-    ItemsMenu->setDefaultAction(ItemsMenu->addAction(tr("&Open")));
-    ItemsMenu->addAction(tr("&Edit"));
-    ItemsMenu->addAction(tr("&Print"));
-    ItemsMenu->addSeparator();
-    ItemsMenu->addAction(tr("Delete"));
-    ItemsMenu->addSeparator();
+    QAction* readOnly = ItemsMenu->addAction(tr("Open (&Read-Only)"));
+    readOnly->setObjectName(QStringLiteral("openreadonly"));
+    connect(readOnly, &QAction::triggered, this, [this] { framework::guarded([this] { OpenReadOnlySelected(); }); });
+    QAction* edit = ItemsMenu->addAction(tr("&Edit"));
+    edit->setObjectName(QStringLiteral("edit"));
+    connect(edit, &QAction::triggered, this, [this] { framework::guarded([this] { EditSelected(); }); });
+    QAction* after = ItemsMenu->addSeparator();
+    connect(ItemsMenu, &QMenu::aboutToShow, this, [this, readOnly, edit, after] {
+        const bool document = !SelectedDocumentPath().isEmpty();
+        readOnly->setVisible(document);
+        edit->setVisible(document);
+        after->setVisible(document);
+    });
     DropMenu = new QMenu(this);
     DropMenu->setObjectName(QStringLiteral("DropMenu"));
     DropMenu->setDefaultAction(DropMenu->addAction(tr("&Copy the File")));
@@ -134,7 +146,7 @@ void TFDFrame::createToolbar()
                           [this] { NewFolderButtonClick(); });
     ToolBar1->addSeparator();
     tbbAdd = button("tbbAdd", tr("Add a new File"), 50, QString(), [this] { PostAddFiles(); });
-    tbbOpen = button("tbbOpen", tr("Open this File (Read-Only)"), 48, QString(), [this] { OpenSelected(); });
+    tbbOpen = button("tbbOpen", tr("Open this File (Read-Only)"), 48, QString(), [this] { OpenReadOnlySelected(); });
     tbbEdit = button("tbbEdit", tr("Edit this File (Read-Write)"), 2, QString(), [this] { EditSelected(); });
     ToolBar1->addSeparator();
     tbbDelete = button("tbbDelete", tr("Delete the Currently Selected File or Folder"), 6,
@@ -318,7 +330,7 @@ void TFDFrame::UpdateButtons()
     tbbGoUp->setEnabled(m_folderLevel > 0);
     const int n = SelectedCount();
     tbbOpen->setEnabled(n == 1);
-    tbbEdit->setEnabled(n == 1);
+    tbbEdit->setEnabled(n == 1 && !SelectedDocumentPath().isEmpty());
     tbbDelete->setEnabled(n > 0);
 }
 
@@ -382,6 +394,70 @@ void TFDFrame::OpenSelected()
     struct stat st {};
     if (platform::posix::statPath(platform::encodeFileName(path), st, false) != 0)
         SayNotice(tr("\"%1\" could not be opened: it is no longer there.").arg(names.first()));
+}
+
+QStringList TFDFrame::SelectedDocumentPaths()
+{
+    QStringList paths;
+    for (const framework::RowRange& range : ShellList->selectedRanges())
+        for (int row = range.first; row <= range.last; ++row) {
+            TZavShellListItem* item = ShellList->ShellItem(row);
+            if (item && !item->IsParentFolderItem() && !item->IsFolder())
+                paths << item->ItemPath();
+        }
+    return paths;
+}
+
+QString TFDFrame::SelectedDocumentPath()
+{
+    const QStringList paths = SelectedDocumentPaths();
+    return paths.size() == 1 && ShellList->selectedCount() == 1 ? paths.first() : QString();
+}
+
+void TFDFrame::EditSelected()
+{
+    if (!CheckRecord())
+        return;
+    // Editing is what each type's default application does with the
+    // record's own file; folders among the selection have nothing to edit.
+    for (const QString& path : SelectedDocumentPaths())
+        if (platform::documentLauncher()->open(platform::encodeFileName(path)) != 0)
+            SayNotice(tr("\"%1\" could not be opened for editing: no application could be started.")
+                          .arg(lastName(path)));
+}
+
+void TFDFrame::OpenReadOnlySelected()
+{
+    if (!CheckRecord())
+        return;
+    const QStringList paths = SelectedDocumentPaths();
+    if (paths.isEmpty()) {
+        // A folder has no read-only copy: it is entered.
+        OpenSelected();
+        return;
+    }
+    for (const QString& path : paths) {
+        // The copy reads the whole document: on the volume's worker, never here.
+        const QString slow = platform::MountTable::slowVolumeOf(path);
+        const QByteArray raw = platform::encodeFileName(path);
+        const std::weak_ptr<platform::ClosableRelay> relay = m_relay;
+        platform::VolumeWorkers::post(slow.isEmpty() ? QStringLiteral("/") : slow, [relay, raw, self = this] {
+            QByteArray copy;
+            int error = platform::makeReadOnlyCopy(raw, copy);
+            if (!error)
+                error = platform::documentLauncher()->open(copy);
+            if (!error)
+                return;
+            if (const auto r = relay.lock())
+                r->post([self, raw, error] {
+                    framework::guarded([&] {
+                        self->SayNotice(tr("A read-only copy of \"%1\" could not be opened: %2.")
+                                            .arg(lastName(platform::decodeFileName(raw)),
+                                                 QString::fromLocal8Bit(std::strerror(error))));
+                    });
+                });
+        });
+    }
 }
 
 void TFDFrame::DeleteSelected() { ShellList->InvokeCommandOnSelected(QStringLiteral("delete")); }

@@ -117,7 +117,16 @@ public:
     // Opens the selected document or enters the selected folder; says so
     // on the notice line when the record folder or the item is gone.
     void OpenSelected();
-    void EditSelected() {}
+    // Opens the selected documents with their types' default applications,
+    // for editing the record's own files.
+    void EditSelected();
+    // Opens a read-only copy of the one selected document (ReadOnlyCopy.h),
+    // so nothing its application does reaches the record; a folder is entered.
+    void OpenReadOnlySelected();
+    // The path of the one selected document; empty for none, several or a folder.
+    QString SelectedDocumentPath();
+    // The paths of the selected documents (folders left out).
+    QStringList SelectedDocumentPaths();
     // Moves the selected items to the trash.
     void DeleteSelected();
     // DeleteSelected from the next turn of the event loop: its confirmation

@@ -3,11 +3,13 @@
 // VANTREL_STALL_LOG=<file> logs the event loop's stalls (framework/StallMeter).
 #include "app/FileDeskForm3.h"
 #include "app/ProgramServices.h"
+#include "app/PropertiesWindow.h"
 #include "app/QuitOnSignal.h"
 #include "controls/FileOperationDialogRunner.h"
 #include "framework/Application.h"
 #include "framework/ErrorBox.h"
 #include "framework/StallMeter.h"
+#include "platform/uiobjects/ShellWindows.h"
 
 #include <cstdio>
 
@@ -38,6 +40,8 @@ int main(int argc, char** argv)
     // command-line tool's.
     const auto runner = std::make_shared<controls::DialogFileOperationRunner>();
     platform::setFileOperationRunner(runner);
+    // Properties and Open With's chooser, for the panels and the file dialog alike.
+    installShellWindows();
     {
         TForm3 form;
         form.show();
@@ -47,6 +51,7 @@ int main(int argc, char** argv)
     // Ended by a signal with work running: the work is cancelled and has
     // cleaned up before the services stop.
     runner->StopAll();
+    platform::setShellWindows(nullptr);
     platform::setFileOperationRunner(nullptr);
     services.stop();
     return 0;

@@ -470,6 +470,12 @@ void TZavShellList::ShowItemContextMenu(const QPoint& screenPoint, QString& verb
         IncrementalRefresh();
         return;
     }
+    const platform::ContextMenuOutcome outcome = Browser()->CommandOutcome();
+    if (outcome.request == platform::ContextMenuRequest::EnterFolder && !outcome.paths.isEmpty()) {
+        // "Open" on a folder: the list goes into it, as a double click would.
+        SetPath(outcome.paths.first());
+        return;
+    }
     if (sameVerb(verb, "delete") || sameVerb(verb, "deletepermanently"))
         reportDeleted(*this, Browser()->DeletedPaths());
     else if (sameVerb(verb, "undelete"))

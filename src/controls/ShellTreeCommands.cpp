@@ -119,6 +119,13 @@ void TZavShellTree::ShowItemContextMenu(const QPoint& screenPoint, QString& verb
             RefreshNode(node->ParentNode(), false, false);
     }
     node = SelectedNode();
+    if (m_browser->CommandOutcome().request == platform::ContextMenuRequest::EnterFolder) {
+        // "Open" on the selected folder: the linked list shows it already;
+        // the tree opens the node to show what is in it.
+        if (IsNodeValid(node))
+            ExpandNode(node, false);
+        return;
+    }
     if (sameVerb(verb, "delete")) {
         DeleteDone({folder});
     } else if (sameVerb(verb, "empty")) {

@@ -255,11 +255,22 @@ void TVtCustomShellList::ShowContextMenuAt(const QPoint& globalPos)
             list->runPendingRefresh();
         }
     } depth{this};
+    platform::ContextMenuOutcome outcome;
     RunContextMenu(ItemsContextMenu(m_shellFolder, lists, ownerWindow()), flags, ownerWindow(), globalPos, verb,
-                   nullptr, [this](const QString& hint) {
+                   &outcome, [this](const QString& hint) {
                        if (OnPopupHint)
                            OnPopupHint(this, hint);
                    });
+    if (outcome.request == platform::ContextMenuRequest::EnterFolder) {
+        // "Open" on a folder goes into it, as a double click does; the
+        // list is not refilled while the menu runs, so the item is alive.
+        if (focused && focused->ShellData() && focused->ShellData()->IsFolder())
+            OpenItem(focused);
+        else if (auto* item = static_cast<TVtShellListItem*>(selectedItem()); item && item->ShellData()
+                                                                                && item->ShellData()->IsFolder())
+            OpenItem(item);
+        return;
+    }
     if (verb.compare(QLatin1String("rename"), Qt::CaseInsensitive) == 0) {
         if (focused)
             editCaption(focused);

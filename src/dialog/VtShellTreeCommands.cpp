@@ -61,6 +61,7 @@ void TVtCustomShellTree::ShowContextMenuFor(TVtShellTreeNode* node, const QPoint
     if (!node || node == RootNode() || shell::IDListCount(node->AbsIdList()) == 0 || m_menuDepth > 0)
         return;
     QString verb;
+    platform::ContextMenuOutcome outcome;
     ++m_menuDepth;
     {
         struct Depth {
@@ -68,11 +69,17 @@ void TVtCustomShellTree::ShowContextMenuFor(TVtShellTreeNode* node, const QPoint
             ~Depth() { --depth; }
         } depth{m_menuDepth};
         RunContextMenu(ItemsContextMenu(node->ParentFolder(), {node->RelIdList()}, window()),
-                       platform::CMF_EXPLORE | platform::CMF_CANRENAME, window(), globalPos, verb, nullptr,
+                       platform::CMF_EXPLORE | platform::CMF_CANRENAME, window(), globalPos, verb, &outcome,
                        [this](const QString& hint) {
                            if (OnPopupHint)
                                OnPopupHint(this, hint);
                        });
+    }
+    if (outcome.request == platform::ContextMenuRequest::EnterFolder) {
+        // "Open" on a folder: it becomes the tree's (and the list's) folder.
+        SelectIdList(node->AbsIdList());
+        expand(node);
+        return;
     }
     if (verb.compare(QLatin1String("rename"), Qt::CaseInsensitive) == 0) {
         editText(node);

@@ -88,12 +88,21 @@ int RunContextMenu(const RefPtr<ContextMenu>& menu, std::uint32_t flags, QWidget
     if (const int error = menu->queryContextMenu(entries, -1, kFirstShellCommand, kLastShellCommand, flags, used))
         return error;
     QMenu popup(owner);
+    auto menuOf = [&popup](const QString& submenu) -> QMenu* {
+        if (submenu.isEmpty())
+            return &popup;
+        for (QAction* action : popup.actions())
+            if (action->menu() && action->menu()->title() == submenu)
+                return action->menu();
+        return popup.addMenu(submenu);
+    };
     for (const auto& entry : entries) {
+        QMenu* into = menuOf(entry.submenu);
         if (entry.separator) {
-            popup.addSeparator();
+            into->addSeparator();
             continue;
         }
-        QAction* action = popup.addAction(entry.caption);
+        QAction* action = into->addAction(entry.caption);
         action->setData(entry.commandId);
         action->setEnabled(entry.enabled);
         action->setStatusTip(entry.helpText);

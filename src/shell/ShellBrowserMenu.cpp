@@ -12,6 +12,9 @@
 #include <QGuiApplication>
 #include <QSet>
 
+#include <algorithm>
+#include <memory>
+
 #include <cerrno>
 
 namespace shell {
@@ -205,6 +208,7 @@ void TShellBrowser::TrackShellMenu(QMenu* popup, const QPoint& point, QString& v
         before = present.value(present.indexOf(insertionItem) + 1, nullptr);
     QSet<QAction*> shellActions;
     QList<QAction*> added;
+    std::vector<std::unique_ptr<QMenu>> submenus;
     for (const ContextMenuEntry& entry : entries) {
         auto* action = new QAction(entry.caption, &entryOwner);
         if (entry.separator) {
@@ -217,7 +221,20 @@ void TShellBrowser::TrackShellMenu(QMenu* popup, const QPoint& point, QString& v
             action->setStatusTip(entry.helpText);
             shellActions.insert(action);
         }
-        added << action;
+        if (entry.submenu.isEmpty()) {
+            added << action;
+            continue;
+        }
+        const auto named = std::find_if(submenus.begin(), submenus.end(), [&](const std::unique_ptr<QMenu>& sub) {
+            return sub->title() == entry.submenu;
+        });
+        QMenu* sub = named != submenus.end() ? named->get() : nullptr;
+        if (!sub) {
+            submenus.push_back(std::make_unique<QMenu>(entry.submenu));
+            sub = submenus.back().get();
+            added << sub->menuAction();
+        }
+        sub->addAction(action);
     }
     target->insertActions(before, added);
     // The shell's default is shown as such unless the application named its own.

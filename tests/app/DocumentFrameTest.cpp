@@ -4,6 +4,7 @@
 #include "WorkspaceFixture.h"
 
 #include "platform/posix/FileNameCodec.h"
+#include "platform/uiobjects/ReadOnlyCopy.h"
 #include "widgets/VtLinkLabel.h"
 
 #include <QDir>
@@ -278,19 +279,30 @@ TEST_F(DocumentFrameTest, SelectionDrivesTheButtonsAndTheAnswers)
     EXPECT_EQ(frame.SelectedPathText(), QString());
 }
 
-TEST_F(DocumentFrameTest, OpensDocumentsAndEntersFoldersInThePanel)
+TEST_F(DocumentFrameTest, EditsDocumentsOpensReadOnlyCopiesAndEntersFoldersInThePanel)
 {
     TFDFrame& frame = firstFrame();
+    const QByteArray notes = platform::encodeFileName(record("Order 1234/Notes.txt"));
     select(*frame.ShellList, {"Notes.txt"});
+    frame.tbbEdit->click();
+    ASSERT_EQ(launcher->opened, QList<QByteArray>{notes});
+
+    // Read-only: a copy the application cannot write back to the record.
     frame.tbbOpen->click();
-    ASSERT_EQ(launcher->opened.size(), 1);
-    EXPECT_EQ(launcher->opened.first(), platform::encodeFileName(record("Order 1234/Notes.txt")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return launcher->opened.size() == 2; }, 10000));
+    const QByteArray copy = launcher->opened.last();
+    EXPECT_EQ(copy, platform::readOnlyCopyFolder() + "/Notes (read-only).txt");
+    QFile copied(platform::decodeFileName(copy));
+    ASSERT_TRUE(copied.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copied.readAll(), "notes");
+    EXPECT_EQ(copied.permissions() & (QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther), QFile::Permissions());
 
     select(*frame.ShellList, {"Drawings"});
+    EXPECT_FALSE(frame.tbbEdit->isEnabled()) << "a folder has nothing to edit";
     frame.tbbOpen->click();
     settle(frame);
     EXPECT_EQ(frame.CurrentPath(), record("Order 1234/Drawings"));
-    EXPECT_EQ(launcher->opened.size(), 1) << "a folder is entered, not launched";
+    EXPECT_EQ(launcher->opened.size(), 2) << "a folder is entered, not launched";
 }
 
 TEST_F(DocumentFrameTest, NewFolderMakesAFolderAndOpensItsName)

@@ -578,6 +578,29 @@ TEST_F(ShellListCommandsTest, ItemMenuDeleteRemovesOnlyWhatWent)
     EXPECT_EQ(operations[0].files, QStringList{tree("a.txt")});
 }
 
+TEST_F(ShellListCommandsTest, ItemMenuOpenEntersAFolder)
+{
+    tree.createFile("Sub/inner.txt");
+    TZavShellList& l = show(tree.path());
+    select({"Sub"});
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        for (QAction* action : menu->actions())
+            if (action->objectName() == "open") {
+                action->trigger();
+                break;
+            }
+        menu->close();
+    });
+    QString verb;
+    l.ShowItemContextMenu(l.mapToGlobal(QPoint(10, 10)), verb);
+    EXPECT_EQ(verb, "open");
+    EXPECT_EQ(l.Path(), tree("Sub") + "/");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return itemNamed("inner.txt") != nullptr; }, kTimeoutMs));
+}
+
 TEST_F(ShellListCommandsTest, DoubleClickOpensTheSelectedItemUnlessTheApplicationHandlesIt)
 {
     tree.createDir("Sub");

@@ -440,6 +440,14 @@ TEST_F(ShellTreeCommandsTest, TheNodeMenuOffersTheShellVerbsAndTheApplicationsIt
     QTest::keyClick(shellTree->view()->findChild<QLineEdit*>(), Qt::Key_Escape);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !shellTree->isEditing(); }, kTimeoutMs));
 
+    // "open" enters the folder: its node opens to show what is inside.
+    EXPECT_FALSE(folder->isExpanded());
+    menu.next("open");
+    shellTree->ShowItemContextMenu(shellTree->mapToGlobal(QPoint(20, 20)), verb);
+    EXPECT_EQ(verb, "open");
+    EXPECT_TRUE(folder->isExpanded());
+    EXPECT_TRUE(childNamed(folder, "inner"));
+
     // "delete" removes the folder and reports it with the node's folder.
     menu.next("delete");
     shellTree->ShowItemContextMenu(shellTree->mapToGlobal(QPoint(20, 20)), verb);

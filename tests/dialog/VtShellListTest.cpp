@@ -419,3 +419,20 @@ TEST_F(ListTest, AFolderOnASlowVolumeIsReadInTheBackground)
     EXPECT_NE(itemNamed(QStringLiteral("new.txt")), nullptr);
     qunsetenv("VANTREL_SLOW_VOLUMES");
 }
+
+TEST_F(ListTest, OpenInTheContextMenuEntersAFolder)
+{
+    tree.createFile(QStringLiteral("inside/note.txt"));
+    showFolder(tree.path());
+    itemNamed(QStringLiteral("inside"))->setSelected(true);
+    const auto previous = SetMenuChooser([](QMenu& menu, const QPoint&) {
+        for (QAction* action : menu.actions())
+            if (action->text() == QLatin1String("Open"))
+                return action->data().toInt();
+        return 0;
+    });
+    list->ShowContextMenuAt(QPoint(5, 5));
+    SetMenuChooser(previous);
+    EXPECT_EQ(list->FolderPath(), tree(QStringLiteral("inside")));
+    EXPECT_EQ(captions(), QStringList{"note.txt"});
+}

@@ -1,10 +1,12 @@
 #include "dialog/VtShellList.h"
 #include "dialog/VtShellTree.h"
+#include "dialog/VtShellVerbs.h"
 #include "DialogFixture.h"
 
 #include <QDir>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTreeView>
 #include <QTest>
 
@@ -323,4 +325,22 @@ TEST_F(TreeTest, AFolderOnASlowVolumeIsListedInTheBackground)
     EXPECT_FALSE(c->isExpanded());
     EXPECT_EQ(c->text(), QStringLiteral("c"));
     qunsetenv("VANTREL_SLOW_VOLUMES");
+}
+
+TEST_F(TreeTest, OpenInTheContextMenuSelectsAndOpensTheFolder)
+{
+    fillAt(tree(QStringLiteral("base")));
+    TVtShellTreeNode* a = childNamed(shellTree->RootNode(), QStringLiteral("a"));
+    ASSERT_TRUE(a);
+    EXPECT_FALSE(a->isExpanded());
+    const auto previous = SetMenuChooser([](QMenu& menu, const QPoint&) {
+        for (QAction* action : menu.actions())
+            if (action->text() == QLatin1String("Open"))
+                return action->data().toInt();
+        return 0;
+    });
+    shellTree->ShowContextMenuFor(a, QPoint(5, 5));
+    SetMenuChooser(previous);
+    EXPECT_EQ(selectedPath(), tree(QStringLiteral("base/a")));
+    EXPECT_TRUE(a->isExpanded());
 }

@@ -168,18 +168,48 @@ class ANewFileIsItself(_PanelTest):
 class OpenDocument(_PanelTest):
     def test_a_document_goes_to_the_default_application(self):
         ws = self.ws
-        # Each way of opening hands exactly the one document to xdg-open.
-        ways = [("double click", "Notes.txt", lambda item: ws.click(item, double=True)),
-                ("Open button", "Parts list.csv", lambda item: (ws.click(item), ws.press(self.button(OPEN)))),
+        copies = os.path.join(os.environ["XDG_RUNTIME_DIR"], "vantrelfd", "readonly")
+        # A double click hands the document itself to xdg-open; the Open
+        # button and the side column's "Open (Read-Only)" a read-only copy
+        # named so, which the application cannot write back to the record.
+        ways = [("double click", "Notes.txt", lambda item: ws.click(item, double=True), None),
+                ("Open button", "Parts list.csv", lambda item: (ws.click(item), ws.press(self.button(OPEN))),
+                 "Parts list (read-only).csv"),
                 ("Open label", "Order 1234.rtf",
-                 lambda item: (ws.click(item), ws.press(ws.find("link", "Open (Read-Only)", self.window))))]
+                 lambda item: (ws.click(item), ws.press(ws.find("link", "Open (Read-Only)", self.window))),
+                 "Order 1234 (read-only).rtf")]
         expected = []
-        for way, name, act in ways:
+        for way, name, act, copy in ways:
             with self.subTest(way=way):
                 act(self.panels.item(self.panel, name))
-                expected.append(os.path.join(self.folder, name))
+                expected.append(os.path.join(copies, copy) if copy else os.path.join(self.folder, name))
                 wait_until(lambda: ws.opened() == expected, what="xdg-open of %r" % name)
+                if copy:
+                    with open(expected[-1], "rb") as made, open(os.path.join(self.folder, name), "rb") as record:
+                        self.assertEqual(made.read(), record.read())
+                    self.assertEqual(os.stat(expected[-1]).st_mode & 0o222, 0, "the copy is read-only")
         self.panels.wait_path_bar(self.panel, at_root())
+
+    def test_edit_hands_the_record_file_itself_to_the_default_application(self):
+        ws = self.ws
+        # Another document each time: a second click on the same item could
+        # make a double click, which opens it.
+        for way, name, control in (("Edit button", "Notes.txt", lambda: self.button(EDIT)),
+                                   ("Edit label", "Parts list.csv", lambda: ws.find("link", "Edit", self.window))):
+            with self.subTest(way=way):
+                before = len(ws.opened())
+                ws.click(self.panels.item(self.panel, name))
+                self.wait_file_label(name)
+                wait_until(lambda: ws.is_sensitive(control()), 5, "%s to be enabled" % way)
+                ws.press(control())
+                try:
+                    wait_until(lambda: ws.opened()[before:] == [os.path.join(self.folder, name)],
+                               what="xdg-open of the record's %s" % name)
+                except AssertionError as error:
+                    self.fail("%s; xdg-open had %r" % (error, ws.opened()))
+        # A folder has nothing to edit.
+        ws.click(self.panels.item(self.panel, "Drawings"))
+        self.assertSensitive({EDIT: False})
 
 
 class NewFolder(_PanelTest):

@@ -16,11 +16,14 @@ using uitest::UIObjectsTest;
 
 namespace {
 
+// The top level: what "Open With" lists depends on the applications
+// installed (OpenWithTest installs its own).
 QStringList verbsOf(const std::vector<ContextMenuEntry>& entries)
 {
     QStringList verbs;
     for (const ContextMenuEntry& entry : entries)
-        verbs << (entry.separator ? QStringLiteral("-") : entry.verb);
+        if (entry.submenu.isEmpty())
+            verbs << (entry.separator ? QStringLiteral("-") : entry.verb);
     return verbs;
 }
 

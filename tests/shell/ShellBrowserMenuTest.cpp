@@ -4,6 +4,8 @@
 #include "ShellBrowserCommandsFixture.h"
 
 #include <QClipboard>
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QWindow>
@@ -316,4 +318,40 @@ TEST_F(CommandsTest, OneMenuActsOnObjectsOfTwoFolders)
         }
         EXPECT_TRUE(browser.MultiObjects().isEmpty());
     }
+}
+
+TEST_F(CommandsTest, OpenWithIsASubmenuOfTheTypesApplicationsAndStartsTheChosenOne)
+{
+    // Installed before GIO is first asked: it reads the entries once.
+    const QString applications = qEnvironmentVariable("XDG_DATA_HOME") + "/applications";
+    QDir().mkpath(applications);
+    QFile entry(applications + "/vantreltest-reader.desktop");
+    ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
+    entry.write("[Desktop Entry]\nType=Application\nName=Test Reader\nMimeType=text/plain;\nExec=/bin/true %f\n");
+    entry.close();
+    tree.createFile("a.txt", "a");
+    TShellBrowser browser;
+    bindTo(browser, QStringLiteral("a.txt"));
+    QMenu popup;
+    QStringList inOpenWith;
+    MenuDriver driver([&](QMenu& menu) {
+        QAction* openWith = actionNamed(menu, QStringLiteral("Open With"));
+        if (!openWith || !openWith->menu()) {
+            menu.close();
+            return;
+        }
+        inOpenWith = describe(*openWith->menu());
+        if (QAction* reader = actionNamed(*openWith->menu(), QStringLiteral("Test Reader")))
+            reader->trigger();
+        else
+            menu.close();
+    });
+    QString verb;
+    browser.ShowContextMenu(QPoint(5, 5), &popup, verb);
+    // One entry on the top level, right after Open; the applications inside it.
+    EXPECT_TRUE(driver.shown.join(u',').startsWith("Open,Open With[")) << driver.shown.join(u',').toStdString();
+    EXPECT_TRUE(inOpenWith.contains("Test Reader")) << inOpenWith.join(u',').toStdString();
+    EXPECT_EQ(verb, "openwith:vantreltest-reader.desktop");
+    EXPECT_EQ(launcher->startedWith, QStringList{"vantreltest-reader.desktop " + tree("a.txt")});
+    EXPECT_TRUE(launcher->opened.isEmpty());
 }

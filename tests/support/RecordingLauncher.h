@@ -6,6 +6,8 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QString>
+#include <QStringList>
 
 namespace testenv {
 
@@ -15,6 +17,18 @@ public:
     int open(const QByteArray& rawPath) override
     {
         opened.append(rawPath);
+        return 0;
+    }
+    // "appId path" and "appId action path" of every application started.
+    QStringList startedWith;
+    int openWith(const QString& appId, const QByteArray& rawPath, QString*) override
+    {
+        startedWith.append(appId + QLatin1Char(' ') + QString::fromUtf8(rawPath));
+        return 0;
+    }
+    int runAction(const QString& appId, const QString& action, const QByteArray& rawPath, QString*) override
+    {
+        startedWith.append(appId + QLatin1Char(' ') + action + QLatin1Char(' ') + QString::fromUtf8(rawPath));
         return 0;
     }
 };

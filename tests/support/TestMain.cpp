@@ -3,6 +3,7 @@
 // GoogleTest.
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -37,6 +38,30 @@ void makePrivateHome(const QTemporaryDir& root)
         QDir(home).mkpath(name);
 }
 
+// Applications installed on the machine would show in Open With and make
+// menus differ from one machine to the next: the tests see the system's
+// MIME database and icons through folders of their own, and no application
+// but those a test installs in its XDG_DATA_HOME. Links only: removing the
+// private home never follows them.
+void hideInstalledApplications(const QString& home)
+{
+    QStringList dirs = qEnvironmentVariable("XDG_DATA_DIRS").split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    if (dirs.isEmpty())
+        dirs = {QStringLiteral("/usr/local/share"), QStringLiteral("/usr/share")};
+    QStringList mirrors;
+    for (int i = 0; i < dirs.size(); ++i) {
+        const QString mirror = QDir(home).filePath(QStringLiteral("system-data/%1").arg(i));
+        QDir().mkpath(mirror);
+        for (const char* part : {"mime", "icons", "pixmaps"}) {
+            const QString source = QDir(dirs[i]).filePath(QLatin1String(part));
+            if (QFileInfo::exists(source))
+                QFile::link(source, QDir(mirror).filePath(QLatin1String(part)));
+        }
+        mirrors << mirror;
+    }
+    qputenv("XDG_DATA_DIRS", mirrors.join(QLatin1Char(':')).toLocal8Bit());
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -45,6 +70,7 @@ int main(int argc, char** argv)
     if (!root.isValid())
         return 2;
     makePrivateHome(root);
+    hideInstalledApplications(root.path());
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     ::testing::InitGoogleTest(&argc, argv);

@@ -1,6 +1,7 @@
 #include "platform/uiobjects/DocumentLauncher.h"
 
 #include "platform/base/ReplaceableService.h"
+#include "platform/uiobjects/Applications.h"
 #include "platform/uiobjects/ShellTransferFormats.h"
 
 #include <QProcess>
@@ -25,6 +26,17 @@ std::shared_ptr<DocumentLauncher> documentLauncher()
 std::shared_ptr<DocumentLauncher> setDocumentLauncher(std::shared_ptr<DocumentLauncher> launcher)
 {
     return g_launcher.replace(std::move(launcher));
+}
+
+int DocumentLauncher::openWith(const QString& appId, const QByteArray& rawPath, QString* message)
+{
+    return launchApplication(appId, rawPath, message);
+}
+
+int DocumentLauncher::runAction(const QString& appId, const QString& action, const QByteArray& rawPath,
+                                QString* message)
+{
+    return launchApplicationAction(appId, action, rawPath, message);
 }
 
 int XdgOpenLauncher::open(const QByteArray& rawPath)

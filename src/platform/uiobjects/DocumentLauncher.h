@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 
 #include <memory>
 
@@ -16,6 +17,13 @@ public:
     // Starts opening the object at the raw path and returns at once: 0, or
     // an errno when nothing could be started.
     virtual int open(const QByteArray& rawPath) = 0;
+    // Starts the installed application `appId` (a desktop-file id) on the
+    // object; 0, or an errno with the reason in `message`. By default
+    // through GIO, as Applications.h says.
+    virtual int openWith(const QString& appId, const QByteArray& rawPath, QString* message = nullptr);
+    // Runs the application's desktop action (such as Print) on the object.
+    virtual int runAction(const QString& appId, const QString& action, const QByteArray& rawPath,
+                          QString* message = nullptr);
 };
 
 // The process-wide launcher (xdg-open unless replaced); the caller's

@@ -6,6 +6,7 @@
 #include "platform/posix/FileNameCodec.h"
 #include "platform/posix/PosixPath.h"
 #include "platform/uiobjects/ClipboardTransfer.h"
+#include "platform/uiobjects/ShellWindows.h"
 
 #include <cerrno>
 #include <sys/stat.h>
@@ -69,9 +70,7 @@ int FolderBackgroundMenu::runVerb(const MenuVerb& verb, const InvokeCommandInfo&
         return 0;
     }
     case verboffset::Properties:
-        outcome.request = ContextMenuRequest::ShowProperties;
-        outcome.paths << decodeFileName(m_folder);
-        return 0;
+        return showPropertiesOf(info.owner, {decodeFileName(m_folder)}, outcome);
     default:
         return EINVAL;
     }

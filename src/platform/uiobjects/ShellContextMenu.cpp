@@ -4,12 +4,14 @@
 #include "platform/changes/ChangeService.h"
 #include "platform/fileops/FileOperationJournal.h"
 #include "platform/fileops/FileOperationRunner.h"
+#include "platform/filetypes/FileTypes.h"
 #include "platform/posix/FileNameCodec.h"
 #include "platform/posix/PosixPath.h"
 #include "platform/uiobjects/ClipboardTransfer.h"
 #include "platform/uiobjects/DocumentLauncher.h"
 #include "platform/uiobjects/NewFileTemplates.h"
 #include "platform/uiobjects/ShellDataObject.h"
+#include "platform/uiobjects/ShellWindows.h"
 
 #include <cerrno>
 #include <climits>
@@ -109,6 +111,32 @@ std::vector<MenuVerb> ShellContextMenu::verbs(std::uint32_t flags)
     open.isDefault = true;
     list.push_back(open);
 
+    if (singleDocument()) {
+        const QString openWith = QStringLiteral("Open With");
+        const std::vector<Application>& apps = applications();
+        for (std::size_t i = 0; i < apps.size() && int(i) < OpenWithLimit; ++i) {
+            const Application& app = apps[i];
+            MenuVerb verb;
+            verb.offset = OpenWithFirst + int(i);
+            verb.verb = QStringLiteral("openwith:") + app.id;
+            verb.caption = app.isDefault ? QStringLiteral("%1 (default)").arg(app.name) : app.name;
+            verb.helpText = QStringLiteral("Opens the document with %1.").arg(app.name);
+            verb.submenu = openWith;
+            list.push_back(verb);
+        }
+        if (shellWindows()) {
+            MenuVerb other = makeVerb(OpenWithOther, "openwithother", "Other Application…",
+                                      "Chooses any installed application to open the document with.");
+            other.submenu = openWith;
+            other.separatorBefore = !apps.empty();
+            list.push_back(other);
+        }
+        if (!m_printAction)
+            m_printAction = printActionOf(apps.empty() || !apps.front().isDefault ? QString() : apps.front().id);
+        if (!m_printAction->isEmpty())
+            list.push_back(makeVerb(Print, "print", "Print", "Prints the document with its application."));
+    }
+
     MenuVerb cut = makeVerb(Cut, "cut", "Cut", "Prepares the selected items to be moved with Paste.");
     cut.separatorBefore = true;
     cut.enabled = all(SFGAO_CANMOVE);
@@ -156,6 +184,12 @@ int ShellContextMenu::runVerb(const MenuVerb& verb, const InvokeCommandInfo& inf
     switch (verb.offset) {
     case Open:
         return open(outcome);
+    case Print:
+        return print(info.owner);
+    case OpenWithOther:
+        if (const std::shared_ptr<ShellWindows> windows = shellWindows())
+            windows->chooseApplication(info.owner, m_targets.front().path);
+        return 0;
     case Cut:
     case Copy:
         return putOnClipboard(*dataObjectOf(m_targets), verb.offset == Cut);
@@ -171,11 +205,57 @@ int ShellContextMenu::runVerb(const MenuVerb& verb, const InvokeCommandInfo& inf
         outcome.paths << m_targets.front().parsingName;
         return 0;
     case Properties:
-        requestForTargets(m_targets, ContextMenuRequest::ShowProperties, outcome);
-        return 0;
+    {
+        QStringList paths;
+        for (const UIObjectTarget& target : m_targets)
+            paths << target.parsingName;
+        return showPropertiesOf(info.owner, paths, outcome);
+    }
     default:
+        if (verb.offset >= OpenWithFirst && verb.offset - OpenWithFirst < int(applications().size()))
+            return openWith(applications()[std::size_t(verb.offset - OpenWithFirst)], info.owner);
         return EINVAL;
     }
+}
+
+const UIObjectTarget* ShellContextMenu::singleDocument() const
+{
+    if (m_targets.size() != 1 || m_targets.front().isFolder() || m_targets.front().path.isEmpty())
+        return nullptr;
+    return &m_targets.front();
+}
+
+const std::vector<Application>& ShellContextMenu::applications()
+{
+    if (!m_applications) {
+        // By name only: typing by content would read the file, and the
+        // menu must come up at once on a slow volume too.
+        const UIObjectTarget* document = singleDocument();
+        m_applications = document ? applicationsForType(FileTypes::ofName(decodeFileName(document->path)).mimeName)
+                                  : std::vector<Application>();
+    }
+    return *m_applications;
+}
+
+int ShellContextMenu::openWith(const Application& application, QWidget* owner)
+{
+    QString message;
+    const int error = documentLauncher()->openWith(application.id, m_targets.front().path, &message);
+    if (error)
+        reportVerbFailure(owner, message);
+    return error;
+}
+
+int ShellContextMenu::print(QWidget* owner)
+{
+    if (!m_printAction || m_printAction->isEmpty() || applications().empty())
+        return EINVAL;
+    QString message;
+    const int error =
+        documentLauncher()->runAction(applications().front().id, *m_printAction, m_targets.front().path, &message);
+    if (error)
+        reportVerbFailure(owner, message);
+    return error;
 }
 
 int ShellContextMenu::open(ContextMenuOutcome& outcome)

@@ -67,6 +67,9 @@ struct ContextMenuEntry {
     bool enabled = true;
     bool isDefault = false;
     bool separator = false;
+    // Non-empty: the entry sits in a submenu of that caption, which takes
+    // the place of the first entry that names it.
+    QString submenu;
 };
 
 // What a caller asks of InvokeCommand. The verb is named by its text

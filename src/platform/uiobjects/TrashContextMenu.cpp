@@ -9,6 +9,7 @@
 #include "platform/posix/MountTable.h"
 #include "platform/posix/PosixPath.h"
 #include "platform/posix/VolumeWorkers.h"
+#include "platform/uiobjects/ShellWindows.h"
 
 #include <cerrno>
 #include <memory>
@@ -44,8 +45,12 @@ int TrashContextMenu::runVerb(const MenuVerb& verb, const InvokeCommandInfo& inf
     case verboffset::Delete:
         return erase(info.owner);
     case verboffset::Properties:
-        requestForTargets(m_targets, ContextMenuRequest::ShowProperties, outcome);
-        return 0;
+    {
+        QStringList paths;
+        for (const UIObjectTarget& target : m_targets)
+            paths << target.parsingName;
+        return showPropertiesOf(info.owner, paths, outcome);
+    }
     default:
         return EINVAL;
     }

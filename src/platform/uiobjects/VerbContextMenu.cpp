@@ -20,6 +20,7 @@ int VerbContextMenu::queryContextMenu(std::vector<ContextMenuEntry>& menu, int p
         if (verb.separatorBefore && !entries.empty() && !entries.back().separator) {
             ContextMenuEntry separator;
             separator.separator = true;
+            separator.submenu = verb.submenu;
             entries.push_back(separator);
         }
         ContextMenuEntry entry;
@@ -29,6 +30,7 @@ int VerbContextMenu::queryContextMenu(std::vector<ContextMenuEntry>& menu, int p
         entry.helpText = verb.helpText;
         entry.enabled = verb.enabled;
         entry.isDefault = verb.isDefault && !(flags & CMF_NODEFAULT);
+        entry.submenu = verb.submenu;
         entries.push_back(entry);
         usedIds = std::max(usedIds, verb.offset + 1);
     }

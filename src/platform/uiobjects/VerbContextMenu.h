@@ -22,7 +22,12 @@ enum : int {
     Properties = 8,
     Undelete = 9,
     NewFolder = 10,
-    Count = 11,
+    Print = 11,
+    OpenWithOther = 12,
+    Count = 13,
+    // "Open With" lists one verb per installed application from here on.
+    OpenWithFirst = 16,
+    OpenWithLimit = 64,
 };
 }
 
@@ -34,6 +39,7 @@ struct MenuVerb {
     bool enabled = true;
     bool isDefault = false;
     bool separatorBefore = false;
+    QString submenu = {};  // see ContextMenuEntry::submenu
 };
 
 class VerbContextMenu : public ContextMenu {

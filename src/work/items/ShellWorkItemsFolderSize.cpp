@@ -238,6 +238,7 @@ private:
                 ++m_item.m_fileCount;
             }
         }
+        m_item.Publish();
     }
 
     TZavFolderSizeWorkItem& m_item;
@@ -255,8 +256,25 @@ TZavFolderSizeWorkItem::TZavFolderSizeWorkItem(const QString& rootPath, bool fol
 {
 }
 
+void TZavFolderSizeWorkItem::Publish()
+{
+    m_countedSize.store(m_size, std::memory_order_relaxed);
+    m_countedFiles.store(m_fileCount, std::memory_order_relaxed);
+    m_countedFolders.store(m_folderCount, std::memory_order_relaxed);
+}
+
+TZavFolderSizeWorkItem::Counted TZavFolderSizeWorkItem::Progress() const
+{
+    return {m_countedSize.load(std::memory_order_relaxed), m_countedFiles.load(std::memory_order_relaxed),
+            m_countedFolders.load(std::memory_order_relaxed)};
+}
+
 void TZavFolderSizeWorkItem::Run()
 {
+    struct PublishAtEnd {
+        TZavFolderSizeWorkItem& item;
+        ~PublishAtEnd() { item.Publish(); }
+    } publish{*this};
     if (m_rootPath.isEmpty())
         return;
     const QByteArray root = platform::encodeFileName(m_rootPath);

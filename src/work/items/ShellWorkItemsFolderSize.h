@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
 
 namespace work {
@@ -31,11 +32,21 @@ public:
     std::int64_t Size() const { return m_size; }
     std::int32_t FileCount() const { return m_fileCount; }
     std::int32_t FolderCount() const { return m_folderCount; }
+    // What the walk has counted so far, for a window that shows the
+    // totals growing; any thread, while it runs. After Run it equals the
+    // totals.
+    struct Counted {
+        std::int64_t size = 0;
+        std::int32_t files = 0;
+        std::int32_t folders = 0;
+    };
+    Counted Progress() const;
     bool Recursive() const { return m_recursive; }
     bool FollowReparsePoints() const { return m_followReparsePoints; }
 
 private:
     class Walk;
+    void Publish();
 
     int m_factor = 1;
     QString m_rootPath;
@@ -44,6 +55,9 @@ private:
     std::int32_t m_folderCount = 0;
     bool m_recursive;
     bool m_followReparsePoints;
+    std::atomic<std::int64_t> m_countedSize{0};
+    std::atomic<std::int32_t> m_countedFiles{0};
+    std::atomic<std::int32_t> m_countedFolders{0};
 };
 
 // The target of a symbolic link as an absolute path (a relative target is
