@@ -182,6 +182,7 @@ void TFDFrame::createShellControls()
     alignChild(ShellList, Align::Client);
     ShellList->SetFilter(QStringLiteral("*"));
     ShellList->SetShowParentFolder(true);
+    ShellList->SetShowHint(true);
     ShellList->SetOptions((ShellList->Options() & ~(kShowNethood | kShowRecycleBin)) | kColorCompressed |
                           kColorEncrypted);
     ShellList->SetCopyMode(cmCopy);

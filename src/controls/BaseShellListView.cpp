@@ -28,7 +28,11 @@ TZavBaseShellListView::TZavBaseShellListView(QWidget* parent)
     hookView(currentView());
     connect(this, &framework::ListView::viewStyleChanged, this, [this] { hookView(currentView()); });
     connect(this, &framework::ListView::columnClicked, this, [this](int column) {
-        framework::guarded([&] { SortByColumn(column); });
+        framework::guarded([&] {
+            SortByColumn(column);
+            if (OnColumnClick)
+                OnColumnClick(this, column);
+        });
     });
     setAutoSort(false);
 }

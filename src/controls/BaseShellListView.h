@@ -184,6 +184,13 @@ public:
                        const QString& destination)>
         OnOperation;
     std::function<void(TZavBaseShellListView* sender)> OnCreateColumns;
+    // Raised after the list compared two items itself, with its result
+    // (negative: item1 first); the handler may change it.
+    std::function<void(TZavBaseShellListView* sender, framework::ListItem& item1, framework::ListItem& item2,
+                       int& compare)>
+        OnCompare;
+    // Raised after a click on a column header sorted the list by it.
+    std::function<void(TZavBaseShellListView* sender, int column)> OnColumnClick;
     // The mouse came onto the control or left it (its views and header
     // included: moving between them raises nothing).
     std::function<void(QObject* sender)> OnMouseEnter;

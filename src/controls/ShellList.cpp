@@ -73,6 +73,9 @@ TZavShellList::TZavShellList(QWidget* parent) : TZavBaseShellListView(parent)
 
     setEditingHandler([this](framework::ListItem& item) { return MayEditItem(item); });
     setEditedHandler([this](framework::ListItem& item, QString& text) { return CaptionEdited(item, text); });
+    setToolTipHandler([this](const framework::ListItem& item) {
+        return ItemHint(const_cast<framework::ListItem&>(item));
+    });
     HookCommandView(currentView());
     connect(this, &framework::ListView::viewStyleChanged, this, [this] { HookCommandView(currentView()); });
 }

@@ -214,7 +214,21 @@ public:
     // Names of the last drop, until the list selects them as they appear.
     QStringList DroppedFiles;
 
+    // ---- Item tips (ShellListHints.cpp) -----------------------------------------------
+    // With ShowHint on, the item under the mouse shows its tip: the folder's
+    // path for the parent-folder item, otherwise the object's tip from the
+    // shell (read by a worker in a folder on a slow volume, shown when it
+    // comes if the mouse is still there) without any "?" in it.
+    bool ShowHint() const { return m_showHint; }
+    void SetShowHint(bool on) { m_showHint = on; }
+    // The tip text of an item as shown, OnInfoTip included; empty while a
+    // worker still reads it.
+    QString ItemHint(framework::ListItem& item);
+
     // ---- Events ---------------------------------------------------------------------
+    // Raised with an item's tip text before it shows; the handler may change
+    // it (empty shows none).
+    std::function<void(TZavShellList* sender, TZavShellListItem& item, QString& infoTip)> OnInfoTip;
     std::function<void(TZavShellList* sender, TZavShellListItem* target, const QStringList& files,
                        bool& execute, Qt::KeyboardModifiers modifiers)>
         OnBeforeShellDrop;
@@ -227,6 +241,15 @@ public:
     std::function<void(TZavShellList* sender)> OnPopulated;
     std::function<void(TZavShellList* sender)> OnPathChanged;
     std::function<void(TZavShellList* sender)> OnBeforeFullRefresh;
+    // Raised for each item RemoveSelectedItems takes out of the view, while
+    // it is still listed.
+    std::function<void(TZavShellList* sender, TZavShellListItem& item)> OnDeletion;
+    // Raised when the caption is about to open for editing and the list
+    // allows it; clearing `allowEdit` keeps it closed.
+    std::function<void(TZavShellList* sender, TZavShellListItem& item, bool& allowEdit)> OnEditing;
+    // Raised with the text the user confirmed, before the object is renamed
+    // to it; the handler may change the text.
+    std::function<void(TZavShellList* sender, TZavShellListItem& item, QString& text)> OnEdited;
     // Raised when the shown folder vanished and no allowed ancestor is left
     // to show; the list is empty then.
     std::function<void(TZavShellList* sender)> OnFolderLost;
@@ -309,6 +332,8 @@ private:
                      int direction);
     int CompareNames(const TZavShellListItem& a, const TZavShellListItem& b, bool descending) const;
     void PaintBackground(QWidget* viewport);
+    QString FinishHint(TZavShellListItem& item, QString text);
+    void QueueHint(TZavShellListItem& item);
 
     QTimer m_updateTimer;
     std::vector<PendingChange> m_pending;
@@ -333,6 +358,8 @@ private:
     bool m_folderCheckOnly = false;
     bool m_everFilled = false;
     bool m_shellContextMenu = true;
+    bool m_showHint = false;
+    framework::ListItemRef m_hintItem;  // the item whose tip a worker reads
     TZavCopyMode m_copyMode = cmDefault;
     framework::DragAutoScroll m_dragScroll;
     QPoint m_pressPos;

@@ -133,6 +133,21 @@ void TZavShellList::SortItems()
     const bool descending = SortDescending();
     const bool byName = columns == 0 || SortColumn() <= 0 || column(SortColumn()).tag == 0 ||
                         Browser()->SpecialFolder() == SF_BITBUCKET;
+    // A handler that may reorder any pair needs the pairs: the key paths
+    // below never compare two items.
+    const auto raised = [this](const framework::ListItem& a, const framework::ListItem& b, int own) {
+        OnCompare(this, const_cast<framework::ListItem&>(a), const_cast<framework::ListItem&>(b), own);
+        return own;
+    };
+    if (byName && OnCompare) {
+        sortItems(framework::ListModel::CompareFunction(
+            [&](const framework::ListItem& a, const framework::ListItem& b) {
+                return raised(a, b,
+                              CompareNames(static_cast<const TZavShellListItem&>(a),
+                                           static_cast<const TZavShellListItem&>(b), descending));
+            }));
+        return;
+    }
     if (byName) {
         // The hot path: the folder's name order is the parent-folder entry,
         // then folders, then natural order, which the items' cached caption
@@ -151,8 +166,10 @@ void TZavShellList::SortItems()
     const int direction = descending ? -1 : 1;
     const int tag = column(SortColumn()).tag;
     sortItems([&](const framework::ListItem& a, const framework::ListItem& b) {
-        return CompareItems(*folder, tag, const_cast<TZavShellListItem&>(static_cast<const TZavShellListItem&>(a)),
-                            const_cast<TZavShellListItem&>(static_cast<const TZavShellListItem&>(b)), direction);
+        const int own =
+            CompareItems(*folder, tag, const_cast<TZavShellListItem&>(static_cast<const TZavShellListItem&>(a)),
+                         const_cast<TZavShellListItem&>(static_cast<const TZavShellListItem&>(b)), direction);
+        return OnCompare ? raised(a, b, own) : own;
     });
 }
 

@@ -106,8 +106,11 @@ void TZavShellList::RemoveSelectedItems()
 {
     const std::vector<framework::ListItem*> doomed = selectedItems();
     beginUpdate();
-    for (auto it = doomed.rbegin(); it != doomed.rend(); ++it)
+    for (auto it = doomed.rbegin(); it != doomed.rend(); ++it) {
+        if (OnDeletion)
+            OnDeletion(this, static_cast<TZavShellListItem&>(**it));
         deleteItem(*it);
+    }
     endUpdate();
 }
 
@@ -365,12 +368,17 @@ bool TZavShellList::MayEditItem(framework::ListItem& item)
         return false;
     BindShownFolder();
     PositionBrowser(it);
-    return Browser()->CanRename();
+    bool allowEdit = Browser()->CanRename();
+    if (allowEdit && OnEditing)
+        OnEditing(this, it, allowEdit);
+    return allowEdit;
 }
 
 bool TZavShellList::CaptionEdited(framework::ListItem& item, QString& text)
 {
     auto& it = static_cast<TZavShellListItem&>(item);
+    if (OnEdited)
+        OnEdited(this, it, text);
     if (text == it.caption())
         return false;
     const QString oldPath = it.ItemPath();

@@ -39,7 +39,13 @@ void warn(const QString& name, int error)
 
 bool CreateNewFolderIn(const QString& parentPath, QString& name)
 {
-    const QString parent = parentPath.isEmpty() ? QDir::currentPath() : parentPath;
+    // A folder without a path is no place on a disk: making the folder in
+    // the working directory instead would put it where nobody looks.
+    if (parentPath.isEmpty()) {
+        warn(QStringLiteral("New Folder"), ENOENT);
+        return false;
+    }
+    const QString& parent = parentPath;
     for (const QString& candidate : candidateNames()) {
         const QString path = AppendCharIfMissing(parent, QLatin1Char('/')) + candidate;
         if (::mkdir(platform::encodeFileName(path).constData(), 0777) == 0) {

@@ -228,6 +228,8 @@ void TVtCustomShellList::giveImage(framework::ListItem& base)
                            ? shell::TZavSystemImageList::FolderIconIndex()
                            : shell::TZavSystemImageList::IconIndexOfExtension(extensionOf(item.caption()), false,
                                                                              false));
+    if (OnGetImageIndex)
+        OnGetImageIndex(this, &item);
     if (work::TWorkerThreadPool* pool = work::WorkerPool()) {
         item.NoteWorkQueued();
         m_itemsWithWork.insert(&item);
@@ -242,8 +244,11 @@ void TVtCustomShellList::IconReady(int imageIndex, int kind, const void* tag)
     if (m_destroying || kind != work::IIconViewer::kNormalIcon || imageIndex < 0 || !m_itemsWithWork.count(tag))
         return;
     auto* item = static_cast<TVtShellListItem*>(const_cast<void*>(tag));
-    if (item && item->owner() == model())
+    if (item && item->owner() == model()) {
         item->setImageIndex(imageIndex);
+        if (OnGetImageIndex)
+            OnGetImageIndex(this, item);
+    }
 }
 
 // ---- Folder changes and watching ---------------------------------------------------

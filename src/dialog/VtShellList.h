@@ -204,6 +204,16 @@ public:
     std::function<void(TVtCustomShellList* sender)> OnFillComplete;
     std::function<void(TVtCustomShellList* sender)> OnFolderChanged;
     std::function<void(TVtCustomShellList* sender, framework::ListItem* item, QString& text)> OnEdited;
+    // Raised each time the list gave an item its picture (at once from the
+    // listing, then the object's own icon); the handler may change the index.
+    std::function<void(TVtCustomShellList* sender, framework::ListItem* item)> OnGetImageIndex;
+    // Raised before a context menu shows, at the screen point `pos`. On
+    // items (`item` the focused one) `menu` comes in empty, which shows the
+    // shell's menu for the selection; on empty space it comes in as
+    // PopupMenu. The handler may move the point or name another menu; an
+    // empty menu off the items shows nothing.
+    std::function<void(TVtCustomShellList* sender, framework::ListItem* item, QPoint& pos, QMenu*& menu)>
+        OnItemContextMenu;
     // The help text of the shell menu entry the mouse is on; empty off the
     // shell's entries and when the menu closes.
     std::function<void(QObject* sender, const QString& hint)> OnPopupHint;

@@ -231,18 +231,23 @@ QMenu* TVtCustomShellList::PopupMenu() const
     return m_popupMenu;
 }
 
-void TVtCustomShellList::ShowContextMenuAt(const QPoint& globalPos)
+void TVtCustomShellList::ShowContextMenuAt(const QPoint& point)
 {
     if (m_menuDepth > 0)
         return;
     const std::vector<PCItemIDList> lists = selectedRelativeLists();
-    if (lists.empty() || !m_shellFolder) {
-        if (m_popupMenu)
-            m_popupMenu->popup(globalPos);
+    const bool onItems = !lists.empty() && m_shellFolder;
+    auto* focused = static_cast<TVtShellListItem*>(focusedItem());
+    QPoint globalPos = point;
+    QMenu* menu = onItems ? nullptr : m_popupMenu.data();
+    if (OnItemContextMenu)
+        OnItemContextMenu(this, onItems ? focused : nullptr, globalPos, menu);
+    if (!onItems || menu) {
+        if (menu)
+            menu->popup(globalPos);
         return;
     }
     std::uint32_t flags = platform::CMF_EXPLORE;
-    auto* focused = static_cast<TVtShellListItem*>(focusedItem());
     if (focused && focused->ShellData() && !focused->ShellData()->Path().isEmpty() && !readOnly())
         flags |= platform::CMF_CANRENAME;
     QString verb;

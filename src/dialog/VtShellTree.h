@@ -124,7 +124,11 @@ public:
     void RefreshTree();
     void SelectIdList(PCItemIDList target);
     void SelectAncestor(int n);
+    // Makes a "New Folder" in the selected folder and opens its name for
+    // editing; refused, with a message, where no folder can be made.
     bool NewFolder();
+    // Whether the selected node is a folder on a disk.
+    bool CanCreateFolder();
     void InvokeVerb(TVtShellTreeNode* node, const QString& verb);
     QString SelectedPath();
     // Drops every background listing (the dialog closes); nodes keep the

@@ -143,10 +143,34 @@ bool TVtCustomShellTree::edited(framework::TreeNode& base, QString& text)
     return true;
 }
 
+bool TVtCustomShellTree::CanCreateFolder()
+{
+    TVtShellTreeNode* node = SelectedNode();
+    if (!node || node->Path().isEmpty())
+        return false;
+    // The desktop, the namespace's root, is its folder on the disk.
+    if (shell::IDListCount(node->AbsIdList()) == 0)
+        return true;
+    constexpr std::uint32_t kDiskFolder = platform::SFGAO_FOLDER | platform::SFGAO_FILESYSTEM;
+    const ShellFolderPtr parent = node->ParentFolder();
+    // A root node's own list is absolute: its parent folder knows it by the last item.
+    return parent &&
+           (parent->attributesOf(shell::IDListLast(node->AbsIdList()), kDiskFolder) & kDiskFolder) == kDiskFolder;
+}
+
 bool TVtCustomShellTree::NewFolder()
 {
     TVtShellTreeNode* node = SelectedNode();
-    const QString parentPath = node ? node->Path() : QDir::currentPath();
+    // Computer, Network and the Trash have no place on a disk to make a
+    // folder in; the process's working directory is never a stand-in.
+    if (!CanCreateFolder()) {
+        framework::showErrorBox(
+            node ? QStringLiteral("A new folder cannot be made in \"%1\": it is not a folder on a disk")
+                       .arg(node->text())
+                 : QStringLiteral("A new folder cannot be made: no folder is selected"));
+        return false;
+    }
+    const QString parentPath = node->Path();
     QString name;
     if (!CreateNewFolderIn(parentPath, name))
         return false;

@@ -1,10 +1,15 @@
 #include "framework/Application.h"
 
+#include "framework/Accessibility.h"
+
 #include "framework/ErrorBox.h"
 
 namespace framework {
 
-Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
+Application::Application(int& argc, char** argv) : QApplication(argc, argv)
+{
+    installAccessibility();
+}
 
 bool Application::notify(QObject* receiver, QEvent* event)
 {

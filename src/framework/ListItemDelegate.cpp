@@ -247,12 +247,9 @@ bool ListItemDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, con
     if (event->type() != QEvent::ToolTip)
         return QStyledItemDelegate::helpEvent(event, view, option, index);
     const ListItem* item = m_owner->model()->item(index.row());
-    const QString text = item ? m_owner->toolTip(*item) : QString();
-    if (text.isEmpty()) {
-        QToolTip::hideText();
-        return true;
-    }
-    QToolTip::showText(event->globalPos(), text, view->viewport(), option.rect);
+    Q_UNUSED(view);
+    Q_UNUSED(option);
+    m_owner->showItemTip(item, item ? m_owner->toolTip(*item) : QString());
     return true;
 }
 

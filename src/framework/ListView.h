@@ -198,6 +198,15 @@ public:
     void setEditedHandler(EditedHandler handler) { m_onEdited = std::move(handler); }
     void setToolTipHandler(ToolTipHandler handler) { m_onToolTip = std::move(handler); }
 
+    // Item tips ----------------------------------------------------------------
+    // Shows `text` as the item's tip: a cursor's size below and right of the
+    // item's top left corner, wrapped to the list's client width. An empty
+    // text, or an item not in view, hides the tip. For a tip that arrives
+    // after the tool-tip handler answered empty (worked out elsewhere).
+    void showItemTip(const ListItem* item, const QString& text);
+    // The room a mouse cursor takes: the tip goes this far from the item's corner.
+    static QSize cursorSize();
+
     // Later deliveries ---------------------------------------------------------
     ListItemRef itemRef(ListItem* item) const { return ListItemRef(item); }
     // Reports changed pictures now instead of on the next turn of the loop.

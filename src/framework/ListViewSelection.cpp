@@ -6,6 +6,9 @@
 #include "framework/ListViews_p.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
+#include <QLabel>
+#include <QToolTip>
 #include <QItemSelectionModel>
 
 #include <algorithm>
@@ -289,6 +292,42 @@ QString ListView::toolTip(const ListItem& target) const
     if (m_onToolTip)
         guarded([&] { text = m_onToolTip(target); });
     return text;
+}
+
+QSize ListView::cursorSize()
+{
+    // The cursor theme's size as X clients are told it; Xcursor's own
+    // default otherwise.
+    const int size = qEnvironmentVariableIntValue("XCURSOR_SIZE");
+    return size > 0 ? QSize(size, size) : QSize(24, 24);
+}
+
+void ListView::showItemTip(const ListItem* target, const QString& text)
+{
+    QAbstractItemView* view = currentView();
+    const QRect cell = view && target && target->owner() == m_model
+                           ? view->visualRect(m_model->index(target->index(), 0)).intersected(view->viewport()->rect())
+                           : QRect();
+    if (text.isEmpty() || cell.isEmpty()) {
+        QToolTip::hideText();
+        return;
+    }
+    QWidget* viewport = view->viewport();
+    const QPoint at = viewport->mapToGlobal(cell.topLeft() + QPoint(cursorSize().width(), cursorSize().height()));
+    QToolTip::showText(at, text, viewport, cell);
+    // Qt places its tip by the mouse and as wide as the longest line: put
+    // it where the item is and no wider than the list.
+    const int maxWidth = viewport->width();
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        auto* label = qobject_cast<QLabel*>(top);
+        if (!label || label->objectName() != QLatin1String("qtooltip_label") || !label->isVisible())
+            continue;
+        label->setWordWrap(true);
+        label->setMaximumWidth(maxWidth);
+        const int width = qMin(label->sizeHint().width(), maxWidth);
+        label->resize(width, label->heightForWidth(width) > 0 ? label->heightForWidth(width) : label->sizeHint().height());
+        label->move(at);
+    }
 }
 
 }  // namespace framework

@@ -15,6 +15,7 @@
 // are uniform, so changed texts or pictures never move an item).
 // User-interface thread only; what they call on the list runs guarded.
 
+#include "framework/HiddenViews_p.h"
 #include "framework/ListView.h"
 
 #include <QListView>
@@ -62,6 +63,10 @@ public:
     bool isEditing() const { return state() == EditingState; }
     void setModel(QAbstractItemModel* model) override;
     void doItemsLayout() override;
+    QRect visualRect(const QModelIndex& index) const override
+    {
+        return hasScreenPlace(this) ? QListView::visualRect(index) : QRect();
+    }
     // True while a layout waits for the page to be shown.
     bool layoutOwed() const { return m_layoutOwed; }
     // The next layout is done even if the view's size and cells stayed.
@@ -95,6 +100,10 @@ public:
     bool isEditing() const { return state() == EditingState; }
     void setModel(QAbstractItemModel* model) override;
     void doItemsLayout() override;
+    QRect visualRect(const QModelIndex& index) const override
+    {
+        return hasScreenPlace(this) ? QTreeView::visualRect(index) : QRect();
+    }
     bool layoutOwed() const { return m_layoutOwed; }
     void forgetLayout() { m_layoutStale = true; }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/CaptionEditDelegate.h"
+#include "framework/HiddenViews_p.h"
 #include "framework/TreeView.h"
 
 #include <QAbstractItemModel>
@@ -51,6 +52,10 @@ class TreeQtView : public QTreeView {
 public:
     using QTreeView::QTreeView;
     bool editing() const { return state() == EditingState; }
+    QRect visualRect(const QModelIndex& index) const override
+    {
+        return hasScreenPlace(this) ? QTreeView::visualRect(index) : QRect();
+    }
     // Closes an open editor without taking its text.
     void cancelEdit()
     {

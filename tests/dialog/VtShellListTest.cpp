@@ -436,3 +436,92 @@ TEST_F(ListTest, OpenInTheContextMenuEntersAFolder)
     EXPECT_EQ(list->FolderPath(), tree(QStringLiteral("inside")));
     EXPECT_EQ(captions(), QStringList{"note.txt"});
 }
+
+// Each picture the list gives an item is reported, the listing's at once
+// and the object's own from the worker, and the handler's index stands.
+TEST_F(ListTest, GetImageIndexFollowsEachPictureTheListGives)
+{
+    tree.createFile(QStringLiteral("a.txt"));
+    work::CreateWorkerPool();
+    work::WorkerPool()->SetPaused(true);
+    const int extensionIcon = shell::TZavSystemImageList::IconIndexOfExtension(QStringLiteral("txt"), false, false);
+    const int folderIcon = shell::TZavSystemImageList::FolderIconIndex();
+    ASSERT_NE(extensionIcon, folderIcon);
+    std::vector<int> given;  // the index the list had just set
+    list->OnGetImageIndex = [&](TVtCustomShellList* sender, framework::ListItem* item) {
+        EXPECT_EQ(sender, list.get());
+        given.push_back(item->imageIndex());
+        item->setImageIndex(folderIcon);
+    };
+    showFolder(tree.path());
+    list->show();
+    framework::ListItem* item = itemNamed(QStringLiteral("a.txt"));
+    ASSERT_TRUE(item);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !given.empty(); }, kTimeoutMs));
+    EXPECT_EQ(given.front(), extensionIcon);
+    EXPECT_EQ(item->imageIndex(), folderIcon);
+    work::WorkerPool()->SetPaused(false);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return given.size() == 2; }, kTimeoutMs)) << "the worker's icon is reported too";
+    EXPECT_EQ(item->imageIndex(), folderIcon);
+    list.reset();
+    work::DestroyWorkerPool();
+}
+
+// The handler sees the item and the menu about to show and may move the
+// point or show another menu, or none off the items.
+TEST_F(ListTest, ItemContextMenuMayMoveOrReplaceTheMenu)
+{
+    tree.createFile(QStringLiteral("a.txt"));
+    showFolder(tree.path());
+    list->show();
+    QMenu background;
+    background.addAction(QStringLiteral("Background entry"));
+    list->SetPopupMenu(&background);
+    QMenu own;
+    own.addAction(QStringLiteral("Own entry"));
+    int shellMenus = 0;
+    const auto previous = SetMenuChooser([&](QMenu&, const QPoint&) {
+        ++shellMenus;
+        return 0;
+    });
+    struct Seen {
+        framework::ListItem* item;
+        QPoint pos;
+        QMenu* menu;
+    };
+    std::vector<Seen> seen;
+    QMenu* replacement = nullptr;
+    list->OnItemContextMenu = [&](TVtCustomShellList* sender, framework::ListItem* item, QPoint& pos, QMenu*& menu) {
+        EXPECT_EQ(sender, list.get());
+        seen.push_back({item, pos, menu});
+        pos += QPoint(30, 40);
+        menu = replacement;
+    };
+
+    // On an item: the shell's menu unless the handler names one.
+    framework::ListItem* item = itemNamed(QStringLiteral("a.txt"));
+    list->makeCurrent(item);
+    list->ShowContextMenuAt(QPoint(10, 10));
+    EXPECT_EQ(shellMenus, 1);
+    replacement = &own;
+    list->ShowContextMenuAt(QPoint(10, 10));
+    EXPECT_EQ(shellMenus, 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return own.isVisible(); }, kTimeoutMs));
+    EXPECT_EQ(own.pos(), QPoint(40, 50));
+    own.close();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].item, item);
+    EXPECT_EQ(seen[0].pos, QPoint(10, 10));
+    EXPECT_EQ(seen[0].menu, nullptr);
+
+    // On empty space the application's menu comes in; taking it shows none.
+    list->clearSelection();
+    replacement = nullptr;
+    list->ShowContextMenuAt(QPoint(10, 10));
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[2].item, nullptr);
+    EXPECT_EQ(seen[2].menu, &background);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(background.isVisible());
+    SetMenuChooser(previous);
+}

@@ -1,6 +1,7 @@
 #include "dialog/VtShellList.h"
 #include "dialog/VtShellTree.h"
 #include "dialog/VtShellVerbs.h"
+#include "framework/ErrorBox.h"
 #include "DialogFixture.h"
 
 #include <QDir>
@@ -343,4 +344,38 @@ TEST_F(TreeTest, OpenInTheContextMenuSelectsAndOpensTheFolder)
     SetMenuChooser(previous);
     EXPECT_EQ(selectedPath(), tree(QStringLiteral("base/a")));
     EXPECT_TRUE(a->isExpanded());
+}
+
+// Computer, Network and the Trash are no folders on a disk: New Folder is
+// refused with a message there and nothing is made anywhere else, least of
+// all in the working directory.
+TEST_F(TreeTest, NewFolderIsRefusedOutsideTheFileSystem)
+{
+    const QString cwd = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(tree(QStringLiteral("outside"))));
+    QStringList told;
+    const auto previous = framework::setErrorPresenter([&](const QString& text) { told << text; });
+    shellTree->BaseFolder().SetSpecialFolder(0);
+    ASSERT_TRUE(shellTree->RootNode());
+    const struct {
+        int folder;
+        const char* what;
+    } places[] = {{17, "Computer"}, {18, "Network"}, {10, "Trash"}};
+    for (const auto& place : places) {
+        SCOPED_TRACE(place.what);
+        told.clear();
+        shellTree->SelectedFolder().SetSpecialFolder(place.folder);
+        ASSERT_TRUE(shellTree->SelectedNode());
+        EXPECT_FALSE(shellTree->CanCreateFolder());
+        EXPECT_FALSE(shellTree->NewFolder());
+        ASSERT_EQ(told.size(), 1);
+        EXPECT_TRUE(told[0].contains(shellTree->SelectedNode()->text())) << told[0].toStdString();
+        EXPECT_EQ(QDir(tree(QStringLiteral("outside"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                  QStringList());
+    }
+    // A folder on a disk still takes one.
+    shellTree->SelectedFolder().SetPath(tree(QStringLiteral("base/b")));
+    EXPECT_TRUE(shellTree->CanCreateFolder());
+    framework::setErrorPresenter(previous);
+    QDir::setCurrent(cwd);
 }

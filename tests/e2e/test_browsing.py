@@ -307,3 +307,48 @@ class RecordFolderChangedOutside(_PanelTest):
 
 if __name__ == "__main__":
     unittest.main()
+
+
+class ScreenReaderReach(_PanelTest):
+    """What a screen reader finds: an item's context menu with its entries,
+    which it can press, and nothing of the folder tree while it is hidden."""
+
+    def test_an_item_context_menu_is_read_and_its_entry_pressed(self):
+        if shutil.which("xclip") is None:
+            self.skipTest("xclip is not installed (scripts/ensure-packages.sh installs it)")
+        ws, panels, panel = self.ws, self.panels, self.panel
+        panels.wait_items(panel, ORDER_ITEMS)
+        self.select("Notes.txt")
+        self.wait_file_label("Notes.txt")
+        x, y, w, h = ws.extents(panels.item(panel, "Notes.txt"))
+        ws.click_at(x + w // 2, y + h // 2, button=3)
+
+        menu = ws.popup_menu()
+        entries = ws.menu_entries(menu)
+        self.assertIn("Copy", entries)
+        self.assertTrue(all(entries), "every entry has a name: %r" % entries)
+        ws.choose_menu_entry("Copy")
+        expected = "file://" + urllib.parse.quote(os.path.join(self.folder, "Notes.txt"))
+        seen = []
+
+        def probe():
+            seen[:] = clipboard_uris()
+            return seen == [expected]
+        try:
+            wait_until(probe, what="the clipboard to hold %r" % expected)
+        except AssertionError as error:
+            self.fail("%s; it holds %r" % (error, seen))
+        self.assertClosesCleanly()
+
+    def test_the_hidden_folder_tree_shows_no_cells(self):
+        ws = self.ws
+        self.panels.wait_items(self.panel, ORDER_ITEMS)
+        tree = ws.find("tree", "Folders", self.panel)
+        self.assertFalse(ws.is_showing(tree))
+        cells = [c for c in tree if c is not None and c.getRole() in
+                 (ws.role("table cell"), ws.role("tree item"))]
+        self.assertTrue(cells, "the tree holds the record's folders")
+        states = ws.pyatspi
+        shown = [(c.name, ws.extents(c)) for c in cells
+                 if c.getState().contains(states.STATE_SHOWING) or c.getState().contains(states.STATE_VISIBLE)]
+        self.assertEqual(shown, [], "cells of the hidden tree that claim to show")

@@ -370,6 +370,29 @@ class Workspace:
         except AssertionError as error:
             raise AssertionError("%s; it reads %r" % (error, acc.name))
 
+    # ---- popup menus
+
+    MENU_ENTRY_ROLES = ("menu item", "check menu item", "radio menu item", "menu")
+
+    def popup_menu(self, timeout=DEFAULT_TIMEOUT):
+        """The open popup menu, found from the application as a screen reader
+        walks to it."""
+        return self.find(["popup menu", "menu"], None, self.app, timeout, showing=True, depth=1)
+
+    def menu_entries(self, menu):
+        """The names of the menu's entries, in order, separators left out."""
+        roles = self._roles(self.MENU_ENTRY_ROLES)
+        return [c.name for c in menu if c is not None and c.getRole() in roles]
+
+    def choose_menu_entry(self, name, timeout=DEFAULT_TIMEOUT):
+        """Presses the entry of that name in the open popup menu through its
+        action, as a screen reader does, and waits for the menu to close."""
+        menu = self.popup_menu(timeout)
+        entry = self.find(list(self.MENU_ENTRY_ROLES), name, menu, timeout, depth=1)
+        self.press(entry)
+        wait_until(lambda: not self.find_all_now(["popup menu", "menu"], within=self.app, showing=True, depth=1),
+                   timeout, "the menu to close after %r" % name)
+
     # ---- acting
 
     CLICK_ACTIONS = ("press", "click", "activate", "jump")

@@ -632,6 +632,45 @@ TEST(ListView, ToolTipsComeFromTheHandler)
     QToolTip::hideText();
 }
 
+// The tip stands a cursor's size below and right of the item's corner, not
+// by the mouse, and a long one wraps within the list's client width; an
+// empty answer shows none.
+TEST(ListView, ItemTipsStandByTheItemAndFitTheList)
+{
+    ShownList list(10);
+    list.view.resize(300, 200);
+    QString answer;
+    list.view.setToolTipHandler([&](const ListItem&) { return answer; });
+    for (const ViewStyle style : {ViewStyle::Icon, ViewStyle::Report}) {
+        SCOPED_TRACE(int(style));
+        list.view.setViewStyle(style);
+        list.paint();
+        QAbstractItemView* view = list.view.currentView();
+        const QRect rect = view->visualRect(list.view.model()->index(1, 0));
+        const QPoint mouse = rect.center() + QPoint(3, 2);
+        auto hover = [&] {
+            QHelpEvent event(QEvent::ToolTip, mouse, view->viewport()->mapToGlobal(mouse));
+            QApplication::sendEvent(view->viewport(), &event);
+        };
+        answer = QStringLiteral("Type: Text document ").repeated(12);
+        hover();
+        ASSERT_EQ(QToolTip::text(), answer);
+        QWidget* tip = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->objectName() == QLatin1String("qtooltip_label") && top->isVisible())
+                tip = top;
+        ASSERT_TRUE(tip);
+        const QSize cursor = ListView::cursorSize();
+        EXPECT_EQ(tip->pos(), view->viewport()->mapToGlobal(rect.topLeft() + QPoint(cursor.width(), cursor.height())));
+        EXPECT_LE(tip->width(), view->viewport()->width());
+        EXPECT_GT(tip->height(), 2 * tip->fontMetrics().height()) << "the text wraps";
+
+        answer.clear();
+        hover();
+        EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 3000));
+    }
+}
+
 // Screen readers find the control, each presentation and the items by name.
 TEST(ListView, ControlViewsAndItemsHaveAccessibleNames)
 {
