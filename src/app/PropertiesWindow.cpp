@@ -288,6 +288,15 @@ void PropertiesWindow::showFacts(const FileFacts& facts)
     m_settingFacts = false;
 }
 
+namespace {
+
+QString countText(qint64 count, const QString& one, const QString& many)
+{
+    return QStringLiteral("%1 %2").arg(count).arg(count == 1 ? one : many);
+}
+
+}  // namespace
+
 void PropertiesWindow::updateCounts()
 {
     qint64 size = 0;
@@ -310,7 +319,8 @@ void PropertiesWindow::updateCounts()
     const QString more = done ? QString() : QStringLiteral("…");
     m_size->setText(sizeText(size) + more);
     if (rootFolders > 0 || m_paths.size() > 1)
-        m_contains->setText(QStringLiteral("%1 files, %2 folders").arg(files).arg(inside) + more);
+        m_contains->setText(countText(files, QStringLiteral("file"), QStringLiteral("files")) + QStringLiteral(", ")
+                            + countText(inside, QStringLiteral("folder"), QStringLiteral("folders")) + more);
     else
         m_contains->setText(QStringLiteral("—"));
     if (done && m_factsPending == 0)

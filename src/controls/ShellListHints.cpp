@@ -54,7 +54,9 @@ QString TZavShellList::ItemHint(framework::ListItem& item)
 
 QString TZavShellList::FinishHint(TZavShellListItem& item, QString text)
 {
-    text.remove(QLatin1Char('?'));
+    // The tip is left as the shell gives it: a '?' here is part of a name
+    // (no stand-in for a character the tip could not show), and taking it
+    // out would name a file that is not there.
     if (OnInfoTip)
         OnInfoTip(this, item, text);
     return text;

@@ -118,6 +118,6 @@ TEST_F(PropertiesWindowTest, AltEnterInAPanelOpensTheWindowOfTheSelection)
         return window && window->CountingDone() && !window->Value("Size").endsWith(QStringLiteral("…"));
     }, 10000));
     EXPECT_EQ(window->windowTitle(), "Drawings Properties");
-    EXPECT_EQ(window->Value("Contains"), "1 files, 1 folders");
+    EXPECT_EQ(window->Value("Contains"), "1 file, 1 folder");
     window->close();
 }

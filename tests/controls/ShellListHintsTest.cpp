@@ -1,5 +1,5 @@
 // The shell list's item tips: the shell's tip text for an object, the path
-// for the parent-folder entry, every "?" taken out, OnInfoTip last; read by
+// for the parent-folder entry, names whole ("?" kept), OnInfoTip last; read by
 // a worker in a folder on a slow volume.
 
 #include "ShellListFixture.h"
@@ -52,9 +52,7 @@ TEST_F(ShellListTest, ItemTipsComeFromTheShellAndPassThroughOnInfoTip)
 
     l.SetShowHint(true);
     const QString tip = l.ItemHint(*link);
-    EXPECT_TRUE(tip.contains(QStringLiteral("Link target: ") + tree("what?.txt").remove(QLatin1Char('?'))))
-        << tip.toStdString();
-    EXPECT_FALSE(tip.contains(QLatin1Char('?')));
+    EXPECT_TRUE(tip.contains(QStringLiteral("Link target: ") + tree("what?.txt"))) << tip.toStdString();
     EXPECT_EQ(l.ItemHint(*parent), l.Path());
 
     // What the handler makes of the text is what shows under the mouse.

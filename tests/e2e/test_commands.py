@@ -86,7 +86,9 @@ class PropertiesOfAFolder(_CommandTest):
             wait_until(lambda: size_label() == total, what="the size %d bytes" % total)
         except AssertionError as error:
             self.fail("%s; the window says %r" % (error, size_label()))
-        ws.find("label", "%d files, %d folders" % (files, folders), window)
+        def counted(n, one):
+            return "%d %s" % (n, one if n == 1 else one + "s")
+        ws.find("label", "%s, %s" % (counted(files, "file"), counted(folders, "folder")), window)
 
 
 class OpenFolderFromTheMenu(_CommandTest):
