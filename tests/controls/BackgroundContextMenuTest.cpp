@@ -228,7 +228,7 @@ TEST_F(BackgroundContextMenuTest, PasteCopiesAndPasteLinkNeverReplacesAnExisting
         EXPECT_EQ(contents(tree(name)), "theirs");
     }
     // The links show up in the list with the folder's next update.
-    QTRY_VERIFY_WITH_TIMEOUT(captionSet().contains("report (3).doc"), kTimeoutMs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return captionSet().contains("report (3).doc"); }, kTimeoutMs));
 
     // What could not be linked is reported, each by its name.
     putFilesOnClipboard({QUrl::fromLocalFile(notes).toString(), "file://" + tree.path() + "/a/../a/notes.txt"});

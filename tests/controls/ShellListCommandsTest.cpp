@@ -756,7 +756,7 @@ TEST_F(ShellListCommandsTest, ItemMenuOffersTheWindowsUndo)
     platform::runFileOperation(&l, move);
     ASSERT_TRUE(QFile::exists(tree("Sub/a.txt")));
     l.IncrementalRefresh();
-    QTRY_VERIFY(itemNamed("b.txt"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return itemNamed("b.txt"); }));
     select({"b.txt"});
 
     QStringList offered;
@@ -791,7 +791,7 @@ TEST_F(ShellListCommandsTest, InPlaceRenameCanBeUndone)
     tree.createFile("Drawings/plan.txt", "plan");
     TZavShellList& l = show(tree.path());
     auto* history = new FileWorkHistory(&l);
-    QTRY_VERIFY(itemNamed("Drawings"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return itemNamed("Drawings"); }));
     select({"Drawings"});
     l.currentView()->setFocus();
     press(Qt::Key_F2);
@@ -799,8 +799,9 @@ TEST_F(ShellListCommandsTest, InPlaceRenameCanBeUndone)
     ASSERT_TRUE(editor && l.isEditing());
     editor->setText("Plans");
     QTest::keyClick(editor, Qt::Key_Return);
-    QTRY_VERIFY(QFileInfo(tree("Plans")).isDir());
-    QTRY_COMPARE(history->undoAction()->text(), QStringLiteral("Undo Rename of 1 item"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(tree("Plans")).isDir(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return history->undoAction()->text() == QStringLiteral("Undo Rename of 1 item"); }))
+        << qPrintable(history->undoAction()->text());
 
     QSignalSpy tookBack(history, &FileWorkHistory::finished);
     ASSERT_TRUE(history->undo());

@@ -295,7 +295,7 @@ TEST_F(ShellListTest, CheckBoxClickTogglesTheSelectionThroughTheHub)
     TZavShellList& l = show(tree.path());
     // Runs the check-state work the list handed out, as the pool would.
     auto runQueued = [&] { runQueuedCheckWork(queued); };
-    QTRY_VERIFY_WITH_TIMEOUT(!queued.empty(), kTimeoutMs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !queued.empty(); }, kTimeoutMs));
     runQueued();
     for (const char* name : {"a.txt", "b.txt", "c.txt"})
         EXPECT_EQ(itemNamed(name)->CheckState(), work::ssUnChecked) << name;

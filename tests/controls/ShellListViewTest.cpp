@@ -121,7 +121,7 @@ TEST_F(ShellListTest, ColumnWidthsAndChoicesAreRememberedPerFolderKind)
     for (int i = 0; i < l.columnCount(); ++i)
         EXPECT_NE(l.column(i).caption, hiddenTitle);
     // Sub items are filled for drawn items only, one per column.
-    QTRY_VERIFY_WITH_TIMEOUT(!l.ShellItem(0)->subItems().isEmpty(), kTimeoutMs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !l.ShellItem(0)->subItems().isEmpty(); }, kTimeoutMs));
     EXPECT_EQ(l.ShellItem(0)->subItems().size(), l.columnCount() - 1);
 
     // The chooser offers each title once and never column 0.
@@ -179,7 +179,7 @@ TEST_F(ShellListTest, OnlyDrawnItemsAskForIcons)
     }
     TZavShellList& l = show(tree.path());
     ASSERT_EQ(l.count(), kItems);
-    QTRY_VERIFY_WITH_TIMEOUT(!queued.empty(), kTimeoutMs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !queued.empty(); }, kTimeoutMs));
     QTest::qWait(50);
     int requested = 0;
     for (int row = 0; row < l.count(); ++row)
@@ -206,13 +206,13 @@ TEST_F(ShellListTest, ThumbnailsShowPlaceholdersThenPictures)
     TZavShellList& l = show(tree.path());
     l.SetThumbnails(true);
     ASSERT_TRUE(l.ThumbnailView());
-    QTRY_VERIFY_WITH_TIMEOUT(l.item(0)->imageIndex() >= 0, kTimeoutMs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return l.item(0)->imageIndex() >= 0; }, kTimeoutMs));
     const int cell = l.item(0)->imageIndex();
     const QImage placeholder = l.ThumbnailImages()->pixmap(cell).toImage();
     EXPECT_NE(placeholder.pixelColor(48, 70), QColor(Qt::blue));
     work::WorkerPool()->SetPaused(false);
-    QTRY_VERIFY_WITH_TIMEOUT(l.ThumbnailImages()->pixmap(cell).toImage().pixelColor(48, 70) == QColor(Qt::blue),
-                             kTimeoutMs);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return l.ThumbnailImages()->pixmap(cell).toImage().pixelColor(48, 70) == QColor(Qt::blue); }, kTimeoutMs));
     const QImage done = l.ThumbnailImages()->pixmap(cell).toImage();
     EXPECT_EQ(done.pixelColor(0, 0), QColor(0xC0, 0xC0, 0xC0)) << "framed";
     EXPECT_NE(done.pixelColor(48, 20), QColor(Qt::blue)) << "a wide picture sits at the bottom";
