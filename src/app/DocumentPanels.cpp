@@ -220,14 +220,17 @@ void TForm3::UpdateSelectionInfo()
         const int n = ActiveFrame->SelectedCount();
         lblSelectedPath->setText(QStringLiteral("Path: ") + ActiveFrame->SelectedPathText());
         lblSelectedFile->setText(QStringLiteral("File: ") + ActiveFrame->SelectedFileText());
-        lblSelectedSize->setText(QStringLiteral("Size: ") + QString::number(ActiveFrame->SelectedSizeKB()) +
-                                 QStringLiteral(" KB"));
+        lblSelectedSize->setText(QStringLiteral("Size: ") + ActiveFrame->SelectedSizeText());
         anything = n > 0;
     } else {
         lblSelectedPath->setText(QStringLiteral("Path: "));
         lblSelectedFile->setText(QStringLiteral("File: "));
         lblSelectedSize->setText(QStringLiteral("Size: "));
     }
+    // With nothing selected the preview shows nothing either, not the last
+    // picture.
+    if (!anything && !ThumbnailImage->Path().isEmpty())
+        ThumbnailImage->SetPath(QString());
     lblActionOpen->setEnabled(anything);
     lblActionEdit->setEnabled(anything);
     lblActionDelete->setEnabled(anything);

@@ -28,7 +28,7 @@ TZavBaseShellListView::TZavBaseShellListView(QWidget* parent)
     hookView(currentView());
     connect(this, &framework::ListView::viewStyleChanged, this, [this] { hookView(currentView()); });
     connect(this, &framework::ListView::columnClicked, this, [this](int column) {
-        framework::guarded([&] { SortByColumn(column); });
+        framework::guarded([&] { ChooseSortColumn(column); });
     });
     setAutoSort(false);
 }

@@ -144,7 +144,7 @@ TEST_F(DocumentPanelsTest, TheFocusedFrameFeedsTheSideColumn)
     second->ShellList->currentView()->setFocus();
     QTest::qWait(1);
     EXPECT_EQ(f.ActiveFrame, second);
-    EXPECT_EQ(info(), (QStringList{"Path: ", "File: ", "Size: 0 KB"}));
+    EXPECT_EQ(info(), (QStringList{"Path: ", "File: ", "Size: "})) << "no size of nothing";
     EXPECT_EQ(actions(), (QList<bool>{false, false, true, false}));
     select(*first->ShellList, {"Notes.txt"});
     EXPECT_EQ(info()[1], QStringLiteral("File: "));
@@ -164,6 +164,48 @@ TEST_F(DocumentPanelsTest, TheFocusedFrameFeedsTheSideColumn)
     EXPECT_FALSE(f.ActiveFrame);
     EXPECT_EQ(info(), (QStringList{"Path: ", "File: ", "Size: "}));
     EXPECT_EQ(actions(), (QList<bool>{false, false, true, false}));
+}
+
+// The column shows the selected objects as they are now: renamed, written
+// or deleted from outside, and sizes rounded as the details column rounds.
+TEST_F(DocumentPanelsTest, TheSideColumnFollowsTheSelectedItems)
+{
+    TForm3& f = open();
+    TFDFrame* frame = TForm3::FrameOf(f.Panels->at(0));
+    frame->ShellList->currentView()->setFocus();
+    QTest::qWait(1);
+    ASSERT_EQ(f.ActiveFrame, frame);
+    auto waitFor = [&](const QStringList& expected) {
+        return QTest::qWaitFor([&] { return info() == expected; }, 5000);
+    };
+
+    select(*frame->ShellList, {"Small.txt"});
+    EXPECT_EQ(info(), (QStringList{"Path: Order 1234/", "File: Small.txt", "Size: 1 KB"}))
+        << "1023 bytes are 1 KB in the details column";
+    ASSERT_EQ(f.ThumbnailImage->Path(), record("Order 1234/Small.txt"));
+
+    ASSERT_TRUE(QFile::rename(record("Order 1234/Small.txt"), record("Order 1234/Renamed.txt")));
+    EXPECT_TRUE(waitFor({"Path: Order 1234/", "File: Renamed.txt", "Size: 1 KB"})) << info().join('|').toStdString();
+    EXPECT_EQ(f.ThumbnailImage->Path(), record("Order 1234/Renamed.txt"));
+
+    {
+        QFile file(record("Order 1234/Renamed.txt"));
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        file.write(QByteArray(3000, 'w'));
+    }
+    EXPECT_TRUE(waitFor({"Path: Order 1234/", "File: Renamed.txt", "Size: 4 KB"})) << info().join('|').toStdString();
+
+    ASSERT_TRUE(QFile::remove(record("Order 1234/Renamed.txt")));
+    EXPECT_TRUE(waitFor({"Path: ", "File: ", "Size: "})) << info().join('|').toStdString();
+    EXPECT_TRUE(f.ThumbnailImage->ShownBitmap().isNull()) << "no preview of a file that is gone";
+
+    // Deselecting clears the preview as well as the texts.
+    select(*frame->ShellList, {"Two.bin"});
+    ASSERT_EQ(f.ThumbnailImage->Path(), record("Order 1234/Two.bin"));
+    frame->ShellList->clearSelection();
+    EXPECT_EQ(info(), (QStringList{"Path: ", "File: ", "Size: "}));
+    EXPECT_TRUE(f.ThumbnailImage->ShownBitmap().isNull());
+    EXPECT_NE(f.ThumbnailImage->Path(), record("Order 1234/Two.bin"));
 }
 
 TEST_F(DocumentPanelsTest, AMissingFirstRecordShowsTheTreeErrorAndAnEmptyHost)
