@@ -2,6 +2,7 @@
 // them out side by side, closing and freeing them, the active frame, and the
 // Selected File Info column that follows the active frame.
 #include "app/FileDeskForm3.h"
+#include "platform/text/VisibleName.h"
 
 #include "framework/AlignLayout.h"
 #include "framework/ErrorBox.h"
@@ -218,8 +219,8 @@ void TForm3::UpdateSelectionInfo()
     bool anything = false;
     if (ActiveFrame) {
         const int n = ActiveFrame->SelectedCount();
-        lblSelectedPath->setText(QStringLiteral("Path: ") + ActiveFrame->SelectedPathText());
-        lblSelectedFile->setText(QStringLiteral("File: ") + ActiveFrame->SelectedFileText());
+        lblSelectedPath->setText(QStringLiteral("Path: ") + platform::visibleName(ActiveFrame->SelectedPathText()));
+        lblSelectedFile->setText(QStringLiteral("File: ") + platform::visibleName(ActiveFrame->SelectedFileText()));
         lblSelectedSize->setText(QStringLiteral("Size: ") + ActiveFrame->SelectedSizeText());
         anything = n > 0;
     } else {

@@ -10,6 +10,7 @@
 #include "platform/posix/PosixPath.h"
 #include "platform/posix/VolumeWorkers.h"
 #include "platform/text/TextServices.h"
+#include "platform/text/VisibleName.h"
 #include "shell/PathShape.h"
 #include "shell/PathText.h"
 #include "shell/ShellBrowserError.h"
@@ -333,12 +334,12 @@ void TFDFrame::RebuildPathBar()
         place(lead);
         const PathEntry& entry = m_pathNodes[i];
         if (i == m_pathNodes.size() - 1) {
-            auto* last = new TVtLabel(entry.text);
+            auto* last = new TVtLabel(platform::visibleName(entry.text));
             last->setBold(true);
             last->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
             place(last);
         } else {
-            auto* link = new TVtLinkLabel(entry.text);
+            auto* link = new TVtLinkLabel(platform::visibleName(entry.text));
             framework::TreeNode* node = entry.node;
             connect(link, &TVtLabel::clicked, this, [this, node] {
                 // The node may have gone with its folder since the bar was made.

@@ -1,4 +1,5 @@
 #include "controls/BaseShellListView.h"
+#include "platform/text/VisibleName.h"
 
 #include "controls/SelectionStateImageList.h"
 #include "framework/ErrorBox.h"
@@ -24,6 +25,8 @@ TZavBaseShellListView::TZavBaseShellListView(QWidget* parent)
 {
     ColumnMap.fill(0);
     setImageRequestHandler([this](framework::ListItem& item) { onImageRequest(item); });
+    // Names are bytes: what cannot be seen is shown escaped (docs/platform.md).
+    model()->setCaptionText(platform::visibleName);
     installImageLists();
     hookView(currentView());
     connect(this, &framework::ListView::viewStyleChanged, this, [this] { hookView(currentView()); });

@@ -1,6 +1,7 @@
 // TZavShellTree: construction, rooting, the selection change with its
 // history and the link hub, and the hub's calls into the tree.
 #include "controls/ShellTree.h"
+#include "platform/text/VisibleName.h"
 
 #include "controls/SelectionStateImageList.h"
 #include "controls/ShellTree_p.h"
@@ -40,6 +41,7 @@ TZavShellTree::TZavShellTree(QWidget* parent)
     : framework::TreeView(parent), m_browser(new TShellBrowser(this)), m_nodeImages(new TZavSystemImageList(this)),
       m_notifier(new TZavShellChangeNotifier(this)), m_rootWatcher(new TZavShellChangeNotifier(this))
 {
+    setCaptionText(platform::visibleName);
     m_browser->SetShowErrorMessages(false);
     m_browser->SetFileSystemOnly(false);
     setNodeFactory([] { return std::make_unique<TZavShellTreeNode>(); });

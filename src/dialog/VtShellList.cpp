@@ -1,6 +1,7 @@
 // TVtShellList: construction, options, links, pictures, messages and
 // change watching.
 #include "dialog/VtShellList.h"
+#include "platform/text/VisibleName.h"
 
 #include "dialog/VtDragDrop_p.h"
 #include "dialog/VtShellCombo.h"
@@ -33,6 +34,7 @@ TVtCustomShellList::TVtCustomShellList(QWidget* parent)
     : framework::ListView(parent), m_dragDrop(std::make_unique<VtDragDropState>())
 {
     setAccessibleName(QStringLiteral("Files"));
+    model()->setCaptionText(platform::visibleName);
     model()->setItemFactory([] { return std::make_unique<TVtShellListItem>(); });
     m_folder.OnChange = [this] { folderChanged(); };
     m_refreshTimer.setSingleShot(true);

@@ -1,6 +1,7 @@
 // TVtShellTree: nodes, construction, links, handing on the selection,
 // pictures, messages and change watching.
 #include "dialog/VtShellTree.h"
+#include "platform/text/VisibleName.h"
 
 #include "dialog/VtDragDrop_p.h"
 #include "dialog/VtShellCombo.h"
@@ -97,6 +98,7 @@ TVtCustomShellTree::TVtCustomShellTree(QWidget* parent)
     : framework::TreeView(parent), m_dragDrop(std::make_unique<VtDragDropState>())
 {
     setAccessibleName(QStringLiteral("Folders"));
+    setCaptionText(platform::visibleName);
     resize(150, 150);
     setNodeFactory([] { return std::make_unique<TVtShellTreeNode>(); });
     setImages(GetSystemImageList(0));
