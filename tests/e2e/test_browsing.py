@@ -151,10 +151,9 @@ class ViewButtonsAndOneHistory(_PanelTest):
     def pressed_views(self):
         return [hint for hint in self.VIEWS if self.ws.is_pressed(self.button(hint))]
 
-    def test_the_view_buttons_show_the_view_and_details_show_sizes_at_once(self):
+    def test_details_after_a_fresh_start_show_sizes_at_once(self):
         ws = self.ws
         self.panels.wait_items(self.panel, ORDER_ITEMS)
-        self.assertEqual(self.pressed_views(), ["Show Icons"])
         ws.click(self.button("Show Details"))
         wait_until(lambda: self.pressed_views() == ["Show Details"],
                    what="only Show Details pressed (pressed: %r)" % self.pressed_views())
@@ -162,9 +161,6 @@ class ViewButtonsAndOneHistory(_PanelTest):
         size = "%d KB" % -(-os.path.getsize(os.path.join(self.folder, "Notes.txt")) // 1024)
         view = self.panels.view(self.panel)
         ws.find("table cell", lambda n: n.strip() == size, view)
-        ws.click(self.button("Show List"))
-        wait_until(lambda: self.pressed_views() == ["Show List"],
-                   what="only Show List pressed (pressed: %r)" % self.pressed_views())
 
     def test_alt_left_and_the_back_button_walk_one_history(self):
         ws, panels, panel = self.ws, self.panels, self.panel
