@@ -4,6 +4,10 @@
 #include "platform/posix/FileNameCodec.h"
 #include "widgets/VtSizePanel.h"
 
+#include <QApplication>
+#include <QMenu>
+#include <QTimer>
+
 #include <cstdio>
 
 using namespace app;
@@ -206,6 +210,40 @@ TEST_F(DocumentPanelsTest, TheSideColumnFollowsTheSelectedItems)
     EXPECT_EQ(info(), (QStringList{"Path: ", "File: ", "Size: "}));
     EXPECT_TRUE(f.ThumbnailImage->ShownBitmap().isNull());
     EXPECT_NE(f.ThumbnailImage->Path(), record("Order 1234/Two.bin"));
+}
+
+// Four panels side by side leave each toolbar too narrow for its buttons:
+// what does not fit is offered from the toolbar's "more" button, and
+// chosen there it does its work.
+TEST_F(DocumentPanelsTest, FourPanelsStillReachEveryToolbarButton)
+{
+    TForm3& f = open();
+    f.linkOpenCompany->click();
+    f.linkOpenEstimate->click();
+    f.linkOpenStore->click();
+    ASSERT_EQ(f.Panels->size(), 4);
+    QApplication::processEvents();
+    TFDFrame* frame = TForm3::FrameOf(f.Panels->at(0));
+    widgets::TVtToolBar* bar = frame->ToolBar1;
+    ASSERT_FALSE(bar->overflowed().isEmpty()) << "the panel is " << bar->width() << " pixels wide";
+    ASSERT_TRUE(bar->moreButton()->isVisible());
+    EXPECT_LE(bar->moreButton()->geometry().right(), bar->width());
+    for (widgets::TVtToolButton* b : bar->buttons()) {
+        if (b->style() == widgets::TVtToolButtonStyle::tbsSeparator)
+            continue;
+        EXPECT_NE(b->isVisible(), bar->overflowed().contains(b)) << b->objectName().toStdString();
+        if (b->isVisible())
+            EXPECT_LE(b->geometry().right(), bar->moreButton()->x()) << b->objectName().toStdString();
+    }
+    ASSERT_TRUE(bar->overflowed().contains(frame->tbbReportView));
+    QMenu* menu = bar->moreButton()->menu();
+    QTimer::singleShot(0, menu, [menu] { menu->close(); });
+    bar->moreButton()->showMenu();
+    QAction* details = menu->findChild<QAction*>(QStringLiteral("tbbReportView"));
+    ASSERT_TRUE(details);
+    details->trigger();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return frame->ShellList->viewStyle() == framework::ViewStyle::Report; }, 2000));
+    EXPECT_TRUE(frame->tbbReportView->down());
 }
 
 TEST_F(DocumentPanelsTest, AMissingFirstRecordShowsTheTreeErrorAndAnEmptyHost)
