@@ -2,11 +2,11 @@
 // them out side by side, closing and freeing them, the active frame, and the
 // Selected File Info column that follows the active frame.
 #include "app/FileDeskForm3.h"
-#include "platform/text/VisibleName.h"
 
 #include "framework/AlignLayout.h"
 #include "framework/ErrorBox.h"
 #include "framework/MessageEvents.h"
+#include "platform/text/VisibleName.h"
 #include "widgets/VtToolBar.h"
 
 #include <QEvent>

@@ -203,10 +203,11 @@ void TFDFrame::createShellControls()
     connect(model, &QAbstractItemModel::rowsRemoved, this, itemsChanged);
     connect(model, &QAbstractItemModel::rowsInserted, this, itemsChanged);
     connect(model, &QAbstractItemModel::modelReset, this, itemsChanged);
-    connect(model, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& first, const QModelIndex& last) {
-        // Pictures arrive in batches all the time; only a selected row's
-        // change is news.
-        if (m_listChangeQueued || ShellList->selectedCount() == 0)
+    connect(model, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex& first, const QModelIndex& last, const QList<int>& roles) {
+        // Pictures arrive in batches all the time and are no news; a text
+        // is, when it is a selected row's.
+        if (m_listChangeQueued || ShellList->selectedCount() == 0 || roles == QList<int>{Qt::DecorationRole})
             return;
         for (const framework::RowRange& range : ShellList->selectedRanges())
             if (range.first <= last.row() && first.row() <= range.last) {

@@ -1,8 +1,8 @@
 #include "controls/BaseShellListView.h"
-#include "platform/text/VisibleName.h"
 
 #include "controls/SelectionStateImageList.h"
 #include "framework/ErrorBox.h"
+#include "platform/text/VisibleName.h"
 #include "work/pool/WorkerPool.h"
 
 #include <QAbstractItemView>

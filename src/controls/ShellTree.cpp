@@ -1,11 +1,11 @@
 // TZavShellTree: construction, rooting, the selection change with its
 // history and the link hub, and the hub's calls into the tree.
 #include "controls/ShellTree.h"
-#include "platform/text/VisibleName.h"
 
 #include "controls/SelectionStateImageList.h"
 #include "controls/ShellTree_p.h"
 #include "framework/ErrorBox.h"
+#include "platform/text/VisibleName.h"
 #include "shell/PathShape.h"
 #include "shell/ShellBrowserError.h"
 #include "work/pool/WorkerPool.h"

@@ -1,7 +1,6 @@
 // TVtShellTree: nodes, construction, links, handing on the selection,
 // pictures, messages and change watching.
 #include "dialog/VtShellTree.h"
-#include "platform/text/VisibleName.h"
 
 #include "dialog/VtDragDrop_p.h"
 #include "dialog/VtShellCombo.h"
@@ -10,6 +9,7 @@
 #include "framework/MessageEvents.h"
 #include "platform/changes/ChangeService.h"
 #include "platform/namespace/ShellConstants.h"
+#include "platform/text/VisibleName.h"
 #include "shell/SystemImageList.h"
 #include "work/items/ShellWorkItemsIcon.h"
 #include "work/pool/WorkerPool.h"
