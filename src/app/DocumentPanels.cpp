@@ -6,6 +6,7 @@
 #include "framework/AlignLayout.h"
 #include "framework/ErrorBox.h"
 #include "framework/MessageEvents.h"
+#include "platform/text/VisibleName.h"
 #include "widgets/VtToolBar.h"
 
 #include <QEvent>
@@ -219,16 +220,19 @@ void TForm3::UpdateSelectionInfo()
     bool anything = false;
     if (ActiveFrame) {
         const int n = ActiveFrame->SelectedCount();
-        lblSelectedPath->setText(QStringLiteral("Path: ") + ActiveFrame->SelectedPathText());
-        lblSelectedFile->setText(QStringLiteral("File: ") + ActiveFrame->SelectedFileText());
-        lblSelectedSize->setText(QStringLiteral("Size: ") + QString::number(ActiveFrame->SelectedSizeKB()) +
-                                 QStringLiteral(" KB"));
+        lblSelectedPath->setText(QStringLiteral("Path: ") + platform::visibleName(ActiveFrame->SelectedPathText()));
+        lblSelectedFile->setText(QStringLiteral("File: ") + platform::visibleName(ActiveFrame->SelectedFileText()));
+        lblSelectedSize->setText(QStringLiteral("Size: ") + ActiveFrame->SelectedSizeText());
         anything = n > 0;
     } else {
         lblSelectedPath->setText(QStringLiteral("Path: "));
         lblSelectedFile->setText(QStringLiteral("File: "));
         lblSelectedSize->setText(QStringLiteral("Size: "));
     }
+    // With nothing selected the preview shows nothing either, not the last
+    // picture.
+    if (!anything && !ThumbnailImage->Path().isEmpty())
+        ThumbnailImage->SetPath(QString());
     lblActionOpen->setEnabled(anything);
     // Edit is for documents: a folder has nothing to edit.
     lblActionEdit->setEnabled(anything && !ActiveFrame->SelectedDocumentPaths().isEmpty());

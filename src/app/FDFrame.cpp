@@ -3,11 +3,14 @@
 #include "app/ToolbarImages.h"
 #include "framework/AlignLayout.h"
 #include "framework/ErrorBox.h"
+#include "framework/ListModel.h"
 #include "platform/base/CrossThreadRelay.h"
 #include "platform/posix/FileNameCodec.h"
 #include "platform/posix/MountTable.h"
 #include "platform/posix/PosixPath.h"
 #include "platform/posix/VolumeWorkers.h"
+#include "platform/text/TextServices.h"
+#include "platform/text/VisibleName.h"
 #include "platform/uiobjects/DocumentLauncher.h"
 #include "platform/uiobjects/ReadOnlyCopy.h"
 #include "shell/PathShape.h"
@@ -187,6 +190,9 @@ void TFDFrame::createShellControls()
                           kColorEncrypted);
     ShellList->SetCopyMode(cmCopy);
     ShellList->SetViewStyle(ViewStyle::Icon);
+    connect(ShellList, &framework::ListView::viewStyleChanged, this,
+            [this] { framework::guarded([this] { ShowViewButtons(); }); });
+    ShowViewButtons();
     ShellList->PopupMenu = ItemsMenu;
     ShellList->SetShellLink(ShellLink);
     // The list's folder vanished with nothing allowed above it, or it is
@@ -197,6 +203,41 @@ void TFDFrame::createShellControls()
     ShellList->OnBeforeShellDrop = [](TZavShellList*, TZavShellListItem*, const QStringList&, bool& execute,
                                       Qt::KeyboardModifiers) { execute = true; };
     connect(ShellList, &framework::ListView::selectionChanged, this, [this] {
+        framework::guarded([this] {
+            UpdateButtons();
+            if (OnListChange)
+                OnListChange(this);
+        });
+    });
+    // The selected items themselves change too (renamed, deleted, written
+    // from outside): whoever shows them hears it once the list settled.
+    framework::ListModel* model = ShellList->model();
+    auto itemsChanged = [this] { QueueListChange(); };
+    connect(model, &QAbstractItemModel::rowsRemoved, this, itemsChanged);
+    connect(model, &QAbstractItemModel::rowsInserted, this, itemsChanged);
+    connect(model, &QAbstractItemModel::modelReset, this, itemsChanged);
+    connect(model, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex& first, const QModelIndex& last, const QList<int>& roles) {
+        // Pictures arrive in batches all the time and are no news; a text
+        // is, when it is a selected row's.
+        if (m_listChangeQueued || ShellList->selectedCount() == 0 || roles == QList<int>{Qt::DecorationRole})
+            return;
+        for (const framework::RowRange& range : ShellList->selectedRanges())
+            if (range.first <= last.row() && first.row() <= range.last) {
+                QueueListChange();
+                return;
+            }
+    });
+    ShellList->OnMoveInHistory = [this](TZavShellList*, int steps) { ShellTree->MoveInHistory(steps); };
+}
+
+void TFDFrame::QueueListChange()
+{
+    if (m_listChangeQueued)
+        return;
+    m_listChangeQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_listChangeQueued = false;
         framework::guarded([this] {
             UpdateButtons();
             if (OnListChange)
@@ -307,12 +348,12 @@ void TFDFrame::RebuildPathBar()
         place(lead);
         const PathEntry& entry = m_pathNodes[i];
         if (i == m_pathNodes.size() - 1) {
-            auto* last = new TVtLabel(entry.text);
+            auto* last = new TVtLabel(platform::visibleName(entry.text));
             last->setBold(true);
             last->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
             place(last);
         } else {
-            auto* link = new TVtLinkLabel(entry.text);
+            auto* link = new TVtLinkLabel(platform::visibleName(entry.text));
             framework::TreeNode* node = entry.node;
             connect(link, &TVtLabel::clicked, this, [this, node] {
                 // The node may have gone with its folder since the bar was made.
@@ -340,28 +381,33 @@ void TFDFrame::UpdateButtons()
 void TFDFrame::SelectThumbnails(bool on)
 {
     ShellList->SetThumbnails(on);
-    tbbViewThumbnails->setDown(on);
-    if (on) {
-        for (TVtToolButton* b : {tbbIcons, tbbListView, tbbReportView})
-            b->setDown(false);
-    }
+    ShowViewButtons();
 }
 
 void TFDFrame::SelectViewStyle(ViewStyle style)
 {
     SelectThumbnails(false);
     ShellList->SetViewStyle(style);
-    for (TVtToolButton* b : {tbbIcons, tbbListView, tbbReportView})
-        b->setDown(false);
-    switch (style) {
-    case ViewStyle::Icon: tbbIcons->setDown(true); break;
-    case ViewStyle::List: tbbListView->setDown(true); break;
-    case ViewStyle::Report:
-        tbbReportView->setDown(true);
+    if (style == ViewStyle::Report)
         ShellList->update();
-        break;
-    default: break;
-    }
+    ShowViewButtons();
+}
+
+void TFDFrame::ShowViewButtons()
+{
+    // The view may change from the list's own menu too: the buttons show
+    // what the list shows, exactly one of them down.
+    TVtToolButton* current = nullptr;
+    if (ShellList->ThumbnailView())
+        current = tbbViewThumbnails;
+    else if (ShellList->viewStyle() == ViewStyle::Report)
+        current = tbbReportView;
+    else if (ShellList->viewStyle() == ViewStyle::List || ShellList->viewStyle() == ViewStyle::SmallIcon)
+        current = tbbListView;
+    else
+        current = tbbIcons;
+    for (TVtToolButton* b : {tbbViewThumbnails, tbbIcons, tbbListView, tbbReportView})
+        b->setDown(b == current);
 }
 
 // ---- The selection -----------------------------------------------------------------
@@ -378,7 +424,17 @@ QString TFDFrame::SelectedFileText()
 
 QString TFDFrame::SelectedPathText() { return SelectedCount() > 0 ? m_displayPath : QString(); }
 
-qint64 TFDFrame::SelectedSizeKB() { return ShellList->SelectedSize() >> 10; }
+qint64 TFDFrame::SelectedSizeKB()
+{
+    // Rounded up, as the details column shows a size: a 76-byte file is 1 KB.
+    const qint64 size = ShellList->SelectedSize();
+    return size / 1024 + (size % 1024 ? 1 : 0);
+}
+
+QString TFDFrame::SelectedSizeText()
+{
+    return SelectedCount() > 0 ? platform::formatKBSize(ShellList->SelectedSize()) : QString();
+}
 
 void TFDFrame::OpenSelected()
 {

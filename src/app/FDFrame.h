@@ -112,8 +112,11 @@ public:
     QString SelectedFileText();
     // DisplayPath when anything is selected, else empty.
     QString SelectedPathText();
-    // The selection's size in KiB, rounded down; vanished objects add nothing.
+    // The selection's size in KiB, rounded up as the details column rounds;
+    // vanished objects add nothing.
     qint64 SelectedSizeKB();
+    // That size as the details column writes it; empty when nothing is selected.
+    QString SelectedSizeText();
     // Opens the selected document or enters the selected folder; says so
     // on the notice line when the record folder or the item is gone.
     void OpenSelected();
@@ -151,7 +154,8 @@ public:
     std::function<void(TFDFrame* sender)> OnEnter;
     std::function<void(TFDFrame* sender)> OnExit;
 
-    // Raised when the list's selection changes (after the buttons follow).
+    // Raised when the list's selection changes, or the selected items do
+    // (after the buttons follow).
     std::function<void(TFDFrame* sender)> OnListChange;
     // Raised when the title followed the record folder to a new name.
     std::function<void(TFDFrame* sender)> OnTitleChange;
@@ -161,6 +165,8 @@ public:
     void SelectViewStyle(framework::ViewStyle style);
 
 private:
+    void ShowViewButtons();
+    void QueueListChange();
     void createComponents();
     void createToolbar();
     void createShellControls();
@@ -198,6 +204,7 @@ private:
     FolderIdentity m_recordIdentity;
     bool m_recordGone = false;
     bool m_recordCheckQueued = false;
+    bool m_listChangeQueued = false;
     bool m_rerooting = false;
     // Folders on a slow volume found to lie inside the record; they and
     // their ancestors are let in without asking the server again.

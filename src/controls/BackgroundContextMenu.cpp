@@ -167,7 +167,7 @@ void TZavBackgroundContextMenu::RebuildSortEntries()
         connect(action, &QAction::triggered, this, [this, n] {
             framework::guarded([this, n] {
                 if (m_list)
-                    m_list->SortByColumn(n);
+                    m_list->ChooseSortColumn(n);
             });
         });
     }

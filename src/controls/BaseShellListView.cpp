@@ -2,6 +2,7 @@
 
 #include "controls/SelectionStateImageList.h"
 #include "framework/ErrorBox.h"
+#include "platform/text/VisibleName.h"
 #include "work/pool/WorkerPool.h"
 
 #include <QAbstractItemView>
@@ -24,12 +25,14 @@ TZavBaseShellListView::TZavBaseShellListView(QWidget* parent)
 {
     ColumnMap.fill(0);
     setImageRequestHandler([this](framework::ListItem& item) { onImageRequest(item); });
+    // Names are bytes: what cannot be seen is shown escaped (docs/platform.md).
+    model()->setCaptionText(platform::visibleName);
     installImageLists();
     hookView(currentView());
     connect(this, &framework::ListView::viewStyleChanged, this, [this] { hookView(currentView()); });
     connect(this, &framework::ListView::columnClicked, this, [this](int column) {
         framework::guarded([&] {
-            SortByColumn(column);
+            ChooseSortColumn(column);
             if (OnColumnClick)
                 OnColumnClick(this, column);
         });

@@ -131,6 +131,9 @@ public:
     bool SortDescending() const { return m_sortDescendingState; }
     // Another column keeps the direction; the same column again flips it.
     void SortByColumn(int column);
+    // What the user's choice of a column does (a header click, the menu's
+    // Arrange By): a new column starts ascending, the same column flips.
+    void ChooseSortColumn(int column);
     void UpdateSortArrows();
     // List column position of each shell column; -1 hidden, -2 requested.
     std::array<int, kShellColumnCount> ColumnMap;

@@ -33,6 +33,15 @@ void TZavBaseShellListView::SortByColumn(int column)
     SortItems();
 }
 
+void TZavBaseShellListView::ChooseSortColumn(int column)
+{
+    // Whoever picks another column expects it from its first value up, not
+    // in the direction the last column happened to be in.
+    if (column != m_sortColumnState)
+        m_sortDescendingState = false;
+    SortByColumn(column);
+}
+
 void TZavBaseShellListView::UpdateSortArrows()
 {
     // The header's own indicator is the arrow; the framework keeps it in

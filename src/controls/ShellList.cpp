@@ -50,6 +50,8 @@ TZavShellList::TZavShellList(QWidget* parent) : TZavBaseShellListView(parent)
 
     connect(this, &framework::ListView::selectionChanged, this,
             [this] { framework::guarded([&] { SelectionTouched(); }); });
+    connect(this, &framework::ListView::viewStyleChanged, this,
+            [this] { framework::guarded([&] { AskDetailsOfDrawnItems(); }); });
     // A refill that had to wait for a caption edit runs once the editor
     // closes, whether the edit was taken or cancelled.
     auto watchEditor = [this] {
@@ -304,6 +306,10 @@ bool TZavShellList::GoUp()
 
 void TZavShellList::MoveInHistory(int steps)
 {
+    if (OnMoveInHistory) {
+        OnMoveInHistory(this, steps);
+        return;
+    }
     if (m_history.Count() == 0)
         return;
     const int from = m_history.CurrentIndex();

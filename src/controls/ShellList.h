@@ -130,11 +130,16 @@ public:
     shell::TPidlHistory& History() { return m_history; }
     // Moves n steps (negative: back) in the list's own history.
     void MoveInHistory(int steps);
+    // When set, the history keys and mouse buttons step there instead (a
+    // panel whose tree keeps the one history of tree and list).
+    std::function<void(TZavShellList* sender, int steps)> OnMoveInHistory;
 
     // ---- Columns and sorting -----------------------------------------------------
     void CreateColumns();
     void SaveColumnWidths();
     void RebuildDetails();
+    // Drawn items without details fill them when the details view draws them.
+    void AskDetailsOfDrawnItems();
     void SortItems() override;
     // Remembered widths per special folder: 0..64 per shell column (0 the
     // default, -3 not shown), 65 set once the folder kind's columns exist.
@@ -309,6 +314,8 @@ private:
     void NoteChange(TNotificationEvent event, shell::PCItemIDList first, shell::PCItemIDList second);
     void ApplyPendingChanges();
     bool InFolder(shell::PCItemIDList absolute) const;
+    // The shown folder's last name, as the banner names it.
+    QString FolderCaption();
     TZavShellListItem* ItemNamed(const QString& name);
     void AddNamed(const QString& name);
     int SortedRow(TZavShellListItem& item);

@@ -84,6 +84,20 @@ void TZavShellList::RebuildDetails()
     }
 }
 
+void TZavShellList::AskDetailsOfDrawnItems()
+{
+    // Items drawn in another view were given their pictures without
+    // details; the details view asks them again as it draws them, so only
+    // the rows on screen are looked up, not the whole folder.
+    if (viewStyle() != framework::ViewStyle::Report || !Details())
+        return;
+    for (int row = 0; row < count(); ++row) {
+        TZavShellListItem* it = ShellItem(row);
+        if (it->imageRequested() && it->subItems().isEmpty() && !it->IsParentFolderItem())
+            it->setImageRequested(false);
+    }
+}
+
 void TZavShellList::FillItemDetails(TZavCheckableListItem& base)
 {
     auto& item = static_cast<TZavShellListItem&>(base);

@@ -123,6 +123,12 @@ void TZavShellList::FullRefresh()
             platform::MountTable::noteFirstReply(PathFromIDList(m_folderIdList), firstReply.elapsed());
             for (; more; more = browser->NextObject())
                 AddShellItem(Details());
+            // An unreadable folder is not an empty one: the list says why.
+            if (const int error = browser->EnumerationError()) {
+                if (!m_banner)
+                    m_banner = new ListingBanner(this);
+                m_banner->ShowUnreadable(FolderCaption(), error);
+            }
         } else {
             StartListing(slowVolume, remembered, false);
         }

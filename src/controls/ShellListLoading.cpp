@@ -12,19 +12,15 @@ namespace controls {
 
 using namespace shell;
 
-namespace {
-
-QString folderCaption(TShellBrowser& browser, PCItemIDList folder)
+QString TZavShellList::FolderCaption()
 {
-    const QString path = PathFromIDList(folder);
+    const QString path = PathFromIDList(m_folderIdList);
     const int slash = path.lastIndexOf(QLatin1Char('/'), path.size() - 2);
     QString name = path.mid(slash + 1);
     if (name.endsWith(QLatin1Char('/')))
         name.chop(1);
-    return name.isEmpty() ? browser.Folder() : name;
+    return name.isEmpty() ? Browser()->Folder() : name;
 }
-
-}  // namespace
 
 QString TZavShellList::ListingStatus() const { return m_banner ? m_banner->Text() : QString(); }
 
@@ -50,7 +46,7 @@ void TZavShellList::StartListing(const QString& volume, const QStringList& remem
         return;  // a refresh in the background says nothing
     if (!m_banner)
         m_banner = new ListingBanner(this);
-    m_banner->ShowLoading(folderCaption(*Browser(), m_folderIdList), 0, SlowVolumeNote(), [this] {
+    m_banner->ShowLoading(FolderCaption(), 0, SlowVolumeNote(), [this] {
         StopListing();
         FinishFill(m_listingRemembered);
     });
@@ -113,7 +109,7 @@ void TZavShellList::ListingDone(int error)
     }
     if (m_banner) {
         if (error != 0)
-            m_banner->ShowUnreadable(folderCaption(*Browser(), m_folderIdList), error);
+            m_banner->ShowUnreadable(FolderCaption(), error);
         else
             m_banner->Dismiss();
     }

@@ -77,11 +77,23 @@ void TZavShellList::ApplyPendingChanges()
             AddNamed(change.name);
             break;
         case neFileRename:
-        case neFolderRename:
-            if (TZavShellListItem* old = ItemNamed(change.name))
+        case neFolderRename: {
+            // The renamed object stays what the user picked: selection and
+            // focus go with it to its new name.
+            bool selected = false, focused = false;
+            if (TZavShellListItem* old = ItemNamed(change.name)) {
+                selected = old->isSelected();
+                focused = focusedItem() == old;
                 deleteItem(old);
+            }
             AddNamed(change.newName);
+            TZavShellListItem* renamed = selected || focused ? ItemNamed(change.newName) : nullptr;
+            if (renamed && focused)
+                renamed->setFocused(true);
+            if (renamed && selected)
+                renamed->setSelected(true);
             break;
+        }
         default:
             // Contents or facts changed: details, picture and check state
             // are asked again when the item is next drawn.
@@ -95,6 +107,8 @@ void TZavShellList::ApplyPendingChanges()
             break;
         }
     }
+    // Names of selected items may have changed or gone.
+    m_selectedFiles.clear();
 }
 
 }  // namespace controls

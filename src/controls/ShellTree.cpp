@@ -5,6 +5,7 @@
 #include "controls/SelectionStateImageList.h"
 #include "controls/ShellTree_p.h"
 #include "framework/ErrorBox.h"
+#include "platform/text/VisibleName.h"
 #include "shell/PathShape.h"
 #include "shell/ShellBrowserError.h"
 #include "work/pool/WorkerPool.h"
@@ -40,6 +41,7 @@ TZavShellTree::TZavShellTree(QWidget* parent)
     : framework::TreeView(parent), m_browser(new TShellBrowser(this)), m_nodeImages(new TZavSystemImageList(this)),
       m_notifier(new TZavShellChangeNotifier(this)), m_rootWatcher(new TZavShellChangeNotifier(this))
 {
+    setCaptionText(platform::visibleName);
     m_browser->SetShowErrorMessages(false);
     m_browser->SetFileSystemOnly(false);
     setNodeFactory([] { return std::make_unique<TZavShellTreeNode>(); });

@@ -9,6 +9,7 @@
 #include "framework/MessageEvents.h"
 #include "platform/changes/ChangeService.h"
 #include "platform/namespace/ShellConstants.h"
+#include "platform/text/VisibleName.h"
 #include "shell/SystemImageList.h"
 #include "work/items/ShellWorkItemsIcon.h"
 #include "work/pool/WorkerPool.h"
@@ -33,6 +34,7 @@ TVtCustomShellList::TVtCustomShellList(QWidget* parent)
     : framework::ListView(parent), m_dragDrop(std::make_unique<VtDragDropState>())
 {
     setAccessibleName(QStringLiteral("Files"));
+    model()->setCaptionText(platform::visibleName);
     model()->setItemFactory([] { return std::make_unique<TVtShellListItem>(); });
     m_folder.OnChange = [this] { folderChanged(); };
     m_refreshTimer.setSingleShot(true);

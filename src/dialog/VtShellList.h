@@ -230,7 +230,7 @@ private:
 
     // Fill and refresh (VtShellListFill.cpp).
     void takeFolder(PCItemIDList list, const ShellFolderPtr& folder);
-    std::vector<platform::IdListPtr> enumerate(bool& complete);
+    std::vector<platform::IdListPtr> enumerate(bool& complete, int* error = nullptr);
     // Folders on slow volumes are read on their volume's threads: the fill
     // or the merge runs when the listing is done.
     void startListing(const QString& volume, bool merge);

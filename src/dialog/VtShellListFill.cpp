@@ -91,10 +91,17 @@ void TVtCustomShellList::FillList()
             startListing(slowVolume, false);
         } else {
             bool complete = false;
-            std::vector<platform::IdListPtr> items = enumerate(complete);
+            int error = 0;
+            std::vector<platform::IdListPtr> items = enumerate(complete, &error);
             if (complete)
                 addListed(items);
             m_listedWhole = complete;
+            // An unreadable folder is not an empty one.
+            if (error != 0) {
+                if (!m_banner)
+                    m_banner = new controls::ListingBanner(this);
+                m_banner->ShowUnreadable(lastComponent(m_folderPath), error);
+            }
         }
     } catch (...) {
         clearItems();
@@ -140,14 +147,16 @@ void TVtCustomShellList::takeFolder(PCItemIDList list, const ShellFolderPtr& fol
     setUpColumns();
 }
 
-std::vector<platform::IdListPtr> TVtCustomShellList::enumerate(bool& complete)
+std::vector<platform::IdListPtr> TVtCustomShellList::enumerate(bool& complete, int* error)
 {
     std::vector<platform::IdListPtr> items;
     complete = false;
     platform::RefPtr<platform::IdListEnumerator> enumerator;
-    // A folder that cannot be listed shows empty; the user sees why when
-    // entering it fails elsewhere.
-    if (m_shellFolder->enumObjects(enumFlags(), enumerator) != 0 || !enumerator)
+    // A folder that cannot be listed shows empty; the caller says why.
+    const int failed = m_shellFolder->enumObjects(enumFlags(), enumerator);
+    if (error)
+        *error = failed;
+    if (failed != 0 || !enumerator)
         return items;
     items.reserve(500);
     while (platform::IdListPtr item = enumerator->next())

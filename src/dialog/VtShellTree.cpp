@@ -9,6 +9,7 @@
 #include "framework/MessageEvents.h"
 #include "platform/changes/ChangeService.h"
 #include "platform/namespace/ShellConstants.h"
+#include "platform/text/VisibleName.h"
 #include "shell/SystemImageList.h"
 #include "work/items/ShellWorkItemsIcon.h"
 #include "work/pool/WorkerPool.h"
@@ -97,6 +98,7 @@ TVtCustomShellTree::TVtCustomShellTree(QWidget* parent)
     : framework::TreeView(parent), m_dragDrop(std::make_unique<VtDragDropState>())
 {
     setAccessibleName(QStringLiteral("Folders"));
+    setCaptionText(platform::visibleName);
     resize(150, 150);
     setNodeFactory([] { return std::make_unique<TVtShellTreeNode>(); });
     setImages(GetSystemImageList(0));

@@ -106,7 +106,7 @@ void ListItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     if (index.column() == 0) {
         const Qt::Alignment alignment =
             m_presentation == ListView::Presentation::Icons ? Qt::AlignHCenter | Qt::AlignTop : Qt::AlignLeft | Qt::AlignVCenter;
-        drawCaption(painter, parts.text, item->caption(), alignment, metrics);
+        drawCaption(painter, parts.text, model->shownCaption(*item), alignment, metrics);
     } else {
         const int sub = index.column() - 1;
         const QString text = sub < item->subItems().size() ? item->subItems()[sub] : QString();
@@ -215,7 +215,7 @@ void ListItemDelegate::setEditorData(QWidget* editor, const QModelIndex& index) 
     auto* line = qobject_cast<QLineEdit*>(editor);
     const ListItem* item = m_owner->model()->item(index.row());
     if (line && item) {
-        line->setText(item->caption());
+        line->setText(m_owner->model()->shownCaption(*item));
         line->selectAll();
     }
 }
@@ -226,7 +226,11 @@ void ListItemDelegate::setModelData(QWidget* editor, QAbstractItemModel*, const 
         return;
     auto* line = qobject_cast<QLineEdit*>(editor);
     ListItem* item = m_owner->model()->item(index.row());
-    if (line && item && line->text() != item->caption() && !m_owner->commitEdit(*item, line->text()))
+    // The editor offered the caption as shown: taken back unchanged, the
+    // name stays what it is; changed, the text is taken as typed, escapes
+    // and all, never turned back into the characters they stand for.
+    if (line && item && line->text() != item->caption() &&
+        line->text() != m_owner->model()->shownCaption(*item) && !m_owner->commitEdit(*item, line->text()))
         keepEditorOpen();
 }
 

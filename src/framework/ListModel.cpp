@@ -537,7 +537,7 @@ QVariant ListModel::data(const QModelIndex& index, int role) const
     case Qt::EditRole:
     case Qt::AccessibleTextRole:
         if (index.column() == 0)
-            return it.m_caption;
+            return shownCaption(it);
         return index.column() - 1 < it.m_subItems.size() ? it.m_subItems[index.column() - 1] : QString();
     case Qt::TextAlignmentRole:
         if (index.column() < definedColumnCount())
@@ -546,6 +546,11 @@ QVariant ListModel::data(const QModelIndex& index, int role) const
     default:
         return {};
     }
+}
+
+QString ListModel::shownCaption(const ListItem& item) const
+{
+    return m_captionText ? m_captionText(item.m_caption) : item.m_caption;
 }
 
 QVariant ListModel::headerData(int section, Qt::Orientation orientation, int role) const

@@ -121,6 +121,12 @@ public:
     void sort(int column, Qt::SortOrder order) override;
 
     void setEditable(bool editable) { m_editable = editable; }
+    // How a caption is shown, read by a screen reader and offered for
+    // editing (a name's invisible characters made visible); the caption
+    // itself stays the item's text. None: as it is.
+    using CaptionText = QString (*)(const QString&);
+    void setCaptionText(CaptionText shown) { m_captionText = shown; }
+    QString shownCaption(const ListItem& item) const;
 
 signals:
     void sortRequested(int column, Qt::SortOrder order);
@@ -159,6 +165,7 @@ private:
     int m_updateDepth = 0;
     bool m_resetOpen = false;
     bool m_editable = true;
+    CaptionText m_captionText = nullptr;
 };
 
 }  // namespace framework

@@ -72,7 +72,7 @@ QVariant TreeModel::data(const QModelIndex& index, int role) const
         return {};
     const TreeNode* node = nodeOf(index);
     if (role == Qt::DisplayRole || role == Qt::EditRole || role == Qt::AccessibleTextRole)
-        return node->text();
+        return m_owner->shownText(*node);
     return {};
 }
 
@@ -155,7 +155,7 @@ void TreeNodeDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     painter->setPen(colour);
     const QRect text(parts.text.x(), opt.rect.y(), qMax(0, opt.rect.right() - parts.text.x()), opt.rect.height());
     painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
-                      metrics.elidedText(node->text(), Qt::ElideRight, text.width()));
+                      metrics.elidedText(m_owner->shownText(*node), Qt::ElideRight, text.width()));
     painter->restore();
 }
 
@@ -167,7 +167,7 @@ QSize TreeNodeDelegate::sizeHint(const QStyleOptionViewItem& option, const QMode
     const int height = qMax(metrics.height(), imageSize(m_owner->images()).height()) + kPad * 2;
     const TreeNode* node = m_model->nodeOf(index);
     const Parts parts = partsOf(QRect(0, 0, 0, height), metrics);
-    const int text = index.isValid() && node ? metrics.horizontalAdvance(node->text()) : 0;
+    const int text = index.isValid() && node ? metrics.horizontalAdvance(m_owner->shownText(*node)) : 0;
     return {parts.text.x() + text + kPad * 2, height};
 }
 
@@ -182,7 +182,7 @@ QWidget* TreeNodeDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
 void TreeNodeDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
 {
     if (auto* edit = qobject_cast<QLineEdit*>(editor)) {
-        edit->setText(m_model->nodeOf(index)->text());
+        edit->setText(m_owner->shownText(*m_model->nodeOf(index)));
         edit->selectAll();
     }
 }

@@ -482,9 +482,15 @@ bool TreeView::editText(TreeNode* node)
 
 bool TreeView::isEditing() const { return m_view && static_cast<TreeQtView*>(m_view)->editing(); }
 
+QString TreeView::shownText(const TreeNode& node) const
+{
+    return m_captionText ? m_captionText(node.text()) : node.text();
+}
+
 bool TreeView::commitEdit(TreeNode& node, const QString& text)
 {
-    QString edited = text;
+    // Taken back as shown: the node keeps its own text (see the list's editor).
+    QString edited = text == shownText(node) ? node.text() : text;
     m_keepEditing = false;
     if (onEdited && !onEdited(node, edited))
         return !std::exchange(m_keepEditing, false);

@@ -132,6 +132,11 @@ public:
     std::function<bool(TreeNode&)> onEditing;
     // The user confirmed an edit; false refuses the text (see keepEditing).
     std::function<bool(TreeNode&, QString&)> onEdited;
+    // How a node's text is shown, read and offered for editing (see
+    // ListModel::setCaptionText); the node's text stays as it is.
+    using CaptionText = QString (*)(const QString&);
+    void setCaptionText(CaptionText shown) { m_captionText = shown; }
+    QString shownText(const TreeNode& node) const;
     std::function<void(TreeNode&)> onEditCanceled;
     std::function<QColor(const TreeNode&)> onNodeColour;
 
@@ -175,6 +180,7 @@ private:
     int m_updateDepth = 0;
     bool m_readOnly = false;
     bool m_keepEditing = false;
+    CaptionText m_captionText = nullptr;
     bool m_syncing = false;
     bool m_layoutDirty = false;
 };

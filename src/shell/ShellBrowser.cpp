@@ -344,6 +344,7 @@ TZavShellFolder TShellBrowser::ObjectSpecialFolder()
 
 void TShellBrowser::RestartEnumeration()
 {
+    m_enumerationError = 0;
     m_enumerator = std::move(m_listed);
 }
 
@@ -376,7 +377,7 @@ bool TShellBrowser::NextObject()
         RefPtr<platform::IdListEnumerator> enumerator;
         // An unreadable folder still hands out an (empty) enumerator with its
         // error: it simply lists nothing.
-        m_folder->enumObjects(kEnumFlags, enumerator);
+        m_enumerationError = m_folder->enumObjects(kEnumFlags, enumerator);
         if (!enumerator)
             return false;
         m_enumerator = std::move(enumerator);

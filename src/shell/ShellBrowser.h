@@ -136,6 +136,9 @@ public:
     // the folder cannot be listed.
     bool NextObject();
     void RestartEnumeration();
+    // Why the folder of the last enumeration could not be read (an errno
+    // value), 0 when it could: an unreadable folder lists as empty.
+    int EnumerationError() const { return m_enumerationError; }
     // The next enumeration (after RestartEnumeration) hands out these items,
     // listed elsewhere (a worker, for a slow volume), instead of reading the
     // folder; FileSystemOnly and Filter still apply. One use.
@@ -314,6 +317,7 @@ private:
     platform::RefPtr<platform::ShellFileFacts> m_detailsFacts;  // the same folder's file facts, if any
     int m_detailsFolderState = -1;  // -1 not asked, 0 none, 1 m_detailsFolder
     platform::FindData m_findData;  // valid when its name is not empty
+    int m_enumerationError = 0;
     bool m_readOnly = false;
     int m_subFolderCache = -1;  // -1 unknown, 0, 1
     bool m_showErrorMessages = true;

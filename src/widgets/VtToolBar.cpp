@@ -4,7 +4,9 @@
 #include "framework/ImageList.h"
 #include "widgets/VtToolButtonAccessible_p.h"
 
+#include <QMenu>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QStyleOptionToolButton>
 #include <QStylePainter>
 
@@ -121,6 +123,105 @@ TVtToolBar::TVtToolBar(QWidget* parent) : TVtPanel(parent)
 {
     applyFrameMargins();
     setAccessibleName(QStringLiteral("Toolbar"));
+    m_moreMenu = new QMenu(this);
+    m_moreMenu->setObjectName(QStringLiteral("moreMenu"));
+    connect(m_moreMenu, &QMenu::aboutToShow, this, [this] { fillMoreMenu(); });
+    m_more = new QToolButton(this);
+    m_more->setObjectName(QStringLiteral("moreButton"));
+    m_more->setText(QStringLiteral("\u00BB"));
+    m_more->setToolTip(tr("More buttons"));
+    m_more->setAccessibleName(tr("More buttons"));
+    m_more->setAutoRaise(true);
+    m_more->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    m_more->setPopupMode(QToolButton::InstantPopup);
+    m_more->setMenu(m_moreMenu);
+    // The row's buttons take no focus; this one must, or the keyboard
+    // could not reach what it holds.
+    m_more->setFocusPolicy(Qt::TabFocus);
+    alignLayout()->addWidget(m_more, Align::Right);
+    alignLayout()->setExtent(m_more, kMoreWidth);
+    m_more->setFixedHeight(m_buttonSize.height());
+    m_more->hide();
+}
+
+void TVtToolBar::resizeEvent(QResizeEvent* event)
+{
+    TVtPanel::resizeEvent(event);
+    arrangeOverflow();
+}
+
+void TVtToolBar::arrangeOverflow()
+{
+    // Buttons someone else hid are no part of the row.
+    auto shown = [this](TVtToolButton* b) {
+        return m_overflowed.contains(b) || !(b->isHidden() && b->testAttribute(Qt::WA_WState_ExplicitShowHide));
+    };
+    auto extentOf = [this](TVtToolButton* b) {
+        return b->style() == TVtToolButtonStyle::tbsSeparator ? kSeparatorWidth : m_buttonSize.width();
+    };
+    const int room = contentsRect().width();
+    int total = 0;
+    for (TVtToolButton* b : m_buttons)
+        if (shown(b))
+            total += extentOf(b);
+    const bool overflow = total > room;
+    const int limit = overflow ? room - kMoreWidth : room;
+    QList<TVtToolButton*> overflowed;
+    int used = 0;
+    for (TVtToolButton* b : m_buttons) {
+        if (!shown(b))
+            continue;
+        const bool fits = overflowed.isEmpty() && used + extentOf(b) <= limit;
+        if (fits)
+            used += extentOf(b);
+        else
+            overflowed.append(b);
+    }
+    // A separator that would end the row goes with the buttons after it.
+    for (int i = m_buttons.size() - 1; i >= 0 && overflow; --i) {
+        TVtToolButton* b = m_buttons[i];
+        if (!shown(b) || overflowed.contains(b))
+            continue;
+        if (b->style() != TVtToolButtonStyle::tbsSeparator)
+            break;
+        overflowed.prepend(b);
+    }
+    for (TVtToolButton* b : m_buttons)
+        if (shown(b))
+            b->setVisible(!overflowed.contains(b));
+    m_overflowed = overflowed;
+    m_more->setVisible(overflow);
+}
+
+void TVtToolBar::fillMoreMenu()
+{
+    m_moreMenu->clear();
+    bool separatorDue = false;
+    for (TVtToolButton* b : m_overflowed) {
+        if (b->style() == TVtToolButtonStyle::tbsSeparator) {
+            separatorDue = !m_moreMenu->isEmpty();
+            continue;
+        }
+        if (separatorDue)
+            m_moreMenu->addSeparator();
+        separatorDue = false;
+        QAction* action = m_moreMenu->addAction(b->icon(), b->hint().isEmpty() ? b->caption() : b->hint());
+        action->setObjectName(b->objectName());
+        action->setEnabled(b->isEnabled());
+        action->setCheckable(b->isCheckable());
+        action->setChecked(b->isChecked());
+        QPointer<TVtToolButton> target = b;
+        // Clicked after the menu closed: the button's handler may open a
+        // dialog of its own.
+        connect(action, &QAction::triggered, this, [target] {
+            QMetaObject::invokeMethod(
+                target.data(), [target] {
+                    if (target && target->isEnabled())
+                        target->click();
+                },
+                Qt::QueuedConnection);
+        });
+    }
 }
 
 QMargins TVtToolBar::frameMargins() const
@@ -143,6 +244,8 @@ void TVtToolBar::setButtonSize(const QSize& size)
     m_buttonSize = size;
     for (TVtToolButton* b : m_buttons)
         place(b);
+    m_more->setFixedHeight(size.height());
+    arrangeOverflow();
 }
 
 void TVtToolBar::setShowCaptions(bool on)
@@ -172,6 +275,7 @@ TVtToolButton* TVtToolBar::addButton(const QString& name, const QString& hint, i
     alignLayout()->addWidget(button, Align::Left);
     place(button);
     m_buttons.append(button);
+    arrangeOverflow();
     return button;
 }
 

@@ -3,6 +3,7 @@
 #include "framework/ImageList.h"
 #include "widgets/VtPanel.h"
 
+#include <QMenu>
 #include <QPointer>
 #include <QToolButton>
 
@@ -59,7 +60,9 @@ private:
 
 // The widget kit's toolbar: a row of tool buttons of one size, left to right
 // in the order they were added, with a groove along the top edge. It sizes
-// itself to the button height.
+// itself to the button height. Buttons that do not fit its width leave the
+// row for a "more" button at its right end, whose menu offers them (with
+// their enabled and checked states); it takes the keyboard focus by Tab.
 class TVtToolBar : public TVtPanel {
     Q_OBJECT
 public:
@@ -77,20 +80,30 @@ public:
                              TVtToolButtonStyle style = TVtToolButtonStyle::tbsButton);
     TVtToolButton* addSeparator();
     QList<TVtToolButton*> buttons() const { return m_buttons; }
+    // The buttons that did not fit, in order; the "more" button offers them.
+    QList<TVtToolButton*> overflowed() const { return m_overflowed; }
+    QToolButton* moreButton() const { return m_more; }
 
     static constexpr int kSeparatorWidth = 8;
+    static constexpr int kMoreWidth = 16;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     QMargins frameMargins() const override;
 
 private:
     void place(TVtToolButton* button);
+    void arrangeOverflow();
+    void fillMoreMenu();
 
     QPointer<framework::ImageList> m_images;
     QSize m_buttonSize{23, 22};
     bool m_showCaptions = false;
     QList<TVtToolButton*> m_buttons;
+    QList<TVtToolButton*> m_overflowed;
+    QToolButton* m_more = nullptr;
+    QMenu* m_moreMenu = nullptr;
 };
 
 }  // namespace widgets

@@ -261,7 +261,7 @@ TEST_F(DocumentFrameTest, SelectionDrivesTheButtonsAndTheAnswers)
     EXPECT_EQ(enabled(frame), expected(false, false, false, true, true));
     EXPECT_EQ(frame.SelectedFileText(), QStringLiteral("Small.txt"));
     EXPECT_EQ(frame.SelectedPathText(), QStringLiteral("Order 1234/"));
-    EXPECT_EQ(frame.SelectedSizeKB(), 0);
+    EXPECT_EQ(frame.SelectedSizeKB(), 1) << "1023 bytes round up, as in the details column";
 
     select(*frame.ShellList, {"Two.bin"});
     EXPECT_EQ(frame.SelectedSizeKB(), 2);
@@ -269,6 +269,7 @@ TEST_F(DocumentFrameTest, SelectionDrivesTheButtonsAndTheAnswers)
     select(*frame.ShellList, {"Small.txt", "Two.bin"});
     EXPECT_EQ(enabled(frame), expected(false, false, false, false, true));
     EXPECT_EQ(frame.SelectedCount(), 2);
+    EXPECT_EQ(frame.SelectedSizeKB(), 3);
     EXPECT_EQ(frame.SelectedFileText(), QStringLiteral("(multiple)"));
     // A file that vanished before the list heard of it adds nothing.
     ASSERT_TRUE(QFile::remove(record("Order 1234/Small.txt")));
@@ -350,7 +351,7 @@ TEST_F(DocumentFrameTest, OneViewButtonIsDownAfterEveryViewClick)
                 names << b->objectName();
         return names;
     };
-    EXPECT_TRUE(down().isEmpty()) << "none is down at start, although the list shows icons";
+    EXPECT_EQ(down(), QStringList{"tbbIcons"}) << "the list starts with icons";
     EXPECT_EQ(frame.ShellList->viewStyle(), framework::ViewStyle::Icon);
 
     frame.tbbViewThumbnails->click();
@@ -366,4 +367,48 @@ TEST_F(DocumentFrameTest, OneViewButtonIsDownAfterEveryViewClick)
     frame.tbbListView->click();
     frame.tbbListView->click();
     EXPECT_EQ(down(), QStringList{"tbbListView"});
+
+    // The list's own menu changes the view too: the buttons follow it.
+    frame.ShellList->SetViewStyle(framework::ViewStyle::Report);
+    EXPECT_EQ(down(), QStringList{"tbbReportView"});
+    frame.ShellList->SetThumbnails(true);
+    EXPECT_EQ(down(), QStringList{"tbbViewThumbnails"});
+}
+
+// Alt+Left and Alt+Right are the toolbar's Back and Forward: one history,
+// which never reaches above the record folder.
+TEST_F(DocumentFrameTest, HistoryKeysAndButtonsShareOneHistory)
+{
+    TFDFrame& frame = firstFrame();
+    enter(frame, "Drawings");
+    enter(frame, "Old");
+    QWidget* view = frame.ShellList->currentView();
+    auto altKey = [&](Qt::Key key) {
+        QTest::keyClick(view, key, Qt::AltModifier);
+        settle(frame);
+    };
+
+    altKey(Qt::Key_Left);
+    EXPECT_EQ(frame.CurrentPath(), record("Order 1234/Drawings"));
+    EXPECT_EQ(enabled(frame), expected(true, true, true, false, false)) << "Forward follows the key";
+    altKey(Qt::Key_Left);
+    EXPECT_EQ(frame.CurrentPath(), record("Order 1234"));
+    EXPECT_EQ(enabled(frame), expected(false, true, false, false, false));
+    EXPECT_FALSE(itemNamed(*frame.ShellList, " .. ")) << "no way up from the record folder";
+    altKey(Qt::Key_Left);
+    EXPECT_EQ(frame.CurrentPath(), record("Order 1234")) << "nothing before the record folder";
+    EXPECT_FALSE(itemNamed(*frame.ShellList, " .. "));
+
+    frame.tbbMoveForward->click();
+    settle(frame);
+    EXPECT_EQ(frame.CurrentPath(), record("Order 1234/Drawings"));
+    altKey(Qt::Key_Right);
+    EXPECT_EQ(frame.CurrentPath(), record("Order 1234/Drawings/Old"));
+    EXPECT_EQ(enabled(frame), expected(true, false, true, false, false));
+    frame.tbbMoveBack->click();
+    settle(frame);
+    EXPECT_EQ(frame.CurrentPath(), record("Order 1234/Drawings"));
+    EXPECT_EQ(frame.ShellList->Path().chopped(frame.ShellList->Path().endsWith('/') ? 1 : 0),
+              record("Order 1234/Drawings"));
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
 }

@@ -4,6 +4,10 @@
 #include "platform/posix/FileNameCodec.h"
 #include "widgets/VtSizePanel.h"
 
+#include <QApplication>
+#include <QMenu>
+#include <QTimer>
+
 #include <cstdio>
 
 using namespace app;
@@ -144,7 +148,7 @@ TEST_F(DocumentPanelsTest, TheFocusedFrameFeedsTheSideColumn)
     second->ShellList->currentView()->setFocus();
     QTest::qWait(1);
     EXPECT_EQ(f.ActiveFrame, second);
-    EXPECT_EQ(info(), (QStringList{"Path: ", "File: ", "Size: 0 KB"}));
+    EXPECT_EQ(info(), (QStringList{"Path: ", "File: ", "Size: "})) << "no size of nothing";
     EXPECT_EQ(actions(), (QList<bool>{false, false, true, false}));
     select(*first->ShellList, {"Notes.txt"});
     EXPECT_EQ(info()[1], QStringLiteral("File: "));
@@ -164,6 +168,82 @@ TEST_F(DocumentPanelsTest, TheFocusedFrameFeedsTheSideColumn)
     EXPECT_FALSE(f.ActiveFrame);
     EXPECT_EQ(info(), (QStringList{"Path: ", "File: ", "Size: "}));
     EXPECT_EQ(actions(), (QList<bool>{false, false, true, false}));
+}
+
+// The column shows the selected objects as they are now: renamed, written
+// or deleted from outside, and sizes rounded as the details column rounds.
+TEST_F(DocumentPanelsTest, TheSideColumnFollowsTheSelectedItems)
+{
+    TForm3& f = open();
+    TFDFrame* frame = TForm3::FrameOf(f.Panels->at(0));
+    frame->ShellList->currentView()->setFocus();
+    QTest::qWait(1);
+    ASSERT_EQ(f.ActiveFrame, frame);
+    auto waitFor = [&](const QStringList& expected) {
+        return QTest::qWaitFor([&] { return info() == expected; }, 5000);
+    };
+
+    select(*frame->ShellList, {"Small.txt"});
+    EXPECT_EQ(info(), (QStringList{"Path: Order 1234/", "File: Small.txt", "Size: 1 KB"}))
+        << "1023 bytes are 1 KB in the details column";
+    ASSERT_EQ(f.ThumbnailImage->Path(), record("Order 1234/Small.txt"));
+
+    ASSERT_TRUE(QFile::rename(record("Order 1234/Small.txt"), record("Order 1234/Renamed.txt")));
+    EXPECT_TRUE(waitFor({"Path: Order 1234/", "File: Renamed.txt", "Size: 1 KB"})) << info().join('|').toStdString();
+    EXPECT_EQ(f.ThumbnailImage->Path(), record("Order 1234/Renamed.txt"));
+
+    {
+        QFile file(record("Order 1234/Renamed.txt"));
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        file.write(QByteArray(3000, 'w'));
+    }
+    EXPECT_TRUE(waitFor({"Path: Order 1234/", "File: Renamed.txt", "Size: 4 KB"})) << info().join('|').toStdString();
+
+    ASSERT_TRUE(QFile::remove(record("Order 1234/Renamed.txt")));
+    EXPECT_TRUE(waitFor({"Path: ", "File: ", "Size: "})) << info().join('|').toStdString();
+    EXPECT_TRUE(f.ThumbnailImage->ShownBitmap().isNull()) << "no preview of a file that is gone";
+
+    // Deselecting clears the preview as well as the texts.
+    select(*frame->ShellList, {"Two.bin"});
+    ASSERT_EQ(f.ThumbnailImage->Path(), record("Order 1234/Two.bin"));
+    frame->ShellList->clearSelection();
+    EXPECT_EQ(info(), (QStringList{"Path: ", "File: ", "Size: "}));
+    EXPECT_TRUE(f.ThumbnailImage->ShownBitmap().isNull());
+    EXPECT_NE(f.ThumbnailImage->Path(), record("Order 1234/Two.bin"));
+}
+
+// Four panels side by side leave each toolbar too narrow for its buttons:
+// what does not fit is offered from the toolbar's "more" button, and
+// chosen there it does its work.
+TEST_F(DocumentPanelsTest, FourPanelsStillReachEveryToolbarButton)
+{
+    TForm3& f = open();
+    f.linkOpenCompany->click();
+    f.linkOpenEstimate->click();
+    f.linkOpenStore->click();
+    ASSERT_EQ(f.Panels->size(), 4);
+    QApplication::processEvents();
+    TFDFrame* frame = TForm3::FrameOf(f.Panels->at(0));
+    widgets::TVtToolBar* bar = frame->ToolBar1;
+    ASSERT_FALSE(bar->overflowed().isEmpty()) << "the panel is " << bar->width() << " pixels wide";
+    ASSERT_TRUE(bar->moreButton()->isVisible());
+    EXPECT_LE(bar->moreButton()->geometry().right(), bar->width());
+    for (widgets::TVtToolButton* b : bar->buttons()) {
+        if (b->style() == widgets::TVtToolButtonStyle::tbsSeparator)
+            continue;
+        EXPECT_NE(b->isVisible(), bar->overflowed().contains(b)) << b->objectName().toStdString();
+        if (b->isVisible())
+            EXPECT_LE(b->geometry().right(), bar->moreButton()->x()) << b->objectName().toStdString();
+    }
+    ASSERT_TRUE(bar->overflowed().contains(frame->tbbReportView));
+    QMenu* menu = bar->moreButton()->menu();
+    QTimer::singleShot(0, menu, [menu] { menu->close(); });
+    bar->moreButton()->showMenu();
+    QAction* details = menu->findChild<QAction*>(QStringLiteral("tbbReportView"));
+    ASSERT_TRUE(details);
+    details->trigger();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return frame->ShellList->viewStyle() == framework::ViewStyle::Report; }, 2000));
+    EXPECT_TRUE(frame->tbbReportView->down());
 }
 
 TEST_F(DocumentPanelsTest, AMissingFirstRecordShowsTheTreeErrorAndAnEmptyHost)

@@ -196,6 +196,54 @@ TEST_F(ShellListCommandsTest, SelectionQueriesKeepNamesWholeAndSizesInSixtyFourB
     EXPECT_EQ(l.SelectedSize(), 3 + (5LL << 30));
 }
 
+// A line break or a byte that is no UTF-8 is shown escaped, to the eye and
+// to a screen reader; editing offers that text, and taking it back as it
+// was renames nothing, while a changed text is taken as typed.
+TEST_F(ShellListCommandsTest, OddNamesAreShownEscapedAndEditingKeepsTheirBytes)
+{
+    const QString lineBreak = platform::decodeFileName(QByteArray("new\nline.txt"));
+    const QString latin1 = platform::decodeFileName(QByteArray("caf\xE9.txt"));
+    createRaw(tree(lineBreak), "1");
+    createRaw(tree(latin1), "2");
+    TZavShellList& l = show(tree.path());
+    auto shown = [&](const QString& name) {
+        TZavShellListItem* it = itemNamed(name);
+        return it ? l.model()->data(l.model()->index(it->index(), 0), Qt::DisplayRole).toString() : QString();
+    };
+    EXPECT_EQ(shown(lineBreak), QStringLiteral("new\\nline.txt"));
+    EXPECT_EQ(shown(latin1), QStringLiteral("caf\\xE9.txt"));
+    TZavShellListItem* it = itemNamed(latin1);
+    ASSERT_TRUE(it);
+    EXPECT_EQ(l.model()->data(l.model()->index(it->index(), 0), Qt::AccessibleTextRole).toString(),
+              QStringLiteral("caf\\xE9.txt"));
+
+    auto edit = [&](const QString& name, const QString* typed) {
+        select({name});
+        press(Qt::Key_F2);
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        EXPECT_TRUE(editor && l.isEditing());
+        if (!editor)
+            return QString();
+        const QString offered = editor->text();
+        if (typed)
+            editor->setText(*typed);
+        QTest::keyClick(editor, Qt::Key_Return);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !l.isEditing(); }, kTimeoutMs));
+        return offered;
+    };
+    EXPECT_EQ(edit(lineBreak, nullptr), QStringLiteral("new\\nline.txt"));
+    EXPECT_EQ(edit(latin1, nullptr), QStringLiteral("caf\\xE9.txt"));
+    EXPECT_TRUE(exists(tree(lineBreak))) << "taken back unchanged: not renamed";
+    EXPECT_TRUE(exists(tree(latin1)));
+    EXPECT_FALSE(QFile::exists(tree("new\\nline.txt")));
+
+    const QString typed = QStringLiteral("new\\nline 2.txt");
+    edit(lineBreak, &typed);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(tree(typed)); }, kTimeoutMs))
+        << "a changed text is taken as typed, the escape included";
+    EXPECT_FALSE(exists(tree(lineBreak)));
+}
+
 TEST_F(ShellListCommandsTest, DeleteRemovesExactlyTheItemsWhoseObjectsWent)
 {
     struct Case {

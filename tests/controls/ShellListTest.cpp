@@ -3,6 +3,7 @@
 // leaving a folder that vanished.
 #include "CheckWork.h"
 #include "ShellListFixture.h"
+#include "../platform/FileOperationTestSupport.h"
 
 #include "controls/SelectionList.h"
 #include "controls/ShellLink.h"
@@ -16,6 +17,7 @@
 #include <QTest>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace controls;
@@ -315,4 +317,29 @@ TEST_F(ShellListTest, CheckBoxClickTogglesTheSelectionThroughTheHub)
     l.ToggleCheck(*itemNamed("c.txt"));
     EXPECT_EQ(itemNamed("c.txt")->CheckState(), work::ssDisabled);
     EXPECT_EQ(hub.SelectionList()->Count(), 2);
+}
+
+// A folder the user may not read is not shown as an empty one: the list
+// says why over its top, and a readable folder shown next says nothing.
+TEST_F(ShellListTest, AnUnreadableFolderSaysWhyInsteadOfLookingEmpty)
+{
+    fotest::UserTree user;
+    ASSERT_TRUE(user.isValid());
+    const QString locked = user("locked");
+    ASSERT_EQ(::mkdir(QFile::encodeName(locked).constData(), 0700), 0);  // root's: closed to the normal user
+    QFile(locked + "/inside.txt").open(QIODevice::WriteOnly);
+    ASSERT_TRUE(QDir().mkdir(user("open")));
+    if (!fotest::runningAsRoot())
+        ASSERT_EQ(::chmod(QFile::encodeName(locked).constData(), 0), 0);
+    {
+        const fotest::AsNormalUser normal;
+        ASSERT_TRUE(fotest::AsNormalUser::inEffect());
+        TZavShellList& l = show(locked);
+        EXPECT_EQ(l.count(), 0);
+        EXPECT_EQ(l.ListingStatus(), QStringLiteral("\"locked\" cannot be read: Permission denied"));
+
+        l.SetPath(user("open"));
+        EXPECT_EQ(l.ListingStatus(), QString());
+    }
+    ::chmod(QFile::encodeName(locked).constData(), 0700);
 }

@@ -9,6 +9,8 @@
 #include <QMenu>
 
 #include <QAbstractItemView>
+#include <QHeaderView>
+#include <QTreeView>
 #include <QImage>
 #include <QTest>
 
@@ -101,6 +103,58 @@ TEST_F(ShellListTest, SortingByNameSizeAndDateKeepsTheSelection)
     EXPECT_EQ(l.focusedItem()->caption(), "mid.txt");
     EXPECT_EQ(l.sortColumn(), 0);
     EXPECT_TRUE(l.sortDescending()) << "the header shows the arrow";
+}
+
+// The user picks a column by its header: a new column starts ascending
+// whatever direction the last one was in; the same column again flips.
+TEST_F(ShellListTest, AClickedNewColumnStartsAscending)
+{
+    tree.createFile("a.txt", QByteArray(1, 'x'));
+    tree.createFile("b.txt", QByteArray(70000, 'x'));
+    tree.createFile("c.txt", QByteArray(3000, 'x'));
+    TZavShellList& l = show(tree.path());
+    auto* details = l.findChild<QTreeView*>();
+    ASSERT_TRUE(details && details->isVisible());
+    QHeaderView* header = details->header();
+    int size = -1;
+    for (int i = 0; i < l.columnCount(); ++i)
+        if (l.column(i).caption == "Size")
+            size = i;
+    ASSERT_GT(size, 0);
+    auto click = [&](int column) {
+        const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                        header->height() / 2);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+    };
+
+    click(0);  // the name column was ascending: now descending
+    ASSERT_TRUE(l.SortDescending());
+    EXPECT_EQ(captions(), (QStringList{"c.txt", "b.txt", "a.txt"}));
+    click(size);
+    EXPECT_FALSE(l.SortDescending());
+    EXPECT_EQ(captions(), (QStringList{"a.txt", "c.txt", "b.txt"}));
+    EXPECT_FALSE(l.sortDescending()) << "the header's arrow says ascending";
+    click(size);
+    EXPECT_EQ(captions(), (QStringList{"b.txt", "c.txt", "a.txt"}));
+}
+
+// Items first drawn as icons get their pictures only; the details view
+// fills their columns as it draws them, without a refresh.
+TEST_F(ShellListTest, DetailsFillWhenTheDetailsViewFollowsAnotherView)
+{
+    tree.createFile("a.txt", QByteArray(3000, 'x'));
+    tree.createFile("b.txt", QByteArray(5000, 'x'));
+    list->SetViewStyle(framework::ViewStyle::Icon);
+    TZavShellList& l = show(tree.path());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return itemNamed("a.txt") && itemNamed("a.txt")->imageRequested(); },
+                                kTimeoutMs));
+    EXPECT_TRUE(itemNamed("a.txt")->subItems().isEmpty());
+
+    l.SetViewStyle(framework::ViewStyle::Report);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !itemNamed("b.txt")->subItems().isEmpty(); }, kTimeoutMs));
+    EXPECT_EQ(itemNamed("a.txt")->subItems().value(0), QStringLiteral("3 KB"));
+    EXPECT_EQ(itemNamed("b.txt")->subItems().value(0), QStringLiteral("5 KB"));
+    EXPECT_EQ(itemNamed("b.txt")->subItems().size(), l.columnCount() - 1);
 }
 
 TEST_F(ShellListTest, ColumnWidthsAndChoicesAreRememberedPerFolderKind)

@@ -5,6 +5,8 @@
 #include "shell/SystemImageList.h"
 #include "work/pool/WorkerPool.h"
 #include "DialogFixture.h"
+#include "../platform/FileOperationTestSupport.h"
+#include "controls/ListingBanner.h"
 
 #include <QAbstractItemView>
 #include <QDir>
@@ -18,6 +20,8 @@
 #include <QTest>
 
 #include <memory>
+
+#include <sys/stat.h>
 
 using namespace dialog;
 
@@ -524,4 +528,36 @@ TEST_F(ListTest, ItemContextMenuMayMoveOrReplaceTheMenu)
     QCoreApplication::processEvents();
     EXPECT_FALSE(background.isVisible());
     SetMenuChooser(previous);
+}
+
+// The dialog's list does not pass an unreadable folder off as empty either.
+TEST_F(ListTest, AnUnreadableFolderSaysWhyInsteadOfLookingEmpty)
+{
+    fotest::UserTree user;
+    ASSERT_TRUE(user.isValid());
+    const QString locked = user("locked");
+    ASSERT_EQ(::mkdir(QFile::encodeName(locked).constData(), 0700), 0);  // root's: closed to the normal user
+    QFile(locked + "/inside.txt").open(QIODevice::WriteOnly);
+    if (!fotest::runningAsRoot())
+        ASSERT_EQ(::chmod(QFile::encodeName(locked).constData(), 0), 0);
+    list->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(list.get()));
+    auto bannerText = [&] {
+        // The banner has no meta-object of its own: found by its type.
+        for (QObject* child : list->children())
+            if (auto* banner = dynamic_cast<controls::ListingBanner*>(child))
+                return banner->Text();
+        return QString();
+    };
+    {
+        const fotest::AsNormalUser normal;
+        ASSERT_TRUE(fotest::AsNormalUser::inEffect());
+        showFolder(locked);
+        EXPECT_EQ(list->count(), 0);
+        EXPECT_EQ(bannerText(), QStringLiteral("\"locked\" cannot be read: Permission denied"));
+        showFolder(user.path());
+        EXPECT_EQ(bannerText(), QString());
+        EXPECT_EQ(list->count(), 1);
+    }
+    ::chmod(QFile::encodeName(locked).constData(), 0700);
 }

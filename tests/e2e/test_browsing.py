@@ -115,7 +115,8 @@ class SelectionInfo(_PanelTest):
     def test_one_then_two_selected_files(self):
         ws = self.ws
         notes, photo = "Notes.txt", "Site photo.jpg"
-        size = lambda *names: sum(os.path.getsize(os.path.join(self.folder, n)) for n in names) >> 10
+        # Rounded up to whole KB, as the details column shows a size.
+        size = lambda *names: -(-sum(os.path.getsize(os.path.join(self.folder, n)) for n in names) // 1024)
 
         self.select(notes)
         self.wait_file_label(notes)
@@ -131,6 +132,84 @@ class SelectionInfo(_PanelTest):
         self.assertSensitive({OPEN: False, EDIT: False, DELETE: True})
         for caption in ("Open (Read-Only)", "Edit", "Delete"):
             self.assertTrue(ws.is_sensitive(ws.find("link", caption, self.window)), caption)
+
+
+class SideColumnFollowsTheFile(_PanelTest):
+    def test_a_selected_file_renamed_from_outside_keeps_its_place_in_the_column(self):
+        self.select("Notes.txt")
+        self.wait_file_label("Notes.txt")
+        os.rename(os.path.join(self.folder, "Notes.txt"), os.path.join(self.folder, "Meeting notes.txt"))
+        self.wait_file_label("Meeting notes.txt")
+        os.remove(os.path.join(self.folder, "Meeting notes.txt"))
+        label = self.label("Size: ")
+        wait_until(lambda: label.name == "Size: ", what="no size once the file is gone (it reads %r)" % label.name)
+
+
+class ViewButtonsAndOneHistory(_PanelTest):
+    VIEWS = ("Show Thumbnails", "Show Icons", "Show List", "Show Details")
+
+    def pressed_views(self):
+        return [hint for hint in self.VIEWS if self.ws.is_pressed(self.button(hint))]
+
+    def test_details_after_a_fresh_start_show_sizes_at_once(self):
+        ws = self.ws
+        self.panels.wait_items(self.panel, ORDER_ITEMS)
+        ws.click(self.button("Show Details"))
+        wait_until(lambda: self.pressed_views() == ["Show Details"],
+                   what="only Show Details pressed (pressed: %r)" % self.pressed_views())
+        # The items were drawn as icons first: their details fill without F5.
+        size = "%d KB" % -(-os.path.getsize(os.path.join(self.folder, "Notes.txt")) // 1024)
+        view = self.panels.view(self.panel)
+        ws.find("table cell", lambda n: n.strip() == size, view)
+
+    def test_alt_left_and_the_back_button_walk_one_history(self):
+        ws, panels, panel = self.ws, self.panels, self.panel
+        panels.wait_items(panel, ORDER_ITEMS)
+        ws.click(panels.item(panel, "Drawings"), double=True)
+        panels.wait_path_bar(panel, below("Order 1234", "Drawings"))
+        ws.click(panels.item(panel, "Old"), double=True)
+        panels.wait_path_bar(panel, below("Order 1234", "Drawings", "Old"))
+
+        ws.key("Left", ("Alt_L",))
+        panels.wait_path_bar(panel, below("Order 1234", "Drawings"))
+        self.assertSensitive({"Back": True, "Forward": True})
+        ws.key("Left", ("Alt_L",))
+        panels.wait_path_bar(panel, at_root())
+        panels.wait_items(panel, ORDER_ITEMS)  # no ".." at the record folder
+        self.assertSensitive({"Back": False, "Forward": True})
+        ws.key("Left", ("Alt_L",))
+        panels.wait_items(panel, ORDER_ITEMS)
+
+        ws.press(self.button("Forward"))
+        panels.wait_path_bar(panel, below("Order 1234", "Drawings"))
+        ws.key("Right", ("Alt_L",))
+        panels.wait_path_bar(panel, below("Order 1234", "Drawings", "Old"))
+        self.assertSensitive({"Back": True, "Forward": False})
+        self.assertClosesCleanly()
+
+
+class UnreadableFolder(_PanelTest):
+    """As a normal user: root's exemption from file permissions is taken
+    away from the program, so a folder of mode 000 cannot be read."""
+    prefix = ("setpriv", "--bounding-set", "-dac_override,-dac_read_search", "--")
+
+    def prepare(self, workspace_root):
+        locked = os.path.join(workspace_root, "Order 1234", "Locked")
+        os.mkdir(locked)
+        with open(os.path.join(locked, "secret.txt"), "w") as f:
+            f.write("secret")
+        os.chmod(locked, 0)
+
+    def test_an_unreadable_folder_says_so_instead_of_looking_empty(self):
+        ws, panels, panel = self.ws, self.panels, self.panel
+        panels.wait_items(panel, ORDER_ITEMS + ["Locked"])
+        ws.click(panels.item(panel, "Locked"), double=True)
+        panels.wait_path_bar(panel, below("Order 1234", "Locked"))
+        ws.find("label", lambda n: "Locked" in n and "Permission denied" in n, panel)
+        ws.press(ws.find("link", "Order 1234", panel))
+        panels.wait_items(panel, ORDER_ITEMS + ["Locked"])
+        wait_until(lambda: not ws.find_all_now("label", lambda n: "Permission denied" in n, panel, showing=True),
+                   what="the line gone in a readable folder")
 
 
 class ANewFileIsItself(_PanelTest):

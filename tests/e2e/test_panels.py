@@ -81,9 +81,9 @@ class Announcements(ProgramTest):
         self.assertEqual([b.getRoleName() for b in buttons if not b.name], [])
         self.assertGreaterEqual(len(ws.find_all_now("separator", None, panel)), 4)
         views = [panels.button(panel, hint) for hint in VIEW_BUTTONS]
-        # The list starts in the icon view although no view button is down.
+        # The list starts in the icon view, and its button says so.
         self.assertEqual(panels.view(panel).name, "Icons")
-        self.assertEqual([ws.is_pressed(b) for b in views], [False] * 4)
+        self.assertEqual([ws.is_pressed(b) for b in views], [hint == "Show Icons" for hint in VIEW_BUTTONS])
 
         def pressed():
             return [hint for hint, b in zip(VIEW_BUTTONS, views) if ws.is_pressed(b)]

@@ -6,6 +6,9 @@
 #include "widgets/VtToolBar.h"
 
 #include <QAccessible>
+#include <QApplication>
+#include <QMenu>
+#include <QTimer>
 #include <QAccessibleActionInterface>
 #include <QSignalSpy>
 #include <QTest>
@@ -95,6 +98,68 @@ TEST(TVtToolBar, ButtonsLineUpInOrderWithTheirPicturesHintsAndStates)
     QSignalSpy backClicked(back, &QToolButton::clicked);
     QTest::mouseClick(back, Qt::LeftButton);
     EXPECT_EQ(backClicked.count(), 0);
+}
+
+// A toolbar narrower than its buttons keeps the first ones in the row and
+// offers the rest from its "more" button, by mouse, keyboard and screen
+// reader alike; widened again, every button is back in the row.
+TEST(TVtToolBar, ButtonsThatDoNotFitAreOfferedFromTheMoreButton)
+{
+    QWidget window;
+    auto* bar = new TVtToolBar(&window);
+    bar->setButtonSize(QSize(32, 36));
+    TVtToolButton* back = bar->addButton("tbbBack", "Back", -1, "Back");
+    bar->addSeparator();
+    TVtToolButton* open = bar->addButton("tbbOpen", "Open", -1);
+    TVtToolButton* del = bar->addButton("tbbDelete", "Delete", -1);
+    bar->addSeparator();
+    TVtToolButton* icons = bar->addButton("tbbIcons", "Show Icons", -1, "Icons", TVtToolButtonStyle::tbsCheck);
+    TVtToolButton* list = bar->addButton("tbbList", "Show List", -1, "List", TVtToolButtonStyle::tbsCheck);
+    QSignalSpy listClicked(list, &QToolButton::clicked);
+    del->setEnabled(false);
+    icons->setDown(true);
+    bar->setGeometry(0, 0, 400, 38);
+    window.resize(400, 60);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_TRUE(bar->overflowed().isEmpty());
+    EXPECT_FALSE(bar->moreButton()->isVisible());
+
+    // Room for Back, the groove and Open beside the "more" button.
+    bar->setGeometry(0, 0, 32 + TVtToolBar::kSeparatorWidth + 32 + TVtToolBar::kMoreWidth + 10, 38);
+    QApplication::processEvents();
+    EXPECT_TRUE(back->isVisible());
+    EXPECT_TRUE(open->isVisible());
+    for (TVtToolButton* b : {del, icons, list})
+        EXPECT_FALSE(b->isVisible()) << b->objectName().toStdString();
+    QToolButton* more = bar->moreButton();
+    ASSERT_TRUE(more->isVisible());
+    EXPECT_GE(more->x(), open->geometry().right());
+    EXPECT_LE(more->geometry().right(), bar->width());
+    EXPECT_EQ(more->focusPolicy() & Qt::TabFocus, Qt::TabFocus);
+    QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(more);
+    ASSERT_TRUE(reader);
+    EXPECT_EQ(reader->text(QAccessible::Name), QStringLiteral("More buttons"));
+
+    // The menu holds the rest with their states, a groove between groups.
+    QMenu* menu = more->menu();
+    ASSERT_TRUE(menu);
+    QTimer::singleShot(0, menu, [menu] { menu->close(); });
+    more->showMenu();
+    QStringList entries;
+    for (QAction* a : menu->actions())
+        entries << (a->isSeparator() ? QStringLiteral("|")
+                                     : a->text() + (a->isEnabled() ? "" : " (off)") + (a->isChecked() ? " (on)" : ""));
+    EXPECT_EQ(entries, (QStringList{"Delete (off)", "|", "Show Icons (on)", "Show List"}));
+    menu->actions().last()->trigger();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return listClicked.count() == 1; }, 2000)) << "the hidden button does its work";
+    EXPECT_TRUE(list->down());
+
+    bar->setGeometry(0, 0, 400, 38);
+    QApplication::processEvents();
+    for (TVtToolButton* b : {back, open, del, icons, list})
+        EXPECT_TRUE(b->isVisible()) << b->objectName().toStdString();
+    EXPECT_FALSE(more->isVisible());
 }
 
 // A screen reader meets clickable labels as links it can press; a plain
