@@ -48,9 +48,9 @@ bool copiesAhead(const Node& child) { return S_ISREG(child.st.st_mode) && child.
 // follows does the rest (links, special files, files that failed, with
 // their questions) and each folder's own metadata after its contents. A
 // file with several links is left to that walk, which keeps its links.
-// Progress is reported from this thread, also while the others copy; the
-// helpers touch only their own results, the atomic counters and the
-// cancel flag.
+// Progress is reported from this thread, also while the others copy, and
+// names a file of the run this thread copies; the helpers touch only their
+// own results, the atomic counters and the cancel flag.
 void CopyStep::copyFilesAhead(const Node& root, const QByteArray& build)
 {
     std::vector<FolderFiles> folders;
@@ -114,8 +114,6 @@ void CopyStep::copyFilesAhead(const Node& root, const QByteArray& build)
 
     FileOperationProgress& progress = m_run.progress();
     const qint64 bytesBefore = progress.bytesDone;
-    if (total >= kParallelMinimumBytes)
-        progress.current = RunState::shown(files[runs.front().begin]->path);
     const std::thread::id engineThread = std::this_thread::get_id();
     const qint64 blockSize = m_run.settings().blockSize;
     std::atomic<std::size_t> next{0};
@@ -149,6 +147,8 @@ void CopyStep::copyFilesAhead(const Node& root, const QByteArray& build)
             const int sourceFd = from.fd(), destFd = into.fd();
             if (sourceFd < 0 || destFd < 0)
                 continue;
+            if (onEngineThread)
+                progress.current = RunState::shown(files[run.begin]->path);
             for (std::size_t i = run.begin; i < run.end && !m_run.cancelRequested(); ++i)
                 results[i] = copyRegularFileDirect(sourceFd, files[i]->cname(), destFd, files[i]->cname(), blockSize,
                                                    counted, m_wholeOnly);
