@@ -12,10 +12,9 @@ namespace {
 // many, or at least two with this many bytes together.
 constexpr std::size_t kParallelMinimumFiles = 8;
 constexpr qint64 kParallelMinimumBytes = 4 << 20;
-// The helpers take files in runs of up to this many, or until the run holds
-// this many bytes (a large file is a run of its own, so large files still
-// spread over all threads): a run is one hand-out between the threads, and
-// one opening of its two folders.
+// The threads take files in runs of up to this many, or until the run
+// holds this many bytes (a large file is a run of its own, so the large
+// files of one folder still spread over all threads).
 constexpr std::size_t kRunFiles = 32;
 constexpr qint64 kRunBytes = 1 << 20;
 
@@ -24,6 +23,7 @@ struct FolderFiles {
     const Node* folder;
     QByteArray dest;
     std::vector<const Node*> files;
+    qint64 bytes = 0;
 };
 
 struct Run {
@@ -64,11 +64,12 @@ void CopyStep::copyFilesAhead(const Node& root, const QByteArray& build)
         pending.pop_back();
         if (node->listError)
             continue;  // asked about by the walk, which copies what was listed
-        FolderFiles entry{node, dest, {}};
+        FolderFiles entry{node, dest, {}, 0};
         bool hasFolders = false;
         for (const Node& child : node->children) {
             if (copiesAhead(child)) {
                 entry.files.push_back(&child);
+                entry.bytes += child.st.st_size;
                 total += child.st.st_size;
             } else if (child.isDir()) {
                 hasFolders = true;
@@ -92,17 +93,22 @@ void CopyStep::copyFilesAhead(const Node& root, const QByteArray& build)
     if (fileCount < 2 || (fileCount < kParallelMinimumFiles && total < kParallelMinimumBytes))
         return;
 
-    // Within a folder the largest go first, and runs holding large files go
-    // before the runs of small ones, so the threads end together.
+    // The folders with the most bytes first, and within a folder the
+    // largest files first, so the threads end together.
+    std::stable_sort(folders.begin(), folders.end(), [](const FolderFiles& a, const FolderFiles& b) {
+        return a.bytes > b.bytes;
+    });
     std::vector<const Node*> files;
     files.reserve(fileCount);
     std::vector<Run> runs;
+    std::vector<std::size_t> firstRun;  // of each folder; one more at the end
     for (std::size_t f = 0; f < folders.size(); ++f) {
+        firstRun.push_back(runs.size());
         std::vector<const Node*>& own = folders[f].files;
         std::stable_sort(own.begin(), own.end(),
                          [](const Node* a, const Node* b) { return a->st.st_size > b->st.st_size; });
         for (const Node* file : own) {
-            if (runs.empty() || runs.back().folder != f || runs.back().end - runs.back().begin >= kRunFiles
+            if (runs.size() == firstRun.back() || runs.back().end - runs.back().begin >= kRunFiles
                 || runs.back().bytes >= kRunBytes)
                 runs.push_back({f, files.size(), files.size(), 0});
             files.push_back(file);
@@ -110,13 +116,31 @@ void CopyStep::copyFilesAhead(const Node& root, const QByteArray& build)
             runs.back().bytes += file->st.st_size;
         }
     }
-    std::stable_partition(runs.begin(), runs.end(), [](const Run& run) { return run.bytes >= kRunBytes; });
+    firstRun.push_back(runs.size());
 
     FileOperationProgress& progress = m_run.progress();
     const qint64 bytesBefore = progress.bytesDone;
     const std::thread::id engineThread = std::this_thread::get_id();
     const qint64 blockSize = m_run.settings().blockSize;
-    std::atomic<std::size_t> next{0};
+    // Each thread takes a folder of its own and its runs one after the
+    // other: two threads making names in one folder queue on its lock. Once
+    // every folder is taken, a thread without work helps in the first
+    // folder that still has runs (a single large folder is shared so).
+    std::atomic<std::size_t> nextFolder{0}, firstBusy{0};
+    std::vector<std::atomic<std::size_t>> nextRun(folders.size());
+    for (std::size_t f = 0; f < folders.size(); ++f)
+        nextRun[f].store(firstRun[f], std::memory_order_relaxed);
+    const auto folderWithWork = [&]() -> std::size_t {
+        const std::size_t own = nextFolder.fetch_add(1);
+        if (own < folders.size())
+            return own;
+        for (std::size_t f = firstBusy.load(); f < folders.size(); ++f) {
+            if (nextRun[f].load() < firstRun[f + 1])
+                return f;
+            firstBusy.store(f + 1);  // runs are never added: a folder done stays done
+        }
+        return folders.size();
+    };
     std::atomic<qint64> bytes{0};
     std::vector<int> results(files.size(), -1);
     const auto publish = [&] {
@@ -131,17 +155,20 @@ void CopyStep::copyFilesAhead(const Node& root, const QByteArray& build)
                 publish();
             return !m_run.cancelRequested();
         };
-        std::size_t opened = folders.size();
+        std::size_t folder = folderWithWork();
         FolderRef from{QByteArray()}, into{QByteArray()};
-        for (;;) {
-            const std::size_t k = next.fetch_add(1);
-            if (k >= runs.size() || m_run.cancelRequested())
-                return;
+        std::size_t opened = folders.size();
+        while (folder < folders.size() && !m_run.cancelRequested()) {
+            const std::size_t k = nextRun[folder].fetch_add(1);
+            if (k >= firstRun[folder + 1]) {
+                folder = folderWithWork();
+                continue;
+            }
             const Run& run = runs[k];
-            if (run.folder != opened) {
-                opened = run.folder;
-                from = FolderRef(folders[run.folder].folder->path);
-                into = FolderRef(folders[run.folder].dest);
+            if (folder != opened) {
+                opened = folder;
+                from = FolderRef(folders[folder].folder->path);
+                into = FolderRef(folders[folder].dest);
             }
             // A folder that cannot be opened is reported by the walk.
             const int sourceFd = from.fd(), destFd = into.fd();

@@ -1,9 +1,6 @@
 #include "platform/fileops/FileOperationTransfer_p.h"
 
 #include "platform/posix/FileNameCodec.h"
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
 
 namespace platform::fileops {
 
@@ -54,9 +51,7 @@ void TransferStep::run(const QList<QByteArray>& sources)
                        EINVAL, false);
         return;
     }
-    auto T0 = std::chrono::steady_clock::now();
     std::vector<Node> roots = scanSources(sources);
-    if (getenv("CS_TIME")) fprintf(stderr, "scan %.1f ms\n", std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - T0).count());
     if (m_run.stopped())
         return;
     m_run.reportProgress(true);
