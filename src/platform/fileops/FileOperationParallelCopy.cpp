@@ -42,8 +42,8 @@ bool copiesAhead(const Node& child) { return S_ISREG(child.st.st_mode) && child.
 // across cores, while every hand-over between the threads costs a wake-up
 // and, on a busy machine, a wait for a core. The tree's folders are made
 // first (inside the hidden build nobody else makes names), then the
-// helpers take runs of files, so no thread waits for another at each
-// folder. Only files that copy without any question are done here;
+// threads take runs of files, each in a folder of its own, so no thread
+// waits for another at each folder. Only files that copy without any question are done here;
 // `m_copiedAhead` marks them and the folders made, and the walk that
 // follows does the rest (links, special files, files that failed, with
 // their questions) and each folder's own metadata after its contents. A
