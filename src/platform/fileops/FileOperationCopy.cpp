@@ -40,7 +40,9 @@ Status CopyStep::copyNode(const Node& node, FolderRef& source, FolderRef& dest, 
         return opened;
     QByteArray target = posix::joinPath(dest.path(), name);
     bool merge = false;
-    if (!replace) {
+    // A folder made ahead in a new tree is its own copy, not a clash.
+    const bool madeAhead = node.isDir() && m_copiedAhead.count(&node) != 0;
+    if (!replace && !madeAhead) {
         switch (m_clash.settle(node, dest, name, target)) {
         case Clash::None:
         case Clash::Rename:  // settled: the chosen name is in `name`
@@ -186,7 +188,7 @@ Status CopyStep::copyFolder(const Node& node, FolderRef& source, FolderRef& dest
     // another copy into the same folder leaves it alone until it is in
     // place or taken back.
     posix::Fd heldBuild;
-    if (!merge) {
+    if (!merge && !m_copiedAhead.count(&node)) {
         const Status made = m_run.attempt(target, QStringLiteral("Cannot create the folder \"%1\": %2."), [&] {
             return hiddenBuild ? makeHeldFolder(dest.fd(), buildName, 0700, heldBuild)
                                : makeFolderAt(dest.fd(), buildName.constData(), 0700);
@@ -215,19 +217,17 @@ Status CopyStep::copyFolder(const Node& node, FolderRef& source, FolderRef& dest
         // process ended (docs/platform.md, "Stale builds").
         if (merge)
             removeStaleParts(into.fd());
-        // Into a folder just made, files cannot clash: they are copied
+        // Into a tree just begun, files cannot clash: its files are copied
         // several at a time (the rest, and any that failed, one by one
         // below).
-        std::vector<bool> done(node.children.size(), false);
-        if (!merge && status == Status::Ok)
-            copyFilesInParallel(node, from, into, done);
-        for (std::size_t i = 0; i < node.children.size(); ++i) {
-            const Node& child = node.children[i];
+        if (hiddenBuild && status == Status::Ok)
+            copyFilesAhead(node, build);
+        for (const Node& child : node.children) {
             if (status == Status::Cancelled || m_run.cancelled()) {
                 status = Status::Cancelled;
                 break;
             }
-            if (done[i])
+            if (!child.isDir() && m_copiedAhead.count(&child))
                 continue;
             const Status childStatus = copyNode(child, from, into, child.name(), false, created);
             if (childStatus != Status::Ok && status == Status::Ok)
@@ -241,8 +241,10 @@ Status CopyStep::copyFolder(const Node& node, FolderRef& source, FolderRef& dest
             copyExtendedAttributes(from.fd(), into.fd(), m_wholeOnly);
     }
     leaveFolder();
-    if (hiddenBuild)
+    if (hiddenBuild) {
         --m_insideHidden;
+        m_copiedAhead.clear();  // the tree is walked; its nodes may go
+    }
     if (!merge && status != Status::Cancelled)
         setFolderMetadataAt(dest.fd(), buildName.constData(), node.st, m_wholeOnly);
     if (hiddenBuild) {

@@ -8,6 +8,7 @@
 #include <QByteArray>
 
 #include <map>
+#include <unordered_set>
 #include <sys/types.h>
 #include <utility>
 #include <vector>
@@ -58,7 +59,7 @@ private:
     Status installBuild(FolderRef& dest, const QByteArray& buildName, const QByteArray& name,
                         const QByteArray& target, bool replace);
     Status takeBack(const QByteArray& path);
-    void copyFilesInParallel(const Node& node, FolderRef& from, FolderRef& into, std::vector<bool>& done);
+    void copyFilesAhead(const Node& root, const QByteArray& build);
     void recordMade(std::vector<QByteArray>& created, const QByteArray& path);
     Status openFolders(FolderRef& source, FolderRef& dest, const Node& node);
 
@@ -80,6 +81,9 @@ private:
     int m_depth = 0;
     int m_insideHidden = 0;  // depth inside a folder built under a hidden name
     std::map<std::pair<dev_t, ino_t>, QByteArray> m_firstCopies;
+    // Files copied and folders made by copyFilesAhead, which the walk
+    // through the tree then passes over.
+    std::unordered_set<const Node*> m_copiedAhead;
 };
 
 }  // namespace platform::fileops
