@@ -64,15 +64,16 @@ TEST_F(ShellListTest, CompareAndColumnClickEventsFollowTheListsOwnSort)
     EXPECT_EQ(captions(), (QStringList{"a.txt", "b.txt", "c.txt"}));
     EXPECT_TRUE(clicks.empty()) << "a sort by the program is no click";
 
-    clickHeader(l, size);  // by size, still descending: reversed, smallest first
+    clickHeader(l, size);  // by size, a new column starts ascending: reversed, largest first
     ASSERT_EQ(clicks.size(), 1u);
     EXPECT_EQ(clicks[0], std::make_pair(size, size));
-    EXPECT_EQ(captions(), (QStringList{"a.txt", "c.txt", "b.txt"}));
+    EXPECT_EQ(captions(), (QStringList{"b.txt", "c.txt", "a.txt"}));
 
-    // Without a handler the list's own order is back.
+    // Without a handler the list's own order is back: the same column again
+    // sorts descending.
     l.OnCompare = nullptr;
     clickHeader(l, size);
-    EXPECT_EQ(captions(), (QStringList{"a.txt", "c.txt", "b.txt"}));
+    EXPECT_EQ(captions(), (QStringList{"b.txt", "c.txt", "a.txt"}));
     clickHeader(l, 0);
     EXPECT_EQ(captions(), (QStringList{"a.txt", "b.txt", "c.txt"}));
     EXPECT_EQ(clicks.size(), 3u);
