@@ -231,7 +231,7 @@ void TForm3::UpdateSelectionInfo()
     }
     // With nothing selected the preview shows nothing either, not the last
     // picture.
-    if (!anything && !ThumbnailImage->Path().isEmpty())
+    if (!anything)
         ThumbnailImage->SetPath(QString());
     lblActionOpen->setEnabled(anything);
     // Edit is for documents: a folder has nothing to edit.

@@ -66,16 +66,21 @@ QString TZavThumbnailImage::Path() const
 
 void TZavThumbnailImage::SetPath(const QString& path)
 {
+    if (path.isEmpty()) {
+        // Clearing compares no paths: making the shown one may ask the file
+        // system, and its server may not answer.
+        if (!HasObject())
+            return;
+        m_browser->SetFolderIDList(nullptr);
+        RequestThumbnail();
+        return;
+    }
     if (withoutTrailingSlash(path) == withoutTrailingSlash(Path()))
         return;
-    if (!path.isEmpty()) {
-        try {
-            m_browser->SetObjectName(path);
-        } catch (const EShellBrowserError&) {
-            // The previous object stays; its picture is asked for again.
-        }
-    } else {
-        m_browser->SetFolderIDList(nullptr);
+    try {
+        m_browser->SetObjectName(path);
+    } catch (const EShellBrowserError&) {
+        // The previous object stays; its picture is asked for again.
     }
     RequestThumbnail();
 }
