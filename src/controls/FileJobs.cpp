@@ -1,5 +1,6 @@
 #include "controls/FileJobs.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLocale>
 #include <QStringList>
@@ -49,6 +50,16 @@ QList<int> FileJobs::ids() const
     for (const Entry& entry : m_jobs)
         list.append(entry.job.id);
     return list;
+}
+
+qint64 FileJobs::clockMs()
+{
+    static QElapsedTimer clock = [] {
+        QElapsedTimer timer;
+        timer.start();
+        return timer;
+    }();
+    return clock.elapsed();
 }
 
 QList<int> FileJobs::shown(qint64 nowMs) const

@@ -40,6 +40,9 @@ public:
         qint64 secondsLeft = -1;    // -1 while unknown
     };
 
+    // The steady clock the runner and the tracker hand in, in milliseconds.
+    static qint64 clockMs();
+
     // Work shorter than this never shows in the tracker.
     static constexpr qint64 kShowAfterMs = 500;
     // The rate is measured over this recent stretch of the work.

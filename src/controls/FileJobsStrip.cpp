@@ -3,7 +3,6 @@
 #include "controls/FileJobs.h"
 #include "framework/ErrorBox.h"
 
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -17,19 +16,10 @@ namespace {
 
 constexpr int kRowHeight = 62;
 
-qint64 steadyMs()
-{
-    static QElapsedTimer clock = [] {
-        QElapsedTimer timer;
-        timer.start();
-        return timer;
-    }();
-    return clock.elapsed();
-}
-
 }  // namespace
 
-FileJobsStrip::FileJobsStrip(FileJobs* jobs, QWidget* parent) : QWidget(parent), m_jobs(jobs), m_clock(steadyMs)
+FileJobsStrip::FileJobsStrip(FileJobs* jobs, QWidget* parent)
+    : QWidget(parent), m_jobs(jobs), m_clock(FileJobs::clockMs)
 {
     setObjectName(QStringLiteral("FileJobsStrip"));
     setAccessibleName(tr("File work"));

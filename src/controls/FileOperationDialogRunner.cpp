@@ -5,7 +5,6 @@
 #include "framework/ErrorBox.h"
 #include "platform/fileops/FileOperationEngineJob.h"
 
-#include <QElapsedTimer>
 #include <QTimer>
 #include <QWidget>
 
@@ -26,16 +25,6 @@ TZavOperationType operationOf(platform::FileOperationKind kind)
         return otRename;
     }
     return otCopy;
-}
-
-qint64 nowMs()
-{
-    static QElapsedTimer clock = [] {
-        QElapsedTimer timer;
-        timer.start();
-        return timer;
-    }();
-    return clock.elapsed();
 }
 
 }  // namespace
@@ -84,7 +73,7 @@ void DialogFileOperationRunner::start(QWidget* owner, const platform::FileOperat
     auto running = std::make_unique<Running>();
     running->done = std::move(done);
     Running* raw = running.get();
-    const int id = m_jobs->add(request.kind, FileJobs::titleOf(request), nowMs(),
+    const int id = m_jobs->add(request.kind, FileJobs::titleOf(request), FileJobs::clockMs(),
                                FileJobs::Controls{[raw] { raw->job->pause(); }, [raw] { raw->job->resume(); },
                                                   [raw] {
                                                       raw->job->cancel();
@@ -98,7 +87,7 @@ void DialogFileOperationRunner::start(QWidget* owner, const platform::FileOperat
     QPointer<FileJobs> jobs = m_jobs;
     raw->dialogs->TrackProgress([jobs, id](const platform::FileOperationProgress& progress) {
         if (jobs)
-            jobs->update(id, progress, nowMs());
+            jobs->update(id, progress, FileJobs::clockMs());
     });
     raw->job = std::make_unique<platform::FileOperationJob>(
         *raw->dialogs, raw->dialogs.get(),

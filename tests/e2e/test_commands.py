@@ -8,30 +8,15 @@ import os
 import re
 import textwrap
 
-from workspace import Panels, ProgramTest, Workspace, wait_until
+from test_browsing import _PanelTest, below
+from workspace import Panels, Workspace, wait_until
 
 TITLE = "Form3"
 
 
-def below(*links_then_current):
-    *links, current = links_then_current
-    bar = [("label", "Documents in")]
-    for i, link in enumerate(links):
-        if i:
-            bar.append(("label", "/"))
-        bar.append(("link", link))
-    return bar + [("label", "/"), ("label", current)]
-
-
-class _CommandTest(ProgramTest):
-    def setUp(self):
-        super().setUp()
-        self.panels = Panels(self.ws, self.window)
-        (self.panel,) = self.panels.wait_titles(["Order 1234"])
-        self.folder = os.path.join(self.ws.workspace, "Order 1234")
-
+class _CommandTest(_PanelTest):
     def select(self, name):
-        self.ws.click(self.panels.item(self.panel, name))
+        super().select(name)
         self.ws.focus_window(TITLE)
 
     def shown_windows(self):
