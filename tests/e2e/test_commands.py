@@ -1,9 +1,10 @@
 """The commands of a panel's item menu and keys as a user reaches them:
 Properties (Alt+Enter) with a folder's counted size, Open on a folder from
 the context menu, and Open With listing an application installed for the
-document's type. Menus are worked by keyboard (the Menu key, arrows,
-Return); what they did is read through the accessibility tree and the
-files."""
+document's type. Menus open with the Menu key and are read and pressed
+through the accessibility tree, as a screen reader does; a submenu is
+entered with the arrows, as a keyboard user does. What they did is read
+through the accessibility tree and the files."""
 import os
 import re
 import textwrap
@@ -81,7 +82,8 @@ class OpenFolderFromTheMenu(_CommandTest):
         # For a folder the panel's document entries are hidden: the shell's
         # Open is the first entry.
         self.select("Drawings")
-        self.menu("Down", "Return")
+        self.ws.key("Menu")
+        self.ws.choose_menu_entry("Open")
         self.panels.wait_path_bar(self.panel, below("Order 1234", "Drawings"))
         self.assertEqual(self.ws.opened(), [], "a folder is entered, not handed to xdg-open")
 
@@ -117,9 +119,21 @@ class OpenWithAnInstalledApplication(_CommandTest):
         self.folder = os.path.join(ws.workspace, "Order 1234")
 
     def test_the_types_default_application_is_listed_first_and_opens_the_document(self):
+        ws = self.ws
         self.select("Notes.txt")
-        # Open (Read-Only), Edit, Open, then "Open With": into it, its first entry.
-        self.menu("Down", "Down", "Down", "Down", "Right", "Return")
+        # Open (Read-Only), Edit, Open, then "Open With", and Right into its
+        # submenu, as a keyboard user goes.
+        self.menu("Down", "Down", "Down", "Down", "Right")
+
+        def submenu():
+            for shown in ws.find_all_now(["popup menu", "menu"], within=ws.app, showing=True, depth=1):
+                if any(name.startswith("Vantrel Test Editor") for name in ws.menu_entries(shown)):
+                    return shown
+            return None
+        listed = wait_until(submenu, what="Open With's submenu with the installed application")
+        first = ws.menu_entries(listed)[0]
+        self.assertEqual(first, "Vantrel Test Editor (default)", "the type's default comes first")
+        ws.press(ws.find(list(ws.MENU_ENTRY_ROLES), first, listed, depth=1))
         wait_until(lambda: os.path.exists(self.record), what="the test editor to start")
         with open(self.record) as f:
             self.assertEqual(f.read().splitlines(), ["--edit", os.path.join(self.folder, "Notes.txt")])

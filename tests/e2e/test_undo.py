@@ -45,17 +45,12 @@ class UndoBringsBackATrashedFile(_QuestionTest):
         self.assertEqual(self.trashed(), [])
 
         # The item's context menu (Shift+F10 on the selection) names the
-        # redo, where popup menus are in the accessibility tree.
+        # redo.
         self.select("Notes.txt")
         self.wait_file_label("Notes.txt")
         ws.focus_window()
         ws.key("F10", ("Shift_L",))
-        try:
-            wait_until(lambda: ws.find_all_now("menu item", None, ws.app, depth=20), 5, "a popup menu item")
-        except AssertionError:
-            ws.key("Escape")
-            self.assertClosesCleanly()
-            return
+        wait_until(lambda: ws.find_all_now("menu item", None, ws.app, depth=20), 5, "a popup menu item")
         menu_item = ws.find("menu item", "Redo Delete of 1 item", ws.app, depth=20)
         self.assertTrue(ws.is_sensitive(menu_item))
         undo_item = ws.find("menu item", "Undo", ws.app, depth=20)
