@@ -68,9 +68,8 @@ void TZavThumbnailImage::SetPath(const QString& path)
 {
     if (path.isEmpty()) {
         // Clearing compares no paths: making the shown one may ask the file
-        // system, and its server may not answer.
-        if (!HasObject())
-            return;
+        // system, and its server may not answer. A picture may outlive its
+        // object (a file gone from outside): it goes too.
         m_browser->SetFolderIDList(nullptr);
         RequestThumbnail();
         return;
