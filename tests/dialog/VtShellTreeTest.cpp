@@ -3,6 +3,7 @@
 #include "dialog/VtShellVerbs.h"
 #include "framework/ErrorBox.h"
 #include "DialogFixture.h"
+#include "VolumeDelivery.h"
 
 #include <QDir>
 #include <QKeyEvent>
@@ -273,7 +274,7 @@ TEST_F(TreeTest, AFolderOnASlowVolumeIsListedInTheBackground)
         EXPECT_FALSE(a->IsLoading());
         EXPECT_EQ(a->text(), QStringLiteral("a"));
     }
-    QTest::qWait(200);
+    ASSERT_TRUE(allDeliveredFrom(base));
     EXPECT_EQ(a->count(), 0) << "nothing arrives after closing";
     EXPECT_FALSE(a->Loaded());
     shellTree->expand(a);
