@@ -311,8 +311,8 @@ TEST_F(TreeTest, AFolderOnASlowVolumeIsListedInTheBackground)
         shellTree->FillTree();
         EXPECT_TRUE(shellTree->RootNode()->IsLoading());
     }
-    QTest::qWait(200);
     ASSERT_TRUE(QTest::qWaitFor([&] { return shellTree->RootNode()->Loaded(); }, kTimeoutMs));
+    ASSERT_TRUE(allDeliveredFrom(base));  // the dropped readings had their turn
     EXPECT_EQ(childTexts(shellTree->RootNode()), (QStringList{"a", "b", "c", "hidden"}));
 
     // A folder that cannot be read keeps its button, closed, to be read
