@@ -3,6 +3,7 @@
 // "Loading…" line, details come from the listing's facts, going elsewhere
 // or Stop cancels the reading, and outside changes merge in the background.
 #include "ShellListFixture.h"
+#include "VolumeDelivery.h"
 
 #include <QFile>
 #include <QImage>
@@ -75,7 +76,7 @@ TEST_F(ShellListSlowVolumeTest, GoingElsewhereOrStopCancelsTheReading)
     TZavShellList& l = show(tree("first"));
     l.SetPath(tree("second"));
     ASSERT_TRUE(waitLoaded());
-    QTest::qWait(200);  // whatever the first reading found is dropped
+    ASSERT_TRUE(allDeliveredFrom(tree.path()));  // whatever the first reading found is dropped
     EXPECT_EQ(captions(), QStringList{"only.txt"});
 
     l.SetPath(tree("first"));
@@ -86,7 +87,7 @@ TEST_F(ShellListSlowVolumeTest, GoingElsewhereOrStopCancelsTheReading)
     stop->click();
     EXPECT_FALSE(l.IsLoading());
     EXPECT_TRUE(l.ListingStatus().isEmpty());
-    QTest::qWait(200);
+    ASSERT_TRUE(allDeliveredFrom(tree.path()));
     EXPECT_EQ(l.count(), 0) << "nothing arrives after Stop";
 }
 

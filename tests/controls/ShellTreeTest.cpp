@@ -9,6 +9,7 @@
 #include "shell/ShellBrowserError.h"
 #include "ShellEngineTest.h"
 #include "TestEnvironment.h"
+#include "VolumeDelivery.h"
 
 #include <QElapsedTimer>
 #include <QTest>
@@ -344,7 +345,7 @@ TEST_F(ShellTreeTest, FoldersOnASlowVolumeAreListedInTheBackground)
     shellTree->expand(pictures);
     EXPECT_TRUE(QTest::qWaitFor([&] { return pictures->count() == 1; }, 5000));
     EXPECT_EQ(childTexts(pictures), QStringList{"2024"});
-    QTest::qWait(100);
+    ASSERT_TRUE(allDeliveredFrom(root));
     EXPECT_EQ(childTexts(rootNode), (QStringList{"Letters", "Pictures"}));
 
     // A refresh reads the folder again in the background and merges: new

@@ -2,6 +2,7 @@
 // handlers come back on the user-interface thread, and never for work that
 // was cancelled or whose lane went while it ran.
 #include "controls/VolumeWorkLane.h"
+#include "VolumeDelivery.h"
 
 #include <gtest/gtest.h>
 
@@ -53,7 +54,8 @@ TEST(VolumeWorkLane, DeliversOnTheUiThreadExceptWhatWasCancelled)
     std::shared_future<void> gate = open.get_future().share();
     int delivered = 0;
     const int keepTag = 1, dropTag = 2;
-    VolumeWorkLane lane(uniqueVolume());
+    const QString volume = uniqueVolume();
+    VolumeWorkLane lane(volume);
     auto kept = std::make_shared<HeldItem>(gate, delivered, &keepTag);
     auto dropped = std::make_shared<HeldItem>(gate, delivered, &dropTag);
     lane.Add(kept);
@@ -64,7 +66,7 @@ TEST(VolumeWorkLane, DeliversOnTheUiThreadExceptWhatWasCancelled)
     EXPECT_FALSE(kept->Cancelled());
     open.set_value();
     ASSERT_TRUE(QTest::qWaitFor([&] { return lane.Pending() == 0; }, 5000));
-    QTest::qWait(50);
+    ASSERT_TRUE(allDeliveredFrom(volume));
     EXPECT_EQ(delivered, 1);
 }
 
@@ -75,13 +77,14 @@ TEST(VolumeWorkLane, ALaneThatGoesWhileItsWorkRunsHearsNothing)
     int delivered = 0;
     const int tag = 1;
     auto item = std::make_shared<HeldItem>(gate, delivered, &tag);
+    const QString volume = uniqueVolume();
     {
-        VolumeWorkLane lane(uniqueVolume());
+        VolumeWorkLane lane(volume);
         lane.Add(item);
         ASSERT_TRUE(QTest::qWaitFor([&] { return item->started.load(); }, 5000));
     }
     EXPECT_TRUE(item->Cancelled());
     open.set_value();
-    QTest::qWait(200);
+    ASSERT_TRUE(allDeliveredFrom(volume));
     EXPECT_EQ(delivered, 0);
 }

@@ -8,6 +8,7 @@
 #include <QAbstractItemView>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -155,7 +156,11 @@ TEST_F(ComboTest, ClosingTheListWithoutAChoiceIsReported)
     ASSERT_TRUE(QTest::qWaitFor([&] { return combo->view()->isVisible(); }, kTimeoutMs));
     static_cast<QComboBox*>(combo.get())->hidePopup();
     emit combo->activated(0);
-    QTest::qWait(50);
+    // A cancel would come from a zero timer the closing started; one started
+    // after it fires later.
+    bool markerFired = false;
+    QTimer::singleShot(0, combo.get(), [&] { markerFired = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return markerFired; }, kTimeoutMs));
     EXPECT_EQ(choices, 1);
     EXPECT_EQ(cancels, 1) << "a choice is no cancel";
 }

@@ -4,6 +4,7 @@
 #include "dialog/VtShellTree.h"
 #include "framework/MessageDialog.h"
 #include "DialogFixture.h"
+#include "NormalUser.h"
 
 #include <QCheckBox>
 #include <QAbstractItemView>
@@ -166,15 +167,27 @@ TEST_F(FormTest, ValidationMessagesKeepTheFormOpen)
 
 TEST_F(FormTest, ReadOnlyFileRefusedWhenAsked)
 {
-    const QString locked = tree.createFile(QStringLiteral("docs/locked.txt"), "l");
-    QFile::setPermissions(locked, QFileDevice::ReadOwner);
-    if (QFileInfo(locked).isWritable())
-        GTEST_SKIP() << "running as a user who may write any file";
-    open(OpenSaveBit(osoNoReadOnlyReturn), tree("docs"));
-    EXPECT_FALSE(pressOk(QStringLiteral("locked.txt")));
+    // Root may write any file: the check runs as the normal user, in a folder
+    // it can reach.
+    testenv::UserTree shared;
+    ASSERT_TRUE(shared.isValid());
+    QFile file(shared(QStringLiteral("locked.txt")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    testenv::giveToNormalUser(shared.path());
+    ASSERT_TRUE(QFile::setPermissions(file.fileName(), QFileDevice::ReadOwner));
+    open(OpenSaveBit(osoNoReadOnlyReturn), shared.path());
+    bool closed = true;
+    {
+        const testenv::ThreadAsNormalUser user;
+        ASSERT_TRUE(user.inEffect());
+        closed = pressOk(QStringLiteral("locked.txt"));
+    }
+    EXPECT_FALSE(closed);
     ASSERT_EQ(messages.size(), 1);
-    EXPECT_EQ(messages.first(),
-              locked + QStringLiteral("\nThis file exists with Read Only attributes.\nPlease use a different file name."));
+    EXPECT_EQ(messages.first(), file.fileName()
+                                    + QStringLiteral("\nThis file exists with Read Only attributes.\nPlease use "
+                                                     "a different file name."));
 }
 
 TEST_F(FormTest, NamesDifferingInCase)

@@ -3,6 +3,7 @@
 #include "dialog/VtShellVerbs.h"
 #include "framework/ErrorBox.h"
 #include "DialogFixture.h"
+#include "VolumeDelivery.h"
 
 #include <QDir>
 #include <QKeyEvent>
@@ -273,7 +274,7 @@ TEST_F(TreeTest, AFolderOnASlowVolumeIsListedInTheBackground)
         EXPECT_FALSE(a->IsLoading());
         EXPECT_EQ(a->text(), QStringLiteral("a"));
     }
-    QTest::qWait(200);
+    ASSERT_TRUE(allDeliveredFrom(base));
     EXPECT_EQ(a->count(), 0) << "nothing arrives after closing";
     EXPECT_FALSE(a->Loaded());
     shellTree->expand(a);
@@ -310,8 +311,8 @@ TEST_F(TreeTest, AFolderOnASlowVolumeIsListedInTheBackground)
         shellTree->FillTree();
         EXPECT_TRUE(shellTree->RootNode()->IsLoading());
     }
-    QTest::qWait(200);
     ASSERT_TRUE(QTest::qWaitFor([&] { return shellTree->RootNode()->Loaded(); }, kTimeoutMs));
+    ASSERT_TRUE(allDeliveredFrom(base));  // the dropped readings had their turn
     EXPECT_EQ(childTexts(shellTree->RootNode()), (QStringList{"a", "b", "c", "hidden"}));
 
     // A folder that cannot be read keeps its button, closed, to be read

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/fileops/FileOperationEngine.h"
+#include "NormalUser.h"
 #include "TestEnvironment.h"
 
 #include <QDir>
@@ -141,77 +142,11 @@ inline platform::FileOperationResult runOp(platform::FileOperationQuestions& q, 
     return engine.run({kind, sources, dest, flags});
 }
 
-// The normal user the permission tests act as (DESIGN.md: root ignores file
-// modes, so such faults are tested as uid 65534).
-constexpr uid_t kNormalUser = 65534;
-
-inline bool runningAsRoot() { return ::geteuid() == 0; }
-
-// Acts as the normal user on the calling thread while it lives: only this
-// thread's file-system identity changes (setfsuid, setfsgid; the kernel
-// drops the file capabilities with it), and threads it starts meanwhile
-// inherit it, so the engine's helper threads act as that user too. Without
-// root the test already runs as a normal user and nothing changes.
-class AsNormalUser {
-public:
-    AsNormalUser()
-    {
-        if (!runningAsRoot())
-            return;
-        ::setfsgid(kNormalUser);
-        ::setfsuid(kNormalUser);
-        m_active = true;
-    }
-    ~AsNormalUser()
-    {
-        if (!m_active)
-            return;
-        ::setfsuid(0);
-        ::setfsgid(0);
-    }
-    AsNormalUser(const AsNormalUser&) = delete;
-    AsNormalUser& operator=(const AsNormalUser&) = delete;
-    // The identity really changed (the call answers the current one).
-    static bool inEffect() { return !runningAsRoot() || uid_t(::setfsuid(uid_t(-1))) == kNormalUser; }
-
-private:
-    bool m_active = false;
-};
-
-// Gives a tree to the normal user (as root; else it is the user's already).
-inline void giveToNormalUser(const QString& path)
-{
-    if (!runningAsRoot())
-        return;
-    ::nftw(QFile::encodeName(path).constData(),
-           [](const char* name, const struct stat*, int, struct FTW*) {
-               ::lchown(name, kNormalUser, kNormalUser);
-               return 0;
-           },
-           32, FTW_PHYS);
-}
-
-// A fresh folder the normal user owns and can reach: below /tmp, or below
-// `parent` (a folder open to all, such as /dev/shm). Removed whatever its
-// modes (testenv::removeTree).
-class UserTree {
-public:
-    explicit UserTree(const QString& parent = QDir::tempPath())
-        : m_dir(parent + "/vantrel-user-XXXXXX")
-    {
-        m_dir.setAutoRemove(false);
-        giveToNormalUser(m_dir.path());
-    }
-    ~UserTree() { testenv::removeTree(m_dir.path()); }
-    UserTree(const UserTree&) = delete;
-    UserTree& operator=(const UserTree&) = delete;
-    bool isValid() const { return m_dir.isValid(); }
-    QString path() const { return m_dir.path(); }
-    QString operator()(const QString& relative) const { return m_dir.filePath(relative); }
-
-private:
-    QTemporaryDir m_dir;
-};
+using testenv::AsNormalUser;
+using testenv::giveToNormalUser;
+using testenv::kNormalUser;
+using testenv::runningAsRoot;
+using testenv::UserTree;
 
 // Runs a program and waits for it: its exit code (-1 when it could not
 // run), its error output in `errorOutput`. Plain fork and exec: ThreadSanitizer

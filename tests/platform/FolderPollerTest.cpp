@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <mutex>
 
 using namespace platform;
@@ -71,12 +72,19 @@ TEST(FolderPoller, ListingsCompareIntoCreatesDeletesAndRenames)
 TEST(FolderPoller, ReadsWatchedFoldersAgainUntilTheyAreRemoved)
 {
     testenv::TempTree tree;
+    testenv::TempTree markers;
     const QByteArray folder = QFile::encodeName(tree.path());
+    const QByteArray markerFolder = QFile::encodeName(markers.path());
     std::mutex lock;
     std::vector<Heard> heard;
-    auto snapshot = [&] {
+    // What was heard of `in` alone.
+    auto snapshot = [&](const QByteArray& in) {
         std::lock_guard<std::mutex> guard(lock);
-        return heard;
+        std::vector<Heard> of;
+        for (const Heard& h : heard)
+            if (h.path1.startsWith(in + '/'))
+                of.push_back(h);
+        return of;
     };
     tree.createFile(QStringLiteral("before.txt"));
     {
@@ -86,25 +94,47 @@ TEST(FolderPoller, ReadsWatchedFoldersAgainUntilTheyAreRemoved)
                 heard.push_back({e, p1, p2, d});
             },
             std::chrono::milliseconds(20));
+        // Files made in a second watched folder are heard through the same
+        // reads: once one made after a step is heard, and then one made after
+        // that, a whole round of reads began after the step.
+        int made = 0;
+        auto mark = [&](int waitMs) {
+            const QString name = QStringLiteral("m%1").arg(++made);
+            markers.createFile(name);
+            const Heard expected{shcne::CREATE, markerFolder + '/' + QFile::encodeName(name), {}, false};
+            return QTest::qWaitFor([&] {
+                const auto of = snapshot(markerFolder);
+                return std::find(of.begin(), of.end(), expected) != of.end();
+            }, waitMs);
+        };
+        auto roundAfterNow = [&] { return mark(5000) && mark(5000); };
+        poller.addFolder(2, markerFolder);
+        // A marker made before the folder's first listing is never heard.
+        bool primed = false;
+        for (int attempt = 0; attempt < 100 && !primed; ++attempt)
+            primed = mark(100);
+        ASSERT_TRUE(primed);
+
         poller.addFolder(1, folder);
-        QTest::qWait(100);
-        EXPECT_TRUE(snapshot().empty()) << "the first listing reports nothing";
+        ASSERT_TRUE(roundAfterNow());
+        EXPECT_TRUE(snapshot(folder).empty()) << "the first listing reports nothing";
 
         tree.createFile(QStringLiteral("new.txt"));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !snapshot().empty(); }, 5000));
-        EXPECT_EQ(snapshot().front(), (Heard{shcne::CREATE, folder + "/new.txt", {}, false}));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !snapshot(folder).empty(); }, 5000));
+        EXPECT_EQ(snapshot(folder).front(), (Heard{shcne::CREATE, folder + "/new.txt", {}, false}));
 
         ASSERT_TRUE(QFile::rename(tree("new.txt"), tree("renamed.txt")));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return snapshot().size() >= 2; }, 5000));
-        EXPECT_EQ(snapshot()[1], (Heard{shcne::RENAMEITEM, folder + "/new.txt", folder + "/renamed.txt", false}));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return snapshot(folder).size() >= 2; }, 5000));
+        EXPECT_EQ(snapshot(folder)[1], (Heard{shcne::RENAMEITEM, folder + "/new.txt", folder + "/renamed.txt", false}));
 
         poller.removeFolder(1);
-        EXPECT_TRUE(poller.empty());
-        QTest::qWait(60);
-        const std::size_t before = snapshot().size();
+        ASSERT_TRUE(roundAfterNow());
+        const std::size_t before = snapshot(folder).size();
         ASSERT_TRUE(QFile::remove(tree("before.txt")));
-        QTest::qWait(150);
-        EXPECT_EQ(snapshot().size(), before) << "a removed folder is no longer read";
+        ASSERT_TRUE(roundAfterNow());
+        EXPECT_EQ(snapshot(folder).size(), before) << "a removed folder is no longer read";
+        poller.removeFolder(2);
+        EXPECT_TRUE(poller.empty());
     }
 }
 

@@ -1,3 +1,4 @@
+#include "FileOperationTestSupport.h"
 #include "NamespaceFixture.h"
 #include "TestEnvironment.h"
 
@@ -248,16 +249,21 @@ TEST(NamespaceFileSystem, VanishedObjectsAnswerNeutralValues)
 
 TEST(NamespaceFileSystem, UnreadableFolderListsEmpty)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "permissions do not bind root";
-    testenv::TempTree tree;
-    tree.createFile("locked/inside.txt");
-    ::chmod(QFile::encodeName(tree("locked")).constData(), 0);
+    // Root reads any folder: the listing runs as the normal user, in a tree
+    // it can reach.
+    fotest::UserTree tree;
+    ASSERT_TRUE(tree.isValid());
+    ASSERT_TRUE(QDir().mkpath(tree("locked")));
+    ASSERT_TRUE(fotest::writeRaw(QFile::encodeName(tree("locked/inside.txt")), "x"));
+    fotest::giveToNormalUser(tree.path());
+    ASSERT_EQ(::chmod(QFile::encodeName(tree("locked")).constData(), 0), 0);
+    const fotest::AsNormalUser user;
+    ASSERT_TRUE(fotest::AsNormalUser::inEffect());
     auto folder = folderAt(tree("locked"));
     RefPtr<IdListEnumerator> enumerator;
     EXPECT_EQ(folder->enumObjects(kAll, enumerator), EACCES);
+    ASSERT_TRUE(enumerator);
     EXPECT_FALSE(enumerator->next());
-    ::chmod(QFile::encodeName(tree("locked")).constData(), 0755);
 }
 
 TEST(NamespaceFileSystem, CompareIdsOrdersFoldersFirstNaturallyAndExactly)

@@ -6,6 +6,7 @@
 
 #include "platform/namespace/ItemPayload.h"
 #include "shell/FolderListing.h"
+#include "VolumeDelivery.h"
 
 #include <QDir>
 #include <QSet>
@@ -78,7 +79,7 @@ TEST_F(FolderListingTest, ItemsArriveInBatchesWithTheirFacts)
     EXPECT_GT(got.batches, 1);
     EXPECT_EQ(got.withFacts, got.names.size()) << "every item carries its stat facts";
     EXPECT_EQ(got.bigSize, 12345);
-    QTest::qWait(50);
+    ASSERT_TRUE(allDeliveredFrom(QStringLiteral("/test/volume")));
     EXPECT_EQ(got.doneCount, 1);
 }
 
@@ -114,7 +115,7 @@ TEST_F(FolderListingTest, CancelledOrDestroyedListingsDeliverNothing)
     Received after;
     auto third = listFolder(tree.path(), after);
     ASSERT_TRUE(QTest::qWaitFor([&] { return after.doneCount == 1; }, 10000));
-    QTest::qWait(100);
+    ASSERT_TRUE(allDeliveredFrom(QStringLiteral("/test/volume")));
     EXPECT_EQ(cancelled.batches + cancelled.doneCount, 0);
     EXPECT_EQ(destroyed.batches + destroyed.doneCount, 0);
     EXPECT_FALSE(first->Finished());

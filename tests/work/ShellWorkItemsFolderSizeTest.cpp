@@ -1,5 +1,6 @@
 // Folder sizes over small real trees: links followed or not, link loops,
 // FIFOs, unreadable folders and a tree deeper than PATH_MAX.
+#include "NormalUser.h"
 #include "PoolTestSupport.h"
 #include "TestEnvironment.h"
 
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -113,15 +115,25 @@ TEST(FolderSizeWorkItem, LinkToAnAncestorBelowALinkedFolderEnds)
 
 TEST(FolderSizeWorkItem, UnreadableFolderIsCountedButNotEntered)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root reads every folder, so none is unreadable";
-    testenv::TempTree tree;
-    const QString root = tree.createDir("root");
-    tree.createFile("root/ok", QByteArray(3, 'o'));
-    tree.createFile("root/locked/secret", QByteArray(50, 's'));
+    // Root reads every folder: the walk runs as the normal user, in a tree it
+    // can reach.
+    testenv::UserTree tree;
+    ASSERT_TRUE(tree.isValid());
+    const QString root = tree("root");
+    ASSERT_TRUE(QDir().mkpath(tree("root/locked")));
+    for (const auto& [name, size] : {std::pair{"root/ok", 3}, std::pair{"root/locked/secret", 50}}) {
+        QFile file(tree(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(QByteArray(size, 'x')), size);
+    }
+    testenv::giveToNormalUser(tree.path());
     ASSERT_EQ(::chmod(QFile::encodeName(tree("root/locked")).constData(), 0), 0);
-    const Totals totals = measure(root, false);
-    ::chmod(QFile::encodeName(tree("root/locked")).constData(), 0755);
+    Totals totals;
+    {
+        const testenv::AsNormalUser user;
+        ASSERT_TRUE(testenv::AsNormalUser::inEffect());
+        totals = measure(root, false);
+    }
     EXPECT_EQ(totals, (Totals{3, 1, 2}));
 }
 
