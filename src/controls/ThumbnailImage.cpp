@@ -106,7 +106,9 @@ void TZavThumbnailImage::RequestThumbnail()
         return;
     DropPending();
     if (!HasObject()) {
-        m_images->clear();
+        // Nothing to show: the last picture goes, from the screen and from
+        // ShownBitmap alike.
+        ShowPicture(QImage());
         return;
     }
     const QString volume = shell::FolderListing::SlowVolumeOf(m_browser->ObjectAbsoluteIDList());
