@@ -57,6 +57,18 @@ class _PanelTest(ProgramTest):
             self.ws.click(self.panels.item(self.panel, name), modifiers=() if i == 0 else ("Control_L",))
 
 
+    def wait_clipboard(self, uris):
+        """Waits until the clipboard holds exactly `uris`."""
+        seen = []
+
+        def probe():
+            seen[:] = clipboard_uris()
+            return seen == uris
+        try:
+            wait_until(probe, what="the clipboard to hold %r" % uris)
+        except AssertionError as error:
+            self.fail("%s; it holds %r" % (error, seen))
+
     def label(self, prefix):
         return self.ws.find("label", lambda n: n.startswith(prefix), self.window)
 
@@ -232,15 +244,7 @@ class ANewFileIsItself(_PanelTest):
         self.wait_file_label("External.txt")
         ws.key("c", ("Control_L",))
         expected = "file://" + urllib.parse.quote(made)
-        seen = []
-
-        def probe():
-            seen[:] = clipboard_uris()
-            return seen == [expected]
-        try:
-            wait_until(probe, what="the clipboard to hold %r" % expected)
-        except AssertionError as error:
-            self.fail("%s; it holds %r" % (error, seen))
+        self.wait_clipboard([expected])
         self.assertClosesCleanly()
 
 
@@ -408,15 +412,7 @@ class ScreenReaderReach(_PanelTest):
         self.assertTrue(all(entries), "every entry has a name: %r" % entries)
         ws.choose_menu_entry("Copy")
         expected = "file://" + urllib.parse.quote(os.path.join(self.folder, "Notes.txt"))
-        seen = []
-
-        def probe():
-            seen[:] = clipboard_uris()
-            return seen == [expected]
-        try:
-            wait_until(probe, what="the clipboard to hold %r" % expected)
-        except AssertionError as error:
-            self.fail("%s; it holds %r" % (error, seen))
+        self.wait_clipboard([expected])
         self.assertClosesCleanly()
 
     def test_the_hidden_folder_tree_shows_no_cells(self):

@@ -61,6 +61,15 @@ void say(QString* message, const QString& what)
         *message = what;
 }
 
+// The installed entry, or none with the message that says so.
+GPtr<GDesktopAppInfo> installedApp(const QString& appId, QString* message)
+{
+    GPtr<GDesktopAppInfo> app = appNamed(appId);
+    if (!app)
+        say(message, QStringLiteral("The application \"%1\" is not installed.").arg(appId));
+    return app;
+}
+
 // The reason GIO gives, with a full stop.
 QString reasonOf(GError* error)
 {
@@ -180,11 +189,9 @@ QString printActionOf(const QString& appId)
 
 int launchApplication(const QString& appId, const QByteArray& rawPath, QString* message)
 {
-    const GPtr<GDesktopAppInfo> app = appNamed(appId);
-    if (!app) {
-        say(message, QStringLiteral("The application \"%1\" is not installed.").arg(appId));
+    const GPtr<GDesktopAppInfo> app = installedApp(appId, message);
+    if (!app)
         return ENOENT;
-    }
     if (rawPath.isEmpty() || rawPath.contains('\0'))
         return EINVAL;
     const GPtr<GFile> file = fileOf(rawPath);
@@ -202,11 +209,9 @@ int launchApplication(const QString& appId, const QByteArray& rawPath, QString* 
 int launchApplicationAction(const QString& appId, const QString& action, const QByteArray& rawPath,
                             QString* message)
 {
-    const GPtr<GDesktopAppInfo> app = appNamed(appId);
-    if (!app) {
-        say(message, QStringLiteral("The application \"%1\" is not installed.").arg(appId));
+    const GPtr<GDesktopAppInfo> app = installedApp(appId, message);
+    if (!app)
         return ENOENT;
-    }
     if (rawPath.isEmpty() || rawPath.contains('\0'))
         return EINVAL;
     const QString shownName = text(g_app_info_get_display_name(G_APP_INFO(app.get())));
