@@ -2,13 +2,12 @@
 // the commands of TShellBrowser that show no menu.
 #include "shell/ShellBrowser.h"
 
+#include "platform/base/UiThread.h"
 #include "shell/PathHelpers.h"
 #include "shell/ShellBrowserCommands_p.h"
 #include "shell/ShellBrowserError.h"
 
-#include <QCoreApplication>
 #include <QGuiApplication>
-#include <QThread>
 
 #include <cerrno>
 
@@ -18,8 +17,7 @@ namespace shell {
 
 WaitCursor::WaitCursor()
 {
-    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
-    if (app && QThread::currentThread() == app->thread()) {
+    if (platform::onUserInterfaceThread(platform::UiThreadUse::Windows)) {
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
         m_set = true;
     }

@@ -2,6 +2,7 @@
 // tip, UI objects and the owner window.
 #include "shell/ShellBrowser.h"
 
+#include "platform/base/UiThread.h"
 #include "platform/filetypes/IconStore.h"
 #include "platform/posix/MountTable.h"
 #include "platform/text/DateText.h"
@@ -13,7 +14,6 @@
 #include "shell/ShellBrowserSupport_p.h"
 
 #include <QApplication>
-#include <QThread>
 #include <QWidget>
 
 #include <cerrno>
@@ -398,7 +398,7 @@ QWidget* TShellBrowser::OwnerWindow(bool force)
         return nullptr;
     // Windows belong to the user-interface thread: a browser of a worker
     // hands none to the namespace.
-    if (!QCoreApplication::instance() || QThread::currentThread() != QCoreApplication::instance()->thread())
+    if (!onUserInterfaceThread(UiThreadUse::Windows))
         return nullptr;
     if (auto* widget = qobject_cast<QWidget*>(parent()); widget && widget->testAttribute(Qt::WA_WState_Created))
         return widget;

@@ -13,6 +13,7 @@
 #include "shell/ShellBrowser.h"
 
 #include "framework/Handoff.h"
+#include "platform/base/UiThread.h"
 #include "platform/filetypes/IconStore.h"
 #include "platform/thumbnails/Thumbnailer.h"
 
@@ -20,7 +21,6 @@
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QPainter>
-#include <QThread>
 
 #include <cmath>
 
@@ -76,7 +76,7 @@ QImage TShellBrowser::iconImage(QSize size)
     if (index < 0 || size.isEmpty() || !qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         return {};
     QImage image;
-    if (QThread::currentThread() == QCoreApplication::instance()->thread())
+    if (platform::onUserInterfaceThread(platform::UiThreadUse::Windows))
         image = drawIconCentred(index, size);
     else
         framework::synchronize([&image, index, size] { image = drawIconCentred(index, size); });

@@ -1,13 +1,12 @@
 #include "platform/fileops/FileOperationRunner.h"
 
 #include "platform/base/ReplaceableService.h"
+#include "platform/base/UiThread.h"
 #include "platform/fileops/FileOperationAnnouncement.h"
 #include "platform/fileops/FileOperationEngineJob.h"
 #include "platform/fileops/FileOperationJournal.h"
 
-#include <QCoreApplication>
 #include <QEventLoop>
-#include <QThread>
 
 #include <map>
 #include <optional>
@@ -120,8 +119,7 @@ void removeFileOperationObserver(int id)
 FileOperationResult runFileOperationAndWait(FileOperationQuestions& questions, const FileOperationRequest& request,
                                             std::function<void()>* cancelHook)
 {
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app || QThread::currentThread() != app->thread()) {
+    if (!onUserInterfaceThread()) {
         // No event loop to keep alive: the caller's thread does the work.
         const FileOperationAnnouncement announcement(request);
         FileOperationEngine engine(questions);

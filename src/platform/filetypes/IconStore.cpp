@@ -1,12 +1,13 @@
 #include "platform/filetypes/IconStore.h"
 
+#include "platform/base/UiThread.h"
+
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QPainter>
 #include <QPainterPath>
-#include <QThread>
 
 #include <mutex>
 
@@ -139,13 +140,6 @@ int IconStore::count() const
     return int(m_keys.size());
 }
 
-bool IconStore::onGuiThread()
-{
-    // Pixmaps need a QGuiApplication; a console program gets no pictures.
-    const auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
-    return app && QThread::currentThread() == app->thread();
-}
-
 void IconStore::ensureIconTheme()
 {
     static std::once_flag once;
@@ -190,7 +184,7 @@ QPixmap IconStore::render(const QString& key, int size) const
 
 QPixmap IconStore::pixmap(int index, int size)
 {
-    if (size <= 0 || !onGuiThread())
+    if (size <= 0 || !onUserInterfaceThread(UiThreadUse::Windows))
         return {};
     const QString key = keyOf(index);
     if (key.isEmpty())
@@ -217,7 +211,7 @@ QImage IconStore::image(int index, int size)
         if (it != m_images.constEnd())
             return *it;
     }
-    if (!onGuiThread())
+    if (!onUserInterfaceThread(UiThreadUse::Windows))
         return {};
     const QImage made = pixmap(index, size).toImage();
     if (made.isNull())

@@ -69,7 +69,6 @@ public:
 
 private:
     IconStore();
-    static bool onGuiThread();
     QPixmap render(const QString& key, int size) const;
 
     mutable std::shared_mutex m_lock;

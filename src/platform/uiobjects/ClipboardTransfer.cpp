@@ -1,5 +1,6 @@
 #include "platform/uiobjects/ClipboardTransfer.h"
 
+#include "platform/base/UiThread.h"
 #include "platform/fileops/FileOperationRunner.h"
 #include "platform/posix/FileNameCodec.h"
 #include "platform/uiobjects/ShellTransferFormats.h"
@@ -9,7 +10,6 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QPointer>
-#include <QThread>
 
 #include <cerrno>
 #include <memory>
@@ -20,8 +20,7 @@ namespace {
 
 QClipboard* clipboard()
 {
-    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
-    if (!app || QThread::currentThread() != app->thread())
+    if (!onUserInterfaceThread(UiThreadUse::Windows))
         return nullptr;
     return QGuiApplication::clipboard();
 }
