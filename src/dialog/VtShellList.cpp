@@ -181,10 +181,6 @@ bool TVtCustomShellList::event(QEvent* event)
         });
         return true;
     }
-    if (framework::MessageEvent::as(event, framework::WM_FOLDER_CHANGED)) {
-        framework::guarded([this] { folderChangeHeard(); });
-        return true;
-    }
     if (framework::MessageEvent::as(event, framework::WM_EDIT_NEW_FOLDER)) {
         framework::guarded([this] { editNewFolder(); });
         return true;
@@ -289,13 +285,16 @@ void TVtCustomShellList::startWatching()
     if (!Option(sloDynamicRefresh) || !m_shellFolder)
         return;
     auto& service = platform::ChangeService::instance();
-    auto post = [this](const platform::ChangeReportPtr&) { framework::postMessage(this, framework::WM_FOLDER_CHANGED); };
+    // Reports arrive on the window's thread and are handled there and then:
+    // a folder left behind takes its queued reports with it, and a burst is
+    // one refresh when the refresh timer runs out.
+    auto heard = [this](const platform::ChangeReportPtr&) { framework::guarded([this] { folderChangeHeard(); }); };
     using namespace platform::shcne;
     if (!m_folderPath.isEmpty())
         m_watchId = service.registerWatch(this, m_folderPath, false,
                                           CREATE | DELETE | MKDIR | RMDIR | RENAMEITEM | RENAMEFOLDER | UPDATEDIR
                                               | UPDATEITEM | ATTRIBUTES,
-                                          post);
+                                          heard);
     m_volumeWatchId = service.registerWatch(
         this, QString(), false, DRIVEADD | DRIVEREMOVED | MEDIAINSERTED | MEDIAREMOVED,
         [this](const platform::ChangeReportPtr&) {

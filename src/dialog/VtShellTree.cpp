@@ -329,10 +329,6 @@ bool TVtCustomShellTree::event(QEvent* event)
         });
         return true;
     }
-    if (framework::MessageEvent::as(event, framework::WM_FOLDER_CHANGED)) {
-        framework::guarded([this] { folderChangeHeard(); });
-        return true;
-    }
     return framework::TreeView::event(event);
 }
 
@@ -375,7 +371,10 @@ void TVtCustomShellTree::watchFolders()
     if (Option(stoIncludeNonFolders))
         events |= CREATE | DELETE | RENAMEITEM;
     auto& service = platform::ChangeService::instance();
-    auto post = [this](const platform::ChangeReportPtr&) { framework::postMessage(this, framework::WM_FOLDER_CHANGED); };
+    // Reports arrive on the window's thread and are handled there and then:
+    // folders no longer watched take their queued reports with them, and a
+    // burst is one refresh when the timer runs out.
+    auto heard = [this](const platform::ChangeReportPtr&) { framework::guarded([this] { folderChangeHeard(); }); };
     std::vector<TVtShellTreeNode*> pending;
     if (RootNode())
         pending.push_back(RootNode());
@@ -386,7 +385,7 @@ void TVtCustomShellTree::watchFolders()
             continue;
         const QString path = node->Path();
         if (!path.isEmpty() && !m_watched.contains(path)) {
-            if (const unsigned id = service.registerWatch(this, path, false, events, post)) {
+            if (const unsigned id = service.registerWatch(this, path, false, events, heard)) {
                 m_watchIds.push_back(id);
                 m_watched << path;
             }

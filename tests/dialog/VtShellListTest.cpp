@@ -1,6 +1,7 @@
 #include "dialog/VtShellList.h"
 #include "dialog/VtShellVerbs.h"
 #include "framework/ErrorBox.h"
+#include "platform/changes/ChangeService.h"
 #include "platform/uiobjects/VerbContextMenu.h"
 #include "shell/SystemImageList.h"
 #include "work/pool/WorkerPool.h"
@@ -18,6 +19,7 @@
 #include <QSet>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 
 #include <memory>
 
@@ -318,6 +320,32 @@ TEST_F(ListTest, ChangesRefreshAfterAPauseAndWaitForEdits)
 
     list->SetOptions(list->Options() & ~sloDynamicRefresh);
     EXPECT_EQ(list->WatchId(), 0u);
+}
+
+TEST_F(ListTest, AChangeReportOfAFolderLeftBehindRefreshesNothing)
+{
+    const QString first = tree.createDir(QStringLiteral("first"));
+    const QString second = tree.createDir(QStringLiteral("second"));
+    showFolder(first);
+    ASSERT_NE(list->WatchId(), 0u);
+    // Registered after the list: the same report reaches it right after the
+    // list, and the list goes on to the second folder there.
+    bool moved = false;
+    QObject context;
+    const unsigned id = platform::ChangeService::instance().registerWatch(
+        &context, first, false, platform::shcne::CREATE, [&](const platform::ChangeReportPtr&) {
+            if (!std::exchange(moved, true))
+                showFolder(second);
+        });
+    tree.createFile(QStringLiteral("first/new"));
+    // Both deliveries are queued before the window's thread takes either.
+    QThread::msleep(300);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return moved; }, kTimeoutMs));
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    platform::ChangeService::instance().deregister(id);
+    EXPECT_EQ(QDir::cleanPath(list->Folder().Path()), second);
+    EXPECT_FALSE(list->RefreshTimerActive()) << "the first folder's report would refresh the second";
 }
 
 TEST_F(ListTest, ContextMenuRunsTheChosenVerb)
