@@ -409,6 +409,7 @@ bool PropertiesWindow::ApplyName()
     if (newName == oldName)
         return true;
     shell::TShellBrowser browser(this);
+    browser.SetAnswersOnSlowVolumes(platform::SlowVolumeAnswers::FromMemory);
     try {
         browser.SetObjectName(oldPath);
     } catch (const shell::EShellBrowserError& error) {

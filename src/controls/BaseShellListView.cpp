@@ -24,6 +24,8 @@ TZavBaseShellListView::TZavBaseShellListView(QWidget* parent)
       m_thumbnailImages(new framework::ImageList(96, 96, this))
 {
     ColumnMap.fill(0);
+    // A view runs on the window's thread: nothing it asks may wait on a server.
+    m_browser->SetAnswersOnSlowVolumes(platform::SlowVolumeAnswers::FromMemory);
     setImageRequestHandler([this](framework::ListItem& item) { onImageRequest(item); });
     // Names are bytes: what cannot be seen is shown escaped (docs/platform.md).
     model()->setCaptionText(platform::visibleName);

@@ -108,7 +108,7 @@ bool TZavShellList::MayShowPath(const QString& path) const
 {
     if (!ShellLink() || !ShellLink()->OnMayShowFolder)
         return true;
-    const PItemIDList list = FolderIDListFromPath(path);
+    const PItemIDList list = FolderIDListFromPath(path, platform::SlowVolumeAnswers::FromMemory);
     // A path that names nothing is the browser's to refuse.
     const bool may = !list || MayShow(list);
     IDListFree(list);

@@ -302,6 +302,7 @@ bool TZavShellList::InvokeCommandOnFolder(const QString& verb)
     bool result = false;
     if (m_folderIdList) {
         TShellBrowser folderBrowser(this);
+        folderBrowser.SetAnswersOnSlowVolumes(platform::SlowVolumeAnswers::FromMemory);
         folderBrowser.SetFolderIDList(m_folderIdList);
         if (folderBrowser.SelectFolderAsObject())
             result = folderBrowser.InvokeVerb(verb);

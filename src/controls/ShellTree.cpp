@@ -44,6 +44,8 @@ TZavShellTree::TZavShellTree(QWidget* parent)
     setCaptionText(platform::visibleName);
     m_browser->SetShowErrorMessages(false);
     m_browser->SetFileSystemOnly(false);
+    // A view runs on the window's thread: nothing it asks may wait on a server.
+    m_browser->SetAnswersOnSlowVolumes(platform::SlowVolumeAnswers::FromMemory);
     setNodeFactory([] { return std::make_unique<TZavShellTreeNode>(); });
     setImages(m_nodeImages);
     setChangeDelay(kDefaultChangeDelayMs);
@@ -146,6 +148,7 @@ TZavShellFolder TZavShellTree::SpecialFolder() const
     if (!IsNodeValid(node))
         return SF_FILESYSTEMFOLDER;
     TShellBrowser probe;
+    probe.SetAnswersOnSlowVolumes(platform::SlowVolumeAnswers::FromMemory);
     probe.SetAbsoluteIDList(node->AbsoluteIdList());
     const TZavShellFolder folder = probe.ObjectSpecialFolder();
     return folder == SF_INVALID ? SF_FILESYSTEMFOLDER : folder;
@@ -270,6 +273,7 @@ bool TZavShellTree::MayChange(framework::TreeNode* base)
     if (Option(kShowErrorMessages) && node->parent() && node->IsFolderNode() && !m_rooting) {
         try {
             TShellBrowser probe;
+            probe.SetAnswersOnSlowVolumes(platform::SlowVolumeAnswers::FromMemory);
             probe.SetFolderIDList(node->AbsoluteIdList());
         } catch (const EShellBrowserError& error) {
             framework::showErrorBox(error.message());

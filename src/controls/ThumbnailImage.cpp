@@ -37,6 +37,8 @@ TZavThumbnailImage::TZavThumbnailImage(QWidget* parent)
     SetSourceImages(m_images);
     SetShownImage(0);
     m_browser->SetShowErrorMessages(false);
+    // The picture is made by a worker; the control itself never waits on a server.
+    m_browser->SetAnswersOnSlowVolumes(platform::SlowVolumeAnswers::FromMemory);
 }
 
 TZavThumbnailImage::~TZavThumbnailImage()

@@ -79,7 +79,7 @@ platform::RefPtr<platform::ShellFolder2> DesktopShellFolder()
 
 int BindToFolder(PCItemIDList list, ShellFolderPtr& folder)
 {
-    const auto desktop = DesktopShellFolder();
+    const auto desktop = platform::createDesktopFolder(platform::SlowVolumeAnswers::FromMemory);
     if (!list || shell::IDListCount(list) == 0) {
         folder = desktop;
         return 0;

@@ -60,6 +60,8 @@ inline bool SameIdList(PCItemIDList a, PCItemIDList b) { return CompareIdLists(a
 // The process's desktop folder (a private one before the engine starts).
 platform::RefPtr<platform::ShellFolder2> DesktopShellFolder();
 // The folder of an absolute list; the desktop for none and the empty list.
+// The dialog lives on the window's thread: the folder answers from memory
+// what would have it wait on a slow volume.
 int BindToFolder(PCItemIDList list, ShellFolderPtr& folder);
 // An absolute path parsed into a new list (result none on failure).
 int PathToIdList(const QString& path, PItemIDList& list);

@@ -1,5 +1,6 @@
 #include "shell/DesktopFolderProxy.h"
 
+#include "platform/folders/DesktopFolder.h"
 #include "shell/ShellBrowserError.h"
 #include "shell/ShellState.h"
 
@@ -14,6 +15,13 @@ TZavDesktopFolder::TZavDesktopFolder(RefPtr<DataObject> dataObject)
 {
     if (!m_desktop)
         throw EShellBrowserError(QStringLiteral("Shell Components: Cannot open Shell!"));
+}
+
+void TZavDesktopFolder::setSlowVolumeAnswers(SlowVolumeAnswers answers)
+{
+    ShellFolder2::setSlowVolumeAnswers(answers);
+    if (m_desktop->slowVolumeAnswers() != answers)
+        m_desktop = createDesktopFolder(answers);
 }
 
 int TZavDesktopFolder::parseDisplayName(const QString& name, IdListPtr& result)

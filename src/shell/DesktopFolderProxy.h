@@ -34,6 +34,9 @@ public:
                   platform::IdListPtr* newItem) override;
     int compareIds(int column, const platform::ItemIdList* a, const platform::ItemIdList* b) override;
     const platform::ItemIdList* absoluteIdList() const override;
+    // The process's desktop is shared: answering from memory takes a desktop
+    // of the proxy's own.
+    void setSlowVolumeAnswers(platform::SlowVolumeAnswers answers) override;
     int detailsOf(const platform::ItemIdList* child, int column, platform::ShellDetails& result) override;
     int defaultColumnState(int column, std::uint32_t& state) override;
     int detailsEx(const platform::ItemIdList* child, const platform::ColumnId& id, QVariant& result) override;

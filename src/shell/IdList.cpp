@@ -1,6 +1,5 @@
 #include "shell/IdList.h"
 
-#include "platform/base/UiThread.h"
 #include "platform/folders/DesktopFolder.h"
 #include "platform/namespace/ItemPayload.h"
 #include "platform/namespace/Namespace.h"
@@ -70,12 +69,9 @@ PItemIDList IDListFromPath(const platform::RefPtr<platform::ShellFolder>& folder
     return list;
 }
 
-PItemIDList FolderIDListFromPath(const QString& path, int* error)
+PItemIDList FolderIDListFromPath(const QString& path, platform::SlowVolumeAnswers answers, int* error)
 {
-    // The window must not wait for a server that may not answer: a folder
-    // on a slow volume is taken at its word, and its listing, which runs on
-    // a worker, finds out whether it is one.
-    if (path.startsWith(QLatin1Char('/')) && platform::onUserInterfaceThread()
+    if (answers == platform::SlowVolumeAnswers::FromMemory && path.startsWith(QLatin1Char('/'))
         && !platform::MountTable::slowVolumeOf(path).isEmpty()) {
         platform::IdListPtr made;
         const int failure = platform::folderIdListFromPath(platform::encodeFileName(path), made);

@@ -86,7 +86,7 @@ void TShellBrowser::SetFolder(const QString& path)
     const QString previous = m_folderPath;
     m_folderPath = path;
     int error = 0;
-    ListGuard parsed{FolderIDListFromPath(path, &error)};
+    ListGuard parsed{FolderIDListFromPath(path, m_slowVolumeAnswers, &error)};
     if (!parsed.list) {
         m_folderPath = previous;
         throw EShellBrowserError(SysErrorText(error) + QLatin1Char('\n') + path);
@@ -97,6 +97,29 @@ void TShellBrowser::SetFolder(const QString& path)
     SetFolderIDList(parsed.list);
     m_folderPath = cached;
     m_folderPathValid = true;
+}
+
+RefPtr<platform::ShellFolder2> TShellBrowser::desktop() const
+{
+    if (m_slowVolumeAnswers == platform::SlowVolumeAnswers::AskTheVolume)
+        return desktopFolder();
+    return platform::createDesktopFolder(m_slowVolumeAnswers);
+}
+
+void TShellBrowser::SetAnswersOnSlowVolumes(platform::SlowVolumeAnswers value)
+{
+    if (value == m_slowVolumeAnswers)
+        return;
+    m_slowVolumeAnswers = value;
+    if (!m_folder)
+        return;
+    // The bound folder answered the other way; the current object stays.
+    ListGuard object{m_objectList ? IDListConcat(m_folderList, m_objectList) : nullptr};
+    ListGuard folder{IDListClone(m_folderList)};
+    if (object.list)
+        SetAbsoluteIDList(object.list);
+    else if (folder.list)
+        SetFolderIDList(folder.list);
 }
 
 void TShellBrowser::installFolder(RefPtr<platform::ShellFolder> folder)
@@ -126,7 +149,7 @@ void TShellBrowser::SetFolderIDList(PCItemIDList list)
         installFolder(nullptr);
         return;
     }
-    const RefPtr<platform::ShellFolder2> desktop = desktopFolder();
+    const RefPtr<platform::ShellFolder2> desktop = this->desktop();
     RefPtr<platform::ShellFolder> folder;
     if (!IDListEqual(copy.list, DesktopIDList)) {
         const int error = desktop->bindToObject(copy.list, folder);
@@ -162,7 +185,7 @@ void TShellBrowser::SetAbsoluteIDList(PCItemIDList list)
         return;
     // Binding the parent (the shell's SHBindToParent): nothing changes when
     // it cannot be bound.
-    const RefPtr<platform::ShellFolder2> desktop = desktopFolder();
+    const RefPtr<platform::ShellFolder2> desktop = this->desktop();
     RefPtr<platform::ShellFolder> folder;
     if (IDListCount(parent.list) == 0)
         folder = desktop;

@@ -230,6 +230,13 @@ public:
     void SetShowContextMenuOnTop(bool value) { m_showContextMenuOnTop = value; }
     bool ReadOnly() const { return m_readOnly; }
     void SetReadOnly(bool value) { m_readOnly = value; }
+    // How the folders this browser binds answer on a slow volume: the
+    // browser of a view on the window's thread asks for answers from
+    // memory, so that nothing it is asked waits for a server; a browser
+    // that may wait (a worker's) asks the volume, as by default. Changing it
+    // binds the folder afresh.
+    platform::SlowVolumeAnswers AnswersOnSlowVolumes() const { return m_slowVolumeAnswers; }
+    void SetAnswersOnSlowVolumes(platform::SlowVolumeAnswers value);
 
     TNotifyEvent OnRename;
     TOnContextMenuSelectEvent OnContextMenuSelect;
@@ -285,6 +292,9 @@ public:
 
 private:
     void installFolder(platform::RefPtr<platform::ShellFolder> folder);
+    // The desktop to bind from: the process's, or one of the browser's own
+    // when its folders answer from memory (the process's is shared).
+    platform::RefPtr<platform::ShellFolder2> desktop() const;
     void resetObjectCaches();
     void adoptObjectIDList(platform::IdListPtr list);
     void dropEnumerator() { m_enumerator.reset(); }
@@ -323,6 +333,7 @@ private:
     bool m_showErrorMessages = true;
     int m_renameError = 0;
     bool m_showContextMenuOnTop = false;
+    platform::SlowVolumeAnswers m_slowVolumeAnswers = platform::SlowVolumeAnswers::AskTheVolume;
     // Only while a menu is shown.
     platform::RefPtr<platform::ContextMenu> m_contextMenu;
     QPointer<QMenu> m_trackedMenu;

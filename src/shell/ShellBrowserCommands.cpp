@@ -208,6 +208,7 @@ QStringList TShellBrowser::OpenEach(const QStringList& paths)
         // Each path may lie in another folder: a browser of its own binds it.
         TShellBrowser each(parent());
         each.SetShowErrorMessages(m_showErrorMessages);
+        each.SetAnswersOnSlowVolumes(m_slowVolumeAnswers);
         try {
             each.SetObjectName(path);
         } catch (const EShellBrowserError&) {

@@ -332,7 +332,7 @@ RefPtr<RefCounted> TShellBrowser::UIObjectOf(const QUuid& iid, int* error)
                 items.push_back(list);
                 ++i;
             }
-            const auto source = queryInterface<ShellUIObjectSource>(desktopFolder());
+            const auto source = queryInterface<ShellUIObjectSource>(desktop());
             if (!source)
                 throw framework::EOleError(SysErrorText(ENOTSUP));
             RefPtr<RefCounted> result;

@@ -33,11 +33,12 @@ RefPtr<ContextMenu> TShellBrowser::MultiFolderMenu()
 
     // One data object for all the objects, made by the desktop; the proxy
     // answers every request for "these objects' data" with it.
-    const auto desktop = queryInterface<ShellUIObjectSource>(shell::desktopFolder());
+    const auto desktop = queryInterface<ShellUIObjectSource>(this->desktop());
     RefPtr<RefCounted> data;
     if (!desktop || desktop->uiObjectOf(OwnerWindow(false), children, IID_IDataObject, data) != 0)
         return {};
     const RefPtr<TZavDesktopFolder> proxy(new TZavDesktopFolder(queryInterface<DataObject>(data)));
+    proxy->setSlowVolumeAnswers(m_slowVolumeAnswers);
     RefPtr<RefCounted> menu;
     if (proxy->uiObjectOf(OwnerWindow(false), children, IID_IContextMenu, menu) != 0)
         return {};

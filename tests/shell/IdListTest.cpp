@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <thread>
 
 using namespace shell;
 
@@ -176,4 +177,44 @@ TEST_F(IdListEngine, NetworkMembership)
     EXPECT_FALSE(IsUnderNetwork(home));
     IDListFree(home);
     IDListFree(network);
+}
+
+TEST_F(IdListEngine, AFolderOnASlowVolumeIsTakenAtItsWordOnlyWhenTheCallerAsks)
+{
+    // A folder that is not there: looking it up says so, taking it at its
+    // word gives its list (its listing finds out). Whichever thread asks.
+    testenv::TempTree tree;
+    tree.createDir("share");
+    qputenv("VANTREL_SLOW_VOLUMES", tree("share").toUtf8());
+    struct Unset {
+        ~Unset() { qunsetenv("VANTREL_SLOW_VOLUMES"); }
+    } unset;
+    const QString gone = tree("share/not yet");
+    struct Outcome {
+        QString path;
+        int error = -1;
+        bool operator==(const Outcome&) const = default;
+    };
+    auto outcomeOf = [&gone](platform::SlowVolumeAnswers answers) {
+        Outcome outcome;
+        PItemIDList list = FolderIDListFromPath(gone, answers, &outcome.error);
+        outcome.path = PathFromIDList(list);
+        IDListFree(list);
+        return outcome;
+    };
+    const struct {
+        const char* what;
+        platform::SlowVolumeAnswers answers;
+        Outcome expected;
+    } cases[] = {
+        {"asking the volume", platform::SlowVolumeAnswers::AskTheVolume, {QString(), ENOENT}},
+        {"answering from memory", platform::SlowVolumeAnswers::FromMemory, {gone, 0}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(outcomeOf(c.answers), c.expected) << c.what << ", on the window's thread";
+        Outcome onWorker;
+        std::thread worker([&] { onWorker = outcomeOf(c.answers); });
+        worker.join();
+        EXPECT_EQ(onWorker, c.expected) << c.what << ", on a worker";
+    }
 }

@@ -93,6 +93,7 @@ int MountListFolder::bindToObject(const ItemIdList* relative, RefPtr<ShellFolder
     IdListPtr first(idListCloneFirst(relative, 1));
     IdListPtr absolute(idListConcat(m_absolute.get(), first.get()));
     RefPtr<ShellFolder> folder(new FileSystemFolder(mountPoint, std::move(absolute)));
+    folder->setSlowVolumeAnswers(slowVolumeAnswers());
     if (const ItemIdList* rest = idListNext(relative))
         return folder->bindToObject(rest, result);
     result = folder;

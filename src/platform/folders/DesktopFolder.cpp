@@ -116,6 +116,7 @@ int DesktopFolder::bindToObject(const ItemIdList* relative, RefPtr<ShellFolder>&
     RefPtr<ShellFolder> folder = ownFolder(kind);
     if (!folder)
         return idListCount(relative) == 0 ? EINVAL : EINVAL;
+    folder->setSlowVolumeAnswers(slowVolumeAnswers());
     if (const ItemIdList* rest = idListNext(relative))
         return folder->bindToObject(rest, result);
     result = folder;
@@ -314,9 +315,17 @@ int DesktopFolder::backgroundMenu(QWidget* owner, RefPtr<ContextMenu>& result)
     return m_desktopDir->backgroundMenu(owner, result);
 }
 
-RefPtr<ShellFolder2> createDesktopFolder()
+void DesktopFolder::setSlowVolumeAnswers(SlowVolumeAnswers answers)
 {
-    return RefPtr<ShellFolder2>(new DesktopFolder());
+    VirtualFolder::setSlowVolumeAnswers(answers);
+    m_desktopDir->setSlowVolumeAnswers(answers);
+}
+
+RefPtr<ShellFolder2> createDesktopFolder(SlowVolumeAnswers answers)
+{
+    RefPtr<ShellFolder2> desktop(new DesktopFolder());
+    desktop->setSlowVolumeAnswers(answers);
+    return desktop;
 }
 
 }  // namespace platform

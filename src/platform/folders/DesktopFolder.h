@@ -26,6 +26,8 @@ public:
     int setNameOf(const ItemIdList* child, const QString& name, std::uint32_t flags, IdListPtr* newItem) override;
     int compareIds(int column, const ItemIdList* a, const ItemIdList* b) override;
     const ItemIdList* absoluteIdList() const override { return m_absolute.get(); }
+    // The desktop directory's entries are answered the same way.
+    void setSlowVolumeAnswers(SlowVolumeAnswers answers) override;
 
     int detailsOf(const ItemIdList* child, int column, ShellDetails& result) override;
     int defaultColumnState(int column, std::uint32_t& state) override;
@@ -49,7 +51,9 @@ private:
     IdListPtr m_absolute;
 };
 
-// A new desktop folder object: the root of the namespace.
-RefPtr<ShellFolder2> createDesktopFolder();
+// A new desktop folder object: the root of the namespace. The process's
+// desktop is shared by every thread; a caller that must never wait on a
+// slow volume makes a desktop of its own that answers from memory.
+RefPtr<ShellFolder2> createDesktopFolder(SlowVolumeAnswers answers = SlowVolumeAnswers::AskTheVolume);
 
 }  // namespace platform

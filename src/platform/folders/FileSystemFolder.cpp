@@ -1,6 +1,5 @@
 #include "platform/folders/FileSystemFolder.h"
 
-#include "platform/base/UiThread.h"
 #include "platform/filetypes/FileTypes.h"
 #include "platform/filetypes/ListingTypeNames.h"
 #include "platform/namespace/DetailsColumns.h"
@@ -268,6 +267,7 @@ int FileSystemFolder::bindToObject(const ItemIdList* relative, RefPtr<ShellFolde
     if (!absolute)
         return ENOMEM;
     result = RefPtr<ShellFolder>(new FileSystemFolder(path, std::move(absolute)));
+    result->setSlowVolumeAnswers(slowVolumeAnswers());
     return 0;
 }
 
@@ -294,7 +294,7 @@ std::shared_ptr<FileSystemFolder::ListingDir> FileSystemFolder::listingDir()
 
 bool FileSystemFolder::answersFromMemory()
 {
-    if (!onUserInterfaceThread())
+    if (slowVolumeAnswers() != SlowVolumeAnswers::FromMemory)
         return false;
     int slow = m_slow.load(std::memory_order_relaxed);
     if (slow < 0) {
@@ -310,7 +310,7 @@ bool FileSystemFolder::answersFromMemory(const FileItemView& child)
         return true;
     // The mount point of a slow volume right below a local folder lies on
     // that volume itself.
-    return child.isFolder() && onUserInterfaceThread()
+    return child.isFolder() && slowVolumeAnswers() == SlowVolumeAnswers::FromMemory
            && !MountTable::slowVolumeOf(decodeFileName(posix::joinPath(m_path, child.nameBytes()))).isEmpty();
 }
 

@@ -75,9 +75,10 @@ public:
 private:
     int compareColumn(int column, const FileItemView& a, const FileItemView& b);
     bool parentWritable();
-    // On a slow volume the user-interface thread gets answers from what the
-    // items already carry (their listing's facts) instead of waiting on the
-    // server; the details of an item listed without facts stay empty there.
+    // On a slow volume, a folder asked to answer from memory answers from
+    // what the items already carry (their listing's facts) instead of
+    // waiting on the server; the details of an item listed without facts
+    // stay empty then.
     bool answersFromMemory();
     bool answersFromMemory(const FileItemView& child);
     int detailsFromFacts(const FileItemView& view, int column, QVariant& result);

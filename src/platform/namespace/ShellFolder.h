@@ -10,6 +10,7 @@
 #include <QUuid>
 #include <QVariant>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <limits>
@@ -53,6 +54,15 @@ public:
     virtual IdListPtr next() = 0;
 };
 
+// How a folder answers what would have it wait on a slow (network or FUSE)
+// volume, such as the facts, details and disk attributes of its children:
+// by asking the volume, or from what the children's lists already carry
+// (their listing's facts), leaving unsaid what they do not. A caller that
+// must never wait for a server (a view on the window's thread) asks for the
+// second; whoever may wait (a worker, the command-line tool) keeps the
+// first. Answers on a local volume are the same either way.
+enum class SlowVolumeAnswers { AskTheVolume, FromMemory };
+
 // A folder of the namespace: the stand-in for the shell's folder object.
 // Relative lists passed in are relative to this folder; one-item lists name
 // a direct child. All methods are safe to call on any thread for an object
@@ -81,6 +91,14 @@ public:
     virtual int compareIds(int column, const ItemIdList* a, const ItemIdList* b) = 0;
     // The folder's own absolute list (owned by the folder).
     virtual const ItemIdList* absoluteIdList() const = 0;
+
+    // Set by whoever bound the folder, before it is used; the folders bound
+    // through it answer the same way.
+    virtual void setSlowVolumeAnswers(SlowVolumeAnswers answers) { m_slowVolumeAnswers.store(answers); }
+    SlowVolumeAnswers slowVolumeAnswers() const { return m_slowVolumeAnswers.load(); }
+
+private:
+    std::atomic<SlowVolumeAnswers> m_slowVolumeAnswers{SlowVolumeAnswers::AskTheVolume};
 };
 
 // Details columns of a folder (the shell's IShellFolder2).
