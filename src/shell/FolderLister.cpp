@@ -2,6 +2,7 @@
 
 #include "platform/base/CrossThreadRelay.h"
 #include "platform/changes/ChangeService.h"
+#include "platform/namespace/ItemPayload.h"
 #include "platform/namespace/ShellConstants.h"
 #include "platform/namespace/ShellFolder.h"
 #include "platform/posix/MountTable.h"
@@ -76,12 +77,29 @@ int readFolder(PCItemIDList folder, std::uint32_t flags, const std::atomic<bool>
     return error;
 }
 
-Batch cloneAll(const Batch& items)
+constexpr std::uint32_t kKinds = FolderLister::kEverything;
+
+// Whether a file item read with more kinds than `flags` ask for is one of
+// them: the same test the folder's own enumeration makes.
+bool wanted(PCItemIDList item, std::uint32_t flags)
 {
+    platform::FileItemView view;
+    if (!platform::readFileItem(item, view))
+        return true;
+    if ((view.flags & platform::fileflag::Hidden) && !(flags & platform::SHCONTF_INCLUDEHIDDEN))
+        return false;
+    return (flags & (view.isFolder() ? platform::SHCONTF_FOLDERS : platform::SHCONTF_NONFOLDERS)) != 0;
+}
+
+// A lister's own copy of what it asked for.
+Batch copyFor(const Batch& items, std::uint32_t flags, std::uint32_t readWith)
+{
+    const bool filter = (flags & kKinds) != (readWith & kKinds);
     Batch copy;
     copy.reserve(items.size());
     for (const platform::IdListPtr& item : items)
-        copy.emplace_back(IDListClone(item.get()));
+        if (!filter || wanted(item.get(), flags))
+            copy.emplace_back(IDListClone(item.get()));
     return copy;
 }
 
@@ -91,6 +109,7 @@ Batch cloneAll(const Batch& items)
 // asks for the same folder with the same flags while it is current.
 struct FolderLister::Share {
     QString key;
+    std::uint32_t flags = 0;  // what the folder was read with
     QString path;    // empty for a folder without a file-system path
     QString volume;  // the slow volume read on, empty when read at once
     Batch items;     // everything read so far, for listers that join later
@@ -110,7 +129,15 @@ struct FolderLister::Share {
     unsigned watch = 0;
 
     ~Share();
-    bool joinable() const { return !stale && (!finished || volume.isEmpty()); }
+    // A file-system folder read with every kind of item serves a view that
+    // asks for fewer (the tree's folders from the list's reading).
+    bool joinable(std::uint32_t wanted) const
+    {
+        if (stale || (finished && !volume.isEmpty()))
+            return false;
+        wanted &= kKinds;
+        return wanted == (flags & kKinds) || (!path.isEmpty() && (wanted & ~flags) == 0);
+    }
     bool has(FolderLister* lister) const
     {
         return std::find(listers.begin(), listers.end(), lister) != listers.end();
@@ -164,7 +191,7 @@ void FolderLister::Share::append(Batch& batch)
     for (FolderLister* lister : now) {
         if (!has(lister))
             continue;  // an earlier handler cancelled it
-        Batch copy = cloneAll(batch);
+        Batch copy = copyFor(batch, lister->m_flags, flags);
         lister->deliver(copy);
     }
     items.reserve(items.size() + batch.size());
@@ -252,21 +279,21 @@ void FolderLister::List(PCItemIDList folder, std::uint32_t flags, Handlers handl
     m_handlers = std::move(handlers);
     const QString path = PathFromIDList(folder);
     m_volume = SlowVolumeOf(path);
-    QString key = QString::number(flags, 16) + QLatin1Char(':');
+    m_flags = flags;
+    QString key = path;
     if (path.isEmpty()) {
-        // Virtual folders are told apart by their identifier lists.
+        // Virtual folders are told apart by their identifier lists, and only
+        // share a reading made with the same flags.
         const QByteArray bytes(reinterpret_cast<const char*>(folder), int(IDListSize(folder)));
-        key += QLatin1String("id:") + QString::fromLatin1(bytes.toHex());
-    } else {
-        key += path;
+        key = QString::number(flags, 16) + QLatin1String(":id:") + QString::fromLatin1(bytes.toHex());
     }
 
     auto& byKey = shares();
     std::shared_ptr<Share> share = reading == Reading::Shared ? byKey.value(key).lock() : nullptr;
-    if (share && share->joinable()) {
+    if (share && share->joinable(flags)) {
         m_share = share;
         share->listers.push_back(this);
-        Batch copy = cloneAll(share->items);
+        Batch copy = copyFor(share->items, flags, share->flags);
         deliver(copy);
         if (share->finished && share->has(this))
             finish(share->error);
@@ -277,6 +304,7 @@ void FolderLister::List(PCItemIDList folder, std::uint32_t flags, Handlers handl
 
     share = std::make_shared<Share>();
     share->key = key;
+    share->flags = flags;
     share->path = path;
     share->volume = m_volume;
     share->listers.push_back(this);

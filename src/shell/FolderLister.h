@@ -27,7 +27,8 @@
 // Views that show the same folder share one reading: a view that asks for
 // a folder another view (the panel's hidden tree and its list, a second
 // panel) is reading or has read gets that reading's items without the
-// folder being read again. A finished local reading is shared until the
+// folder being read again; a view that asks for fewer kinds of items (the
+// tree's folders) gets just those from a reading of every kind. A finished local reading is shared until the
 // folder reports a change; after a change a view asks with Fresh to read
 // the folder anew for its merge.
 //
@@ -85,6 +86,7 @@ private:
 
     std::shared_ptr<Share> m_share;
     Handlers m_handlers;
+    std::uint32_t m_flags = 0;
     QString m_volume;
     bool m_finished = false;
 };

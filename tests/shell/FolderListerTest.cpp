@@ -141,6 +141,8 @@ TEST_F(FolderListerTest, ViewsOnOneLocalFolderShareAReadingUntilItChanges)
 {
     tree.createFile(QStringLiteral("a.txt"));
     tree.createFile(QStringLiteral("b.txt"));
+    tree.createDir(QStringLiteral("sub"));
+    tree.createFile(QStringLiteral("sub/inside"));
     FolderLister first;
     Received firstGot;
     listInto(first, tree.path(), firstGot);
@@ -154,13 +156,25 @@ TEST_F(FolderListerTest, ViewsOnOneLocalFolderShareAReadingUntilItChanges)
     EXPECT_EQ(secondGot.doneCount, 1);
     EXPECT_EQ(secondGot.names, firstGot.names) << "the folder was read a second time";
 
+    // A view that wants folders only (the panel's tree) takes them from the
+    // same reading.
+    tree.createDir(QStringLiteral("made-later"));
+    FolderLister foldersOnly;
+    Received foldersGot;
+    PItemIDList folder = IDListFromPath(tree.path());
+    foldersOnly.List(folder, platform::SHCONTF_FOLDERS | platform::SHCONTF_INCLUDEHIDDEN, recordInto(foldersGot));
+    IDListFree(folder);
+    EXPECT_EQ(foldersGot.doneCount, 1);
+    EXPECT_EQ(foldersGot.names, QSet<QString>{QStringLiteral("sub")})
+        << "files, or a folder made after the shared reading, were listed";
+
     // Once the change is reported the reading is not handed out any more.
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             FolderLister third;
             Received got;
             listInto(third, tree.path(), got);
-            return got.names == QSet<QString>{QStringLiteral("a.txt")};
+            return got.names == QSet<QString>{QStringLiteral("a.txt"), QStringLiteral("sub"), QStringLiteral("made-later")};
         },
         10000));
 
