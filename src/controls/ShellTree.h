@@ -2,9 +2,9 @@
 
 // TZavShellTree: the tree of folders below a special folder or a file-system
 // folder. A node's children are listed only when it first opens (names and
-// folder flags from the enumeration: no stat per child; whether a folder has
-// subfolders is learnt when it is opened), pictures are given to drawn
-// nodes only, and changes heard through a recursive change notifier are
+// folder flags from the folder lister's reading: no stat per child; whether
+// a folder has subfolders is learnt when it is opened), pictures are given
+// to drawn nodes only, and changes heard through a recursive change notifier are
 // applied after a short pause, a burst at a time. The tree keeps a
 // back/forward history of the selected folders and tells its link hub which
 // folder is selected; a document frame uses it, hidden, as its navigation

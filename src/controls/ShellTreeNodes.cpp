@@ -3,9 +3,9 @@
 //
 // Every node is filled from its folder lister, local and slow folders,
 // first fill and refresh alike: the reading's items carry their names and
-// kinds, so nothing is statted per child: a folder node shows an expand button until
-// it is opened and found empty. Pictures and overlays are asked only for
-// drawn nodes.
+// kinds, so nothing is statted per child, and a folder node shows an
+// expand button until it is opened and found empty. Pictures and overlays
+// are asked only for drawn nodes.
 #include "controls/ShellTree.h"
 
 #include "controls/ShellTree_p.h"
