@@ -329,6 +329,36 @@ TEST_F(TreeTest, AFolderOnASlowVolumeIsListedInTheBackground)
     qunsetenv("VANTREL_SLOW_VOLUMES");
 }
 
+// The tree opening the folder its list is reading from a share joins that
+// reading: the server is asked once, and both show what it brought.
+TEST_F(TreeTest, ANodeOpenedOnTheListsSlowFolderSharesItsReading)
+{
+    const QString base = tree(QStringLiteral("base"));
+    qputenv("VANTREL_SLOW_VOLUMES", base.toUtf8());
+    fillAt(base);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shellTree->RootNode()->Loaded(); }, kTimeoutMs));
+    list = std::make_unique<TVtShellList>();
+    shellTree->SetShellList(list.get());
+    TVtShellTreeNode* a = childNamed(shellTree->RootNode(), QStringLiteral("a"));
+    ASSERT_TRUE(a);
+    {
+        VolumeHold server(base);
+        list->Folder().SetPath(tree(QStringLiteral("base/a")));
+        ASSERT_TRUE(list->IsLoading());
+        const int queued = platform::VolumeWorkers::busy(base);
+        shellTree->expand(a);
+        EXPECT_TRUE(a->IsLoading());
+        EXPECT_EQ(platform::VolumeWorkers::busy(base), queued) << "the tree read the folder a second time";
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return a->Loaded() && !list->IsLoading(); }, kTimeoutMs));
+    EXPECT_TRUE(childNamed(a, QStringLiteral("deep")));
+    EXPECT_EQ(a->count(), 1);
+    ASSERT_EQ(list->count(), 1);
+    EXPECT_EQ(list->item(0)->caption(), QStringLiteral("deep"));
+    ASSERT_TRUE(allDeliveredFrom(base));
+    qunsetenv("VANTREL_SLOW_VOLUMES");
+}
+
 TEST_F(TreeTest, OpenInTheContextMenuSelectsAndOpensTheFolder)
 {
     fillAt(tree(QStringLiteral("base")));
