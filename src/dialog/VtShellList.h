@@ -233,9 +233,9 @@ private:
     // Fill and refresh (VtShellListFill.cpp).
     void takeFolder(PCItemIDList list, const ShellFolderPtr& folder);
     // Reads the shown folder for a fill or, afresh, for a merge. A local
-    // folder is read before this returns and taken here (true); one on a
-    // slow volume is taken by listingDone when its reading ends.
-    bool startListing(bool merge);
+    // folder is read and taken before this returns; one on a slow volume is
+    // taken by listingDone when its reading ends.
+    void startListing(bool merge);
     void listingDone();
     // Shows (or merges) what the reading brought; the caller brackets it.
     void takeListed();

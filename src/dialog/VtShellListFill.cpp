@@ -342,7 +342,7 @@ void TVtCustomShellList::mergeListed(std::vector<platform::IdListPtr> fresh)
 
 bool TVtCustomShellList::IsLoading() const { return m_lister.Active() && !m_lister.Finished(); }
 
-bool TVtCustomShellList::startListing(bool merge)
+void TVtCustomShellList::startListing(bool merge)
 {
     m_listed.clear();
     m_listingError = 0;
@@ -373,7 +373,7 @@ bool TVtCustomShellList::startListing(bool merge)
     m_listingNow = false;
     if (m_lister.Finished()) {
         takeListed();
-        return true;
+        return;
     }
     if (!merge) {
         if (!m_banner)
@@ -384,7 +384,6 @@ bool TVtCustomShellList::startListing(bool merge)
             m_listed.clear();
         });
     }
-    return false;
 }
 
 void TVtCustomShellList::takeListed()
