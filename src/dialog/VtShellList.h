@@ -232,10 +232,13 @@ private:
 
     // Fill and refresh (VtShellListFill.cpp).
     void takeFolder(PCItemIDList list, const ShellFolderPtr& folder);
-    // Reads the shown folder for a fill or, afresh, for a merge. A local
-    // folder is read and taken before this returns; one on a slow volume is
-    // taken by listingDone when its reading ends.
-    void startListing(bool merge);
+    // FillList with the reading asked for: a fresh one when the user asks
+    // for the folder to be read again (F5).
+    void fillList(shell::FolderLister::Reading reading);
+    // Reads the shown folder for a fill or a merge. A local folder is read
+    // and taken before this returns; one on a slow volume is taken by
+    // listingDone when its reading ends.
+    void startListing(bool merge, shell::FolderLister::Reading reading);
     void listingDone();
     // Shows (or merges) what the reading brought; the caller brackets it.
     void takeListed();

@@ -59,7 +59,9 @@ std::uint32_t TVtCustomShellList::enumFlags() const
     return platform::SHCONTF_FOLDERS | platform::SHCONTF_NONFOLDERS | platform::SHCONTF_INCLUDEHIDDEN;
 }
 
-void TVtCustomShellList::FillList()
+void TVtCustomShellList::FillList() { fillList(shell::FolderLister::Reading::Shared); }
+
+void TVtCustomShellList::fillList(shell::FolderLister::Reading reading)
 {
     if (RefreshHeld()) {
         m_refreshPending = true;
@@ -87,7 +89,7 @@ void TVtCustomShellList::FillList()
         takeFolder(target, folder);
         prepareFilter();
         m_counts = {};
-        startListing(false);
+        startListing(false, reading);
     } catch (...) {
         m_lister.Cancel();
         m_listed.clear();
@@ -262,7 +264,7 @@ void TVtCustomShellList::RefreshList()
     }
     if (IsLoading())
         return;  // the listing under way shows the folder as it is
-    startListing(true);
+    startListing(true, shell::FolderLister::Reading::Fresh);
 }
 
 void TVtCustomShellList::mergeListed(std::vector<platform::IdListPtr> fresh)
@@ -342,7 +344,7 @@ void TVtCustomShellList::mergeListed(std::vector<platform::IdListPtr> fresh)
 
 bool TVtCustomShellList::IsLoading() const { return m_lister.Active() && !m_lister.Finished(); }
 
-void TVtCustomShellList::startListing(bool merge)
+void TVtCustomShellList::startListing(bool merge, shell::FolderLister::Reading reading)
 {
     m_listed.clear();
     m_listingError = 0;
@@ -364,8 +366,7 @@ void TVtCustomShellList::startListing(bool merge)
     };
     m_listingNow = true;
     try {
-        m_lister.List(m_folderList.get(), enumFlags(), std::move(handlers),
-                      merge ? shell::FolderLister::Reading::Fresh : shell::FolderLister::Reading::Shared);
+        m_lister.List(m_folderList.get(), enumFlags(), std::move(handlers), reading);
     } catch (...) {
         m_listingNow = false;
         throw;

@@ -218,11 +218,14 @@ private:
     void runPendingRefresh();
     bool refreshHeld() const;
     void deletingNode(TVtShellTreeNode* node);
+    // FillNode with the reading asked for: a fresh one where the tree has
+    // just changed the folder itself, which another view's reading predates.
+    void fillNode(const ShellFolderPtr& folder, TVtShellTreeNode* node, shell::FolderLister::Reading reading);
     // Reading folders (VtShellTreeListing.cpp). A node's folder is read for
     // its first fill or, afresh, for a merge; a local folder is read before
     // startNodeListing returns (true), and the caller takes what it brought;
     // one on a slow volume ends in nodeListed.
-    bool startNodeListing(TVtShellTreeNode* node, bool merge);
+    bool startNodeListing(TVtShellTreeNode* node, bool merge, shell::FolderLister::Reading reading);
     void addListed(TVtShellTreeNode* node, std::vector<platform::IdListPtr>& batch);
     void nodeListed(TVtShellTreeNode* node);
     // Whether the node's reading found its folder, and whether it has any.

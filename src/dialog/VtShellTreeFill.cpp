@@ -70,6 +70,12 @@ void TVtCustomShellTree::FillTree()
 
 void TVtCustomShellTree::FillNode(const ShellFolderPtr& folder, TVtShellTreeNode* node)
 {
+    fillNode(folder, node, shell::FolderLister::Reading::Shared);
+}
+
+void TVtCustomShellTree::fillNode(const ShellFolderPtr& folder, TVtShellTreeNode* node,
+                                  shell::FolderLister::Reading reading)
+{
     if (OnFillStart)
         OnFillStart(this);
     struct Complete {
@@ -94,7 +100,7 @@ void TVtCustomShellTree::FillNode(const ShellFolderPtr& folder, TVtShellTreeNode
         return;
     }
     // A reading under way (a slow folder reopened) goes on.
-    if (!node->IsLoading() && startNodeListing(node, false)) {
+    if (!node->IsLoading() && startNodeListing(node, false, reading)) {
         std::vector<platform::IdListPtr> items = std::move(node->m_listed);
         node->m_listed.clear();
         const int error = node->m_listingError;
@@ -288,7 +294,8 @@ void TVtCustomShellTree::refreshNode(TVtShellTreeNode* node, TVtShellTreeNode*& 
     // ends, and a node already being read shows the folder as it is.
     if ((node->Loaded() || !node->hasChildren()) && !node->IsLoading()) {
         const ShellFolderPtr folder = node->OwnFolder();
-        if (folder && startNodeListing(node, true) && node->m_listingError == 0) {
+        if (folder && startNodeListing(node, true, shell::FolderLister::Reading::Fresh)
+            && node->m_listingError == 0) {
             std::vector<platform::IdListPtr> fresh = std::move(node->m_listed);
             node->m_listed.clear();
             mergeChildren(node, folder, std::move(fresh), remembered);

@@ -15,7 +15,8 @@ QString TVtCustomShellTree::LoadingCaption(const QString& caption)
     return QStringLiteral("%1 (Loading\u2026)").arg(caption);
 }
 
-bool TVtCustomShellTree::startNodeListing(TVtShellTreeNode* node, bool merge)
+bool TVtCustomShellTree::startNodeListing(TVtShellTreeNode* node, bool merge,
+                                          shell::FolderLister::Reading reading)
 {
     if (!node->m_lister)
         node->m_lister = std::make_unique<shell::FolderLister>();
@@ -42,8 +43,7 @@ bool TVtCustomShellTree::startNodeListing(TVtShellTreeNode* node, bool merge)
     };
     m_listingNow = true;
     try {
-        node->m_lister->List(node->AbsIdList(), enumFlags(), std::move(handlers),
-                             merge ? shell::FolderLister::Reading::Fresh : shell::FolderLister::Reading::Shared);
+        node->m_lister->List(node->AbsIdList(), enumFlags(), std::move(handlers), reading);
     } catch (...) {
         m_listingNow = false;
         throw;

@@ -329,6 +329,20 @@ TEST_F(ListTest, KeysRunTheirCommands)
     EXPECT_EQ(captionSet(), (QSet<QString>{"a", "b"}));
 }
 
+// F5 reads the folder anew, also while another view on it holds a reading
+// that a change (one its watch has not reported yet) makes out of date.
+TEST_F(ListTest, F5ReadsAnewWhileAnotherViewSharesTheReading)
+{
+    tree.createFile(QStringLiteral("a"));
+    showFolder(tree.path());
+    TVtShellList other;
+    other.Folder().SetPath(tree.path());
+    ASSERT_EQ(other.count(), 1);
+    tree.createFile(QStringLiteral("b"));
+    press(Qt::Key_F5);
+    EXPECT_EQ(captionSet(), (QSet<QString>{"a", "b"}));
+}
+
 TEST_F(ListTest, ChangesRefreshAfterAPauseAndWaitForEdits)
 {
     showFolder(tree.path());

@@ -195,6 +195,22 @@ TEST_F(TreeTest, NewFolderTakesTheFirstFreeName)
     EXPECT_TRUE(childNamed(shellTree->RootNode(), QStringLiteral("New Folder (2)")));
 }
 
+// The new folder is there to be named at once, also in a folder the linked
+// list had read before it was made.
+TEST_F(TreeTest, NewFolderInTheListsFolderIsReadyToBeNamed)
+{
+    fillAt(tree(QStringLiteral("base")));
+    list = std::make_unique<TVtShellList>();
+    shellTree->SetShellList(list.get());
+    shellTree->SelectIdList(listOf(tree(QStringLiteral("base/b"))).get());
+    ASSERT_EQ(list->FolderPath(), tree(QStringLiteral("base/b")));
+    TVtShellTreeNode* b = shellTree->SelectedNode();
+    ASSERT_FALSE(b->Loaded());
+    ASSERT_TRUE(shellTree->NewFolder());
+    EXPECT_TRUE(childNamed(b, QStringLiteral("New Folder")));
+    EXPECT_TRUE(shellTree->isEditing());
+}
+
 TEST_F(TreeTest, FillsItselfWhenShownAndFollowsChanges)
 {
     TVtShellTree desktopTree;
