@@ -259,17 +259,23 @@ void FolderLister::Cancel()
 
 bool FolderLister::Finished() const { return m_finished; }
 
+// The handler runs from a copy: it may cancel or list again, which
+// replaces the lister's own handlers while they run.
 void FolderLister::deliver(Batch& batch)
 {
-    if (m_handlers.items && !batch.empty())
-        m_handlers.items(batch);
+    if (!m_handlers.items || batch.empty())
+        return;
+    const std::function<void(Batch&)> items = m_handlers.items;
+    items(batch);
 }
 
 void FolderLister::finish(int error)
 {
     m_finished = true;
-    if (m_handlers.done)
-        m_handlers.done(error);
+    if (!m_handlers.done)
+        return;
+    const std::function<void(int)> done = m_handlers.done;
+    done(error);
 }
 
 void FolderLister::List(PCItemIDList folder, std::uint32_t flags, Handlers handlers, Reading reading)

@@ -233,8 +233,8 @@ TEST_F(FolderListerTest, CancelledOrDestroyedListersHearNothingMore)
     FolderLister::Handlers handlers = recordInto(fromInside);
     auto record = handlers.items;
     handlers.items = [&, record](FolderLister::Batch& batch) {
-        record(batch);
         selfCancelling.reset();
+        record(batch);  // the handler's own state outlives its lister
     };
     PItemIDList folder = IDListFromPath(tree.path());
     selfCancelling->List(folder, FolderLister::kEverything, std::move(handlers));
