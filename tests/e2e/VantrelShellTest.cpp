@@ -22,9 +22,15 @@ struct ShellRun {
     QByteArray err;
 };
 
-ShellRun vantrelShell(const QStringList& arguments)
+// `slowVolumes`: folders the program is to take for network shares.
+ShellRun vantrelShell(const QStringList& arguments, const QString& slowVolumes = {})
 {
     QProcess process;
+    if (!slowVolumes.isEmpty()) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("VANTREL_SLOW_VOLUMES"), slowVolumes);
+        process.setProcessEnvironment(environment);
+    }
     process.start(QDir(testenv::binDir()).filePath("vantrel-shell"), arguments);
     ShellRun run;
     if (!process.waitForFinished(60000)) {
@@ -93,26 +99,30 @@ TEST_F(HostileFolder, ListsEveryObjectWithNamesEscaped)
 
 TEST_F(HostileFolder, DetailsGiveTheDefaultColumns)
 {
-    const ShellRun run = vantrelShell({"ls", "--details", tree.path()});
-    ASSERT_EQ(run.exitCode, 0) << run.err.constData();
-    bool sawPlain = false;
-    for (const QByteArray& line : run.out.split('\n')) {
-        if (line.isEmpty())
-            continue;
-        const QList<QByteArray> fields = line.split('\t');
-        // Name, then size, type and date modified; a tab inside a name is escaped.
-        EXPECT_EQ(fields.size(), 4) << line.constData();
-        if (fields[0] == "plain.txt") {
-            sawPlain = true;
-            EXPECT_EQ(fields[1], "1 KB");
-            EXPECT_EQ(fields[2], "Plain text document");
-            EXPECT_FALSE(fields[3].isEmpty());
+    // The tool may wait for a server: on a share it gives the same details.
+    for (const QString& slowVolumes : {QString(), tree.path()}) {
+        SCOPED_TRACE(slowVolumes.isEmpty() ? "a local folder" : "a folder on a share");
+        const ShellRun run = vantrelShell({"ls", "--details", tree.path()}, slowVolumes);
+        ASSERT_EQ(run.exitCode, 0) << run.err.constData();
+        bool sawPlain = false;
+        for (const QByteArray& line : run.out.split('\n')) {
+            if (line.isEmpty())
+                continue;
+            const QList<QByteArray> fields = line.split('\t');
+            // Name, then size, type and date modified; a tab inside a name is escaped.
+            EXPECT_EQ(fields.size(), 4) << line.constData();
+            if (fields[0] == "plain.txt") {
+                sawPlain = true;
+                EXPECT_EQ(fields[1], "1 KB");
+                EXPECT_EQ(fields[2], "Plain text document");
+                EXPECT_FALSE(fields[3].isEmpty());
+            }
+            if (fields[0] == "closed") {
+                EXPECT_EQ(fields[1], "");  // folders show no size
+            }
         }
-        if (fields[0] == "closed") {
-            EXPECT_EQ(fields[1], "");  // folders show no size
-        }
+        EXPECT_TRUE(sawPlain);
     }
-    EXPECT_TRUE(sawPlain);
 }
 
 TEST(VantrelShell, ErrorsGoToStderrWithNonZeroExit)
