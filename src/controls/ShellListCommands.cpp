@@ -44,15 +44,6 @@ namespace {
 
 bool sameVerb(const QString& verb, const char* name) { return verb.compare(QLatin1String(name), Qt::CaseInsensitive) == 0; }
 
-// The files a paste would bring, read with the platform's reader, which
-// leaves out names it does not trust.
-// Follows links: a link to a folder is entered as the folder.
-bool isDirectory(const QString& path)
-{
-    struct stat facts {};
-    return ::stat(platform::encodeFileName(path).constData(), &facts) == 0 && S_ISDIR(facts.st_mode);
-}
-
 void reportDeleted(TZavShellList& list, const QStringList& deleted)
 {
     if (!deleted.isEmpty())
@@ -232,7 +223,9 @@ bool TZavShellList::OpenSelected(TZavShellListItem& item, const QString& verb)
         QString link = target;
         if (!link.startsWith(QLatin1Char('/')))
             link = Path() + link;
-        if (isDirectory(link)) {
+        // The listing found whether the link leads to a folder; on a slow
+        // volume that answer stands, as its server may not answer now.
+        if (isDirectory(link, browser->IsFolder())) {
             // Refused by the hub, the shortcut is not opened either: it leads to a folder.
             if (!MayShowPath(link))
                 return true;

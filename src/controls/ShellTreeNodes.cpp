@@ -10,8 +10,8 @@
 #include "controls/ShellTree_p.h"
 #include "platform/namespace/ShellConstants.h"
 #include "platform/posix/FileNameCodec.h"
-#include "platform/posix/MountTable.h"
 #include "shell/PathShape.h"
+#include "shell/FileFacts.h"
 #include "shell/ShellBrowserError.h"
 
 #include <QApplication>
@@ -22,25 +22,12 @@
 #include <cerrno>
 #include <utility>
 
-#include <sys/stat.h>
 
 namespace controls {
 
 using namespace shell;
 
 namespace tree {
-
-bool isDirectory(const QString& path)
-{
-    if (path.isEmpty())
-        return false;
-    // A folder on a slow volume is taken at its word: its server may not
-    // answer, and its listing, on a worker, tells.
-    if (!platform::MountTable::slowVolumeOf(path).isEmpty())
-        return true;
-    struct stat facts {};
-    return ::stat(platform::encodeFileName(withoutSlash(path)).constData(), &facts) == 0 && S_ISDIR(facts.st_mode);
-}
 
 QString withoutSlash(QString path)
 {
@@ -374,7 +361,7 @@ void TZavShellTree::RefreshNode(TZavShellTreeNode* node, bool recursive, bool fu
     // A folder that went away: its node goes too, except the root, which
     // stays and shows the record folder as gone.
     const QString path = NodePath(node);
-    bool gone = node->IsFolderNode() && !path.isEmpty() && !tree::isDirectory(path);
+    bool gone = node->IsFolderNode() && !path.isEmpty() && !isDirectory(path, node->IsFolderNode());
     if (!gone) {
         try {
             m_browser->SetFolderIDList(node->AbsoluteIdList());

@@ -91,6 +91,15 @@ qint64 FileSizeOf(const QString& path)
     return size;
 }
 
+bool isDirectory(const QString& path, bool listedAsFolder)
+{
+    if (path.isEmpty())
+        return false;
+    if (!platform::MountTable::slowVolumeOf(path).isEmpty())
+        return listedAsFolder;
+    return isFolder(nativeWithoutTrailingSlash(path));
+}
+
 bool DriveReady(const QString& path)
 {
     const QString root = platform::MountTable::current()->volumeOf(path);
