@@ -10,7 +10,6 @@
 #include "framework/ErrorBox.h"
 #include "framework/Exceptions.h"
 #include "framework/MessageDialog.h"
-#include "platform/base/UniqueName.h"
 #include "platform/changes/ChangeReport.h"
 #include "platform/changes/ChangeService.h"
 #include "platform/posix/FileNameCodec.h"
@@ -19,6 +18,7 @@
 #include "platform/uiobjects/ShellTransferFormats.h"
 #include "shell/FileFacts.h"
 #include "shell/IdList.h"
+#include "shell/NewFolder.h"
 #include "shell/PathShape.h"
 #include "shell/PathText.h"
 #include "shell/ShellBrowserError.h"
@@ -317,24 +317,13 @@ bool TZavShellList::CreateNewFolder(const QString& name, bool edit)
             throw framework::EOSError(QStringLiteral("Unable to create directory"));
         QString made = name;
         if (made.isEmpty()) {
-            // One mkdir per candidate: whoever makes a name first owns it, so
-            // another program that makes the same name meanwhile is never
-            // taken for ours.
-            const QByteArray parent = platform::encodeFileName(folder);
-            QByteArray chosen;
-            const int error = platform::makeUnderFreeName(
-                platform::encodeFileName(NewFolderText),
-                [&](const QByteArray& candidate) {
-                    return ::mkdir((parent + candidate).constData(), 0777) == 0 ? 0 : errno;
-                },
-                chosen);
-            if (error != 0)
+            if (makeNewFolder(folder, NewFolderText, made) != 0)
                 throw framework::EOSError(QStringLiteral("Unable to create directory"));
-            made = platform::decodeFileName(chosen);
-        } else if (!ForceFolders(folder + made)) {
+        } else if (ForceFolders(folder + made)) {
+            platform::announceChange(platform::shcne::MKDIR, folder + made);
+        } else {
             throw framework::EOSError(QStringLiteral("Unable to create directory"));
         }
-        platform::announceChange(platform::shcne::MKDIR, folder + made);
         platform::fileOperationJournal().created(this, QStringLiteral("New Folder"), {folder + made});
         if (edit) {
             IncrementalRefresh();
