@@ -15,7 +15,9 @@
 #include "platform/namespace/ShellConstants.h"
 
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QPoint>
+#include <QStringList>
 #include <Qt>
 
 #include <cstdint>
@@ -76,6 +78,17 @@ bool MoveDropHighlight(const framework::TreeView& tree, Node*& highlighted, Node
     if (target)
         target->setDropHighlighted(true);
     return true;
+}
+
+// Whether a view's OnBeforeShellDrop lets a drop of `names` onto `target`
+// go ahead (with the keys held now); no handler lets every drop go.
+template <class Handler, class View, class Target>
+bool DropMayGo(const Handler& onBeforeShellDrop, View* view, Target* target, const QStringList& names)
+{
+    bool execute = true;
+    if (onBeforeShellDrop)
+        onBeforeShellDrop(view, target, names, execute, QGuiApplication::keyboardModifiers());
+    return execute;
 }
 
 // A drag hovering over a view: scrolling near the edges, and the rest that

@@ -17,7 +17,6 @@
 #include <QPointer>
 #include <QAbstractItemView>
 #include <QDragEnterEvent>
-#include <QGuiApplication>
 #include <QMimeData>
 #include <QMouseEvent>
 
@@ -124,11 +123,9 @@ Qt::DropAction TZavShellList::DropMimeData(const QMimeData& data, TZavShellListI
         return Qt::IgnoreAction;
     const Qt::DropAction action = chooseDropAction(CopyModeEffects(m_copyMode), proposed, Qt::NoModifier);
     const auto mayGo = [&](const QStringList& names) {
-        bool execute = true;
-        if (OnBeforeShellDrop)
-            OnBeforeShellDrop(this, target, names, execute, QGuiApplication::keyboardModifiers());
+        const bool go = DropMayGo(OnBeforeShellDrop, this, target, names);
         DroppedFiles = names;
-        return execute;
+        return go;
     };
     // The list is told once the work has finished, which may be long
     // after the drop (the work runs in the background).

@@ -105,16 +105,11 @@ Qt::DropAction TZavShellTree::DropMimeData(const QMimeData& data, TZavShellTreeN
     if (ReadOnly() || destination.isEmpty() || !target->IsFolderNode() || (m_rootGone && target->level() == 0))
         return Qt::IgnoreAction;
     const Qt::DropAction action = chooseDropAction(CopyModeEffects(CopyMode), proposed, Qt::NoModifier);
-    const auto mayGo = [&](const QStringList& names) {
-        bool execute = true;
-        if (OnBeforeShellDrop)
-            OnBeforeShellDrop(this, target, names, execute, QGuiApplication::keyboardModifiers());
-        return execute;
-    };
     // The tree is told once the work has finished, which may be long after
     // the drop (the work runs in the background); by then the node may be
     // gone. A drop that did nothing is reported as nothing.
     QPointer<TZavShellTree> self(this);
+    const auto mayGo = [&](const QStringList& names) { return DropMayGo(OnBeforeShellDrop, this, target, names); };
     return CarryOutDrop(data, destination, action, this, mayGo,
                         [self, target, destination](Qt::DropAction done, const QStringList& names) {
                             if (!self || done == Qt::IgnoreAction)
