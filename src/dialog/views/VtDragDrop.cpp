@@ -162,6 +162,16 @@ bool VtDragDropState::enter(const QMimeData& data, const QPoint& pos)
     return true;
 }
 
+bool VtDragDropState::enter(QDragEnterEvent& event, bool takesDrops)
+{
+    if (!takesDrops || !event.mimeData() || !enter(*event.mimeData(), event.position().toPoint())) {
+        event.ignore();
+        return false;
+    }
+    tick.start(kTickMs);
+    return true;
+}
+
 void VtDragDropState::leave()
 {
     tick.stop();

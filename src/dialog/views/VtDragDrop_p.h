@@ -14,6 +14,9 @@
 #include "controls/views/DragDrop.h"
 #include "framework/DragAutoScroll.h"
 
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QEvent>
 #include <QPoint>
 #include <QStringList>
 #include <QTimer>
@@ -24,8 +27,6 @@
 #include <memory>
 #include <vector>
 
-class QDropEvent;
-class QEvent;
 class QMimeData;
 class QMouseEvent;
 class QWidget;
@@ -51,6 +52,31 @@ Qt::DropAction RunDrop(const QMimeData& data, const QString& destination, Qt::Dr
 // The file-system path a drop onto an object goes to; the desktop takes
 // drops into the desktop directory. Empty for objects without one.
 QString DropPathOf(PCItemIDList absolute);
+
+// Hands a viewport's drag events to a control: `enter`, `move` and `drop`
+// get the event, `leave` is called and the event taken. True when the
+// event was a drag event.
+template <class Enter, class Move, class Leave, class Drop>
+bool takeDragEvent(QEvent& event, Enter&& enter, Move&& move, Leave&& leave, Drop&& drop)
+{
+    switch (event.type()) {
+    case QEvent::DragEnter:
+        enter(static_cast<QDragEnterEvent&>(event));
+        return true;
+    case QEvent::DragMove:
+        move(static_cast<QDragMoveEvent&>(event));
+        return true;
+    case QEvent::DragLeave:
+        leave();
+        event.accept();
+        return true;
+    case QEvent::Drop:
+        drop(static_cast<QDropEvent&>(event));
+        return true;
+    default:
+        return false;
+    }
+}
 
 class VtDragDropState {
 public:
@@ -94,6 +120,10 @@ public:
     // ---- Target -----------------------------------------------------------------
     // A drag entered: false when it names no file that could be dropped.
     bool enter(const QMimeData& data, const QPoint& pos);
+    // A drag entered a control that takes drops when `takesDrops`: the
+    // event is refused unless it could drop something, else the tick runs.
+    // True when the control should answer it as a move.
+    bool enter(QDragEnterEvent& event, bool takesDrops);
     void leave();
     // The action for a drop of the hovering drag into `destination`: none
     // onto one of the dropped objects itself, none for a left-button drag of

@@ -83,25 +83,15 @@ bool TVtCustomShellList::dragDropEvent(QObject* watched, QEvent* event)
     auto* view = viewport ? qobject_cast<QAbstractItemView*>(viewport->parentWidget()) : nullptr;
     if (!view || view->viewport() != viewport)
         return false;
-    switch (event->type()) {
-    case QEvent::DragEnter:
-        dragEnter(view, static_cast<QDragEnterEvent*>(event));
+    const bool taken = takeDragEvent(
+        *event, [&](QDragEnterEvent& enter) { dragEnter(view, &enter); },
+        [&](QDragMoveEvent& move) { dragMove(view, &move); }, [this] { dragLeave(); },
+        [&](QDropEvent& dropped) { drop(view, &dropped); });
+    if (taken)
         return true;
-    case QEvent::DragMove:
-        dragMove(view, static_cast<QDragMoveEvent*>(event));
-        return true;
-    case QEvent::DragLeave:
-        dragLeave();
-        event->accept();
-        return true;
-    case QEvent::Drop:
-        drop(view, static_cast<QDropEvent*>(event));
-        return true;
-    default:
-        return m_dragDrop->mouseEvent(
-            *event, Option(sloOleDrag) && !isEditing(), [view](const QPoint& pos) { return view->indexAt(pos).isValid(); },
-            [this](Qt::MouseButton button) { StartDrag(button); });
-    }
+    return m_dragDrop->mouseEvent(
+        *event, Option(sloOleDrag) && !isEditing(), [view](const QPoint& pos) { return view->indexAt(pos).isValid(); },
+        [this](Qt::MouseButton button) { StartDrag(button); });
 }
 
 // ---- Drop target ----------------------------------------------------------------------------
@@ -132,13 +122,8 @@ void TVtCustomShellList::setDropHighlight(framework::ListItem* target)
 
 void TVtCustomShellList::dragEnter(QAbstractItemView* view, QDragEnterEvent* event)
 {
-    const QPoint pos = event->position().toPoint();
-    if (!Option(sloOleDrop) || !m_shellFolder || !event->mimeData() || !m_dragDrop->enter(*event->mimeData(), pos)) {
-        event->ignore();
-        return;
-    }
-    m_dragDrop->tick.start(VtDragDropState::kTickMs);
-    dragMove(view, event);
+    if (m_dragDrop->enter(*event, Option(sloOleDrop) && m_shellFolder))
+        dragMove(view, event);
 }
 
 void TVtCustomShellList::dragMove(QAbstractItemView* view, QDragMoveEvent* event)

@@ -81,37 +81,22 @@ bool TVtCustomShellTree::dragDropEvent(QObject* watched, QEvent* event)
 {
     if (watched != view()->viewport())
         return false;
-    switch (event->type()) {
-    case QEvent::DragEnter: {
-        auto* enter = static_cast<QDragEnterEvent*>(event);
-        if (!Option(stoOleDrop) || !enter->mimeData()
-            || !m_dragDrop->enter(*enter->mimeData(), enter->position().toPoint())) {
-            enter->ignore();
-            return true;
-        }
-        m_dragDrop->tick.start(VtDragDropState::kTickMs);
-        dragMove(enter);
+    const bool taken = takeDragEvent(
+        *event,
+        [this](QDragEnterEvent& enter) {
+            if (m_dragDrop->enter(enter, Option(stoOleDrop)))
+                dragMove(&enter);
+        },
+        [this](QDragMoveEvent& move) { dragMove(&move); }, [this] { dragLeave(); },
+        [this](QDropEvent& dropped) { drop(&dropped); });
+    if (taken)
         return true;
-    }
-    case QEvent::DragMove:
-        dragMove(static_cast<QDragMoveEvent*>(event));
-        return true;
-    case QEvent::DragLeave:
-        dragLeave();
-        event->accept();
-        return true;
-    case QEvent::Drop:
-        drop(static_cast<QDropEvent*>(event));
-        return true;
-    default: {
-        const auto nodeAtPoint = [this](const QPoint& pos) {
-            return static_cast<TVtShellTreeNode*>(nodeAt(view()->viewport()->mapTo(this, pos)));
-        };
-        return m_dragDrop->mouseEvent(
-            *event, Option(stoOleDrag) && !isEditing(), [&](const QPoint& pos) { return nodeAtPoint(pos) != nullptr; },
-            [&](Qt::MouseButton button) { StartDrag(nodeAtPoint(m_dragDrop->pressPos()), button); });
-    }
-    }
+    const auto nodeAtPoint = [this](const QPoint& pos) {
+        return static_cast<TVtShellTreeNode*>(nodeAt(view()->viewport()->mapTo(this, pos)));
+    };
+    return m_dragDrop->mouseEvent(
+        *event, Option(stoOleDrag) && !isEditing(), [&](const QPoint& pos) { return nodeAtPoint(pos) != nullptr; },
+        [&](Qt::MouseButton button) { StartDrag(nodeAtPoint(m_dragDrop->pressPos()), button); });
 }
 
 // ---- Drop target ----------------------------------------------------------------------------
