@@ -3,6 +3,7 @@
 #include "platform/posix/FileNameCodec.h"
 #include "platform/posix/MountTable.h"
 #include "platform/posix/PosixPath.h"
+#include "shell/FolderLister.h"
 #include "shell/PathShape.h"
 #include "shell/ShellBrowserError.h"
 #include "shell/Wow64Redirection.h"
@@ -95,7 +96,7 @@ bool isDirectory(const QString& path, bool listedAsFolder)
 {
     if (path.isEmpty())
         return false;
-    if (!platform::MountTable::slowVolumeOf(path).isEmpty())
+    if (FolderLister::IsSlow(path))
         return listedAsFolder;
     return isFolder(nativeWithoutTrailingSlash(path));
 }
