@@ -1,6 +1,7 @@
 // The shell list: filling, show options, the parent-folder item, selection
 // kept by names, merging outside changes through the change timer, and
 // leaving a folder that vanished.
+#include "ChangeMarker.h"
 #include "CheckWork.h"
 #include "ShellListFixture.h"
 #include "../platform/FileOperationTestSupport.h"
@@ -9,6 +10,7 @@
 #include "controls/ShellLink.h"
 #include "platform/changes/ChangeService.h"
 #include "platform/posix/FileNameCodec.h"
+#include "PostedDelivery.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -255,10 +257,14 @@ TEST_F(ShellListTest, AnUnmountedVolumeLeavesTheListSayingItsFolderIsGone)
     int lost = 0;
     l.OnFolderLost = [&](TZavShellList*) { ++lost; };
     ASSERT_EQ(captions(), QStringList{"a.txt"});
+    // Every report made so far has reached the list, and the update it
+    // may have started has run.
+    testenv::ChangeMarker marker;
+    auto reportsHandled = [&] { return marker.flush() && testenv::deliverTimers(l.kUpdateDelayMs); };
 
     // Another volume going is only a refresh.
     platform::announceChange(platform::shcne::DRIVEREMOVED, tree("elsewhere"));
-    QTest::qWait(300);
+    ASSERT_TRUE(reportsHandled());
     EXPECT_EQ(captions(), QStringList{"a.txt"});
     EXPECT_EQ(l.ListingStatus(), "");
 
@@ -267,7 +273,7 @@ TEST_F(ShellListTest, AnUnmountedVolumeLeavesTheListSayingItsFolderIsGone)
     EXPECT_EQ(l.count(), 0);
     EXPECT_EQ(l.ListingStatus(), QString("\"docs\" is gone: its volume was unmounted from %1.").arg(tree("share")));
     tree.createFile("share/docs/b.txt");
-    QTest::qWait(700);
+    ASSERT_TRUE(reportsHandled());
     EXPECT_EQ(l.count(), 0);
 
     // Mounted again: the folder is shown as it is now.
