@@ -10,10 +10,10 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSet>
 #include <QAbstractButton>
 #include <QMap>
 #include <QMessageBox>
+#include <QSet>
 #include <QTest>
 #include <QWidget>
 
