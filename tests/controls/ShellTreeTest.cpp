@@ -374,7 +374,7 @@ TEST_F(ShellTreeTest, TheShownFolderIsReadOnceForTheViewsOnItAndAfreshAfterAChan
     TZavShellTreeNode* x = shellTree->SelectedNode();
     shellTree->expand(x);
     ASSERT_EQ(childTexts(x), QStringList{"a"});
-    QTest::qWait(20);  // readings the tree let go are gone now
+    ASSERT_TRUE(testenv::deliverTimers(0));  // readings the tree let go are gone now
 
     // Made before any watch could report it: a second tree on the shown
     // folder takes the first one's reading, and reads its parent anew.
