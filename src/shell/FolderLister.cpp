@@ -107,7 +107,7 @@ Batch copyFor(const Batch& items, std::uint32_t flags, std::uint32_t readWith)
 
 // One reading of one folder, shared by every lister on this thread that
 // asks for the same folder with the same flags while it is current.
-struct FolderLister::Share {
+struct FolderLister::Share : std::enable_shared_from_this<FolderLister::Share> {
     QString key;
     std::uint32_t flags = 0;  // what the folder was read with
     QString path;    // empty for a folder without a file-system path
@@ -227,10 +227,17 @@ void FolderLister::Share::watchForChanges()
     }
     watch = platform::ChangeService::instance().registerWatch(
         &changeContext, path, false, platform::shcne::ALLEVENTS, [this](const platform::ChangeReportPtr&) {
+            const std::shared_ptr<Share> keep = shared_from_this();  // a handler may let the last lister go
             stale = true;
             forget();
             if (watch)
                 platform::ChangeService::instance().deregister(std::exchange(watch, 0));
+            const std::vector<FolderLister*> now = listers;
+            for (FolderLister* lister : now)
+                if (has(lister) && lister->m_joined && lister->m_handlers.outdated) {
+                    const std::function<void()> outdated = lister->m_handlers.outdated;
+                    outdated();
+                }
         });
     if (!watch)
         stale = true;
@@ -282,6 +289,7 @@ void FolderLister::List(PCItemIDList folder, std::uint32_t flags, Handlers handl
 {
     Cancel();
     m_finished = false;
+    m_joined = false;
     m_handlers = std::move(handlers);
     const QString path = PathFromIDList(folder);
     m_volume = SlowVolumeOf(path);
@@ -297,6 +305,7 @@ void FolderLister::List(PCItemIDList folder, std::uint32_t flags, Handlers handl
     auto& byKey = shares();
     std::shared_ptr<Share> share = reading == Reading::Shared ? byKey.value(key).lock() : nullptr;
     if (share && share->joinable(flags)) {
+        m_joined = true;
         m_share = share;
         share->listers.push_back(this);
         Batch copy = copyFor(share->items, flags, share->flags);

@@ -132,6 +132,7 @@ void TZavShellTree::ListNode(TZavShellTreeNode& node, bool merge, bool recursive
             target->Listed.push_back(std::move(item));
     };
     handlers.done = [this, target](int error) { framework::guarded([&] { NodeListed(*target, error); }); };
+    handlers.outdated = [this, target] { framework::guarded([&] { RefreshNode(target, false, false); }); };
     // A merge after a change wants the folder as it is now, not a reading
     // another view made before the change.
     node.Lister->List(node.AbsoluteIdList(), ListingFlags(node), std::move(handlers),
