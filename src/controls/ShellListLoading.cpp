@@ -91,6 +91,7 @@ void TZavShellList::ListedItemsArrived(FolderLister::Batch& batch)
     try {
         SortItems();
     } catch (...) {
+        // A comparison handler failed: the batch stays where it arrived.
     }
     endUpdate();
     m_busy = false;
