@@ -3,9 +3,9 @@
 // (offscreen), the completion on the user-interface thread. Driven by
 // compare-copy beside `vantrel-shell cp` and cp.
 //   bench_door_copy SOURCE DESTINATION_FOLDER
-#include "controls/FileJobs.h"
-#include "controls/FileJobsStrip.h"
-#include "controls/FileOperationDialogRunner.h"
+#include "controls/fileops/FileJobs.h"
+#include "controls/fileops/FileJobsStrip.h"
+#include "controls/fileops/FileOperationDialogRunner.h"
 #include "platform/fileops/FileOperationRunner.h"
 
 #include <QApplication>

@@ -3,7 +3,7 @@
 // loop meanwhile (the window must stay responsive throughout).
 // Driven by bench/compare-network:
 //   QT_QPA_PLATFORM=offscreen build/bin/bench_network_list FOLDER
-#include "controls/ShellList.h"
+#include "controls/list/ShellList.h"
 #include "shell/ShellEngine.h"
 #include "work/pool/WorkerPool.h"
 

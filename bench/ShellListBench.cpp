@@ -5,7 +5,7 @@
 // until its item shows, and memory per item.
 // Driven by bench/compare-listview:
 //   QT_QPA_PLATFORM=offscreen build/bin/bench_shell_list FOLDER
-#include "controls/ShellList.h"
+#include "controls/list/ShellList.h"
 #include "shell/ShellEngine.h"
 #include "work/pool/WorkerPool.h"
 

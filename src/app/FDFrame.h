@@ -22,11 +22,11 @@
 // or is a file; everything else entered from Qt runs guarded.
 
 #include "app/RecordBounds.h"
-#include "controls/FileOperation.h"
-#include "controls/ShellLink.h"
-#include "controls/ShellList.h"
-#include "controls/ShellTree.h"
-#include "dialog/VtShellDialog.h"
+#include "controls/fileops/FileOperation.h"
+#include "controls/hub/ShellLink.h"
+#include "controls/list/ShellList.h"
+#include "controls/tree/ShellTree.h"
+#include "dialog/form/VtShellDialog.h"
 #include "framework/ImageList.h"
 #include "widgets/VtLabel.h"
 #include "widgets/VtPanel.h"

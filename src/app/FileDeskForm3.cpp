@@ -1,8 +1,8 @@
 #include "app/FileDeskForm3.h"
 
-#include "controls/FileJobs.h"
-#include "controls/FileOperationDialogRunner.h"
-#include "controls/FileWorkHistory.h"
+#include "controls/fileops/FileJobs.h"
+#include "controls/fileops/FileOperationDialogRunner.h"
+#include "controls/fileops/FileWorkHistory.h"
 #include "framework/AlignLayout.h"
 #include "framework/ErrorBox.h"
 #include "framework/ImageList.h"

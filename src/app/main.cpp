@@ -5,7 +5,7 @@
 #include "app/ProgramServices.h"
 #include "app/PropertiesWindow.h"
 #include "app/QuitOnSignal.h"
-#include "controls/FileOperationDialogRunner.h"
+#include "controls/fileops/FileOperationDialogRunner.h"
 #include "framework/Application.h"
 #include "framework/ErrorBox.h"
 #include "framework/StallMeter.h"

@@ -8,7 +8,7 @@
 
 #include "cli/Commands.h"
 #include "cli/EscapedText.h"
-#include "controls/FileOperation.h"
+#include "controls/fileops/FileOperation.h"
 
 #include <cstring>
 

@@ -6,7 +6,7 @@
 
 #include "cli/Commands.h"
 #include "cli/EscapedText.h"
-#include "controls/ChangeNotifier.h"
+#include "controls/changes/ChangeNotifier.h"
 #include "platform/changes/ChangeService.h"
 
 #include <QCoreApplication>

@@ -2,9 +2,9 @@
 // copied into the folder the panel shows, and nothing replaced unasked.
 #include "WorkspaceFixture.h"
 
-#include "dialog/VtShellOpenSaveForm.h"
-#include "dialog/VtShellCombo.h"
-#include "dialog/VtShellTree.h"
+#include "dialog/form/VtShellOpenSaveForm.h"
+#include "dialog/views/VtShellCombo.h"
+#include "dialog/views/VtShellTree.h"
 #include "platform/fileops/FileOperationRunner.h"
 
 #include <QLineEdit>

@@ -4,7 +4,7 @@
 // view, arrange and refresh entries acting on the list.
 #include "ShellListFixture.h"
 
-#include "controls/BackgroundContextMenu.h"
+#include "controls/list/BackgroundContextMenu.h"
 #include "platform/fileops/FileOperationRunner.h"
 #include "shell/ShellFolders.h"
 #include "shell/ShellState.h"

@@ -1,4 +1,4 @@
-#include "controls/ChangeNotifier.h"
+#include "controls/changes/ChangeNotifier.h"
 
 #include "ChangeMarker.h"
 #include "framework/ErrorBox.h"

@@ -4,7 +4,7 @@
 // that goes ahead. Nothing may be lost, and a refusal must be said.
 #include "ShellListFixture.h"
 
-#include "controls/ShellTree.h"
+#include "controls/tree/ShellTree.h"
 #include "framework/ErrorBox.h"
 #include "platform/fileops/FileOperationRunner.h"
 

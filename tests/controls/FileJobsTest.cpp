@@ -1,5 +1,5 @@
-#include "controls/FileJobs.h"
-#include "controls/FileJobsStrip.h"
+#include "controls/fileops/FileJobs.h"
+#include "controls/fileops/FileJobsStrip.h"
 
 #include <gtest/gtest.h>
 

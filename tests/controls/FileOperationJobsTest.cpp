@@ -1,6 +1,6 @@
-#include "controls/FileJobs.h"
-#include "controls/FileOperationDialogRunner.h"
-#include "controls/FileOperationDialogs.h"
+#include "controls/fileops/FileJobs.h"
+#include "controls/fileops/FileOperationDialogRunner.h"
+#include "controls/fileops/FileOperationDialogs.h"
 #include "platform/fileops/FileOperationRunner.h"
 #include "TestEnvironment.h"
 

@@ -1,6 +1,6 @@
-#include "controls/FileOperation.h"
-#include "controls/FileOperationDialogRunner.h"
-#include "controls/FileOperationDialogs.h"
+#include "controls/fileops/FileOperation.h"
+#include "controls/fileops/FileOperationDialogRunner.h"
+#include "controls/fileops/FileOperationDialogs.h"
 
 #include "platform/changes/ChangeService.h"
 #include "platform/fileops/FileOperationEngine.h"

@@ -1,8 +1,8 @@
 // The window's undo history: what the file-work door did for its panels,
 // taken back and forward, the menu texts, and what it leaves alone.
-#include "controls/BackgroundContextMenu.h"
-#include "controls/FileWorkHistory.h"
-#include "controls/ShellList.h"
+#include "controls/list/BackgroundContextMenu.h"
+#include "controls/fileops/FileWorkHistory.h"
+#include "controls/list/ShellList.h"
 #include "platform/fileops/FileOperationRunner.h"
 #include "TestEnvironment.h"
 

@@ -4,8 +4,8 @@
 #include "ShellEngineTest.h"
 #include "TestEnvironment.h"
 
-#include "controls/SelectionList.h"
-#include "controls/ShellLink.h"
+#include "controls/selection/SelectionList.h"
+#include "controls/hub/ShellLink.h"
 #include "shell/ShellEngine.h"
 #include "shell/ShellFolders.h"
 #include "work/pool/WorkerPool.h"

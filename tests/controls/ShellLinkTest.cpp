@@ -1,8 +1,8 @@
 // The link hub: news reach every other registered control once, in
 // registration order, and nobody keeps a pointer to a control or hub that is
 // gone.
-#include "controls/SelectionList.h"
-#include "controls/ShellLink.h"
+#include "controls/selection/SelectionList.h"
+#include "controls/hub/ShellLink.h"
 
 #include <QObject>
 

@@ -5,7 +5,7 @@
 #include "RecordingLauncher.h"
 #include "ShellListFixture.h"
 
-#include "controls/FileWorkHistory.h"
+#include "controls/fileops/FileWorkHistory.h"
 #include "framework/MessageDialog.h"
 #include "platform/fileops/FileOperationRunner.h"
 #include "platform/posix/FileNameCodec.h"

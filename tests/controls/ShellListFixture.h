@@ -4,7 +4,7 @@
 // fresh temporary tree, a list shown offscreen, and helpers that read the
 // list back.
 
-#include "controls/ShellList.h"
+#include "controls/list/ShellList.h"
 #include "ShellEngineTest.h"
 #include "TestEnvironment.h"
 

@@ -5,8 +5,8 @@
 #include "ShellListFixture.h"
 #include "../platform/FileOperationTestSupport.h"
 
-#include "controls/SelectionList.h"
-#include "controls/ShellLink.h"
+#include "controls/selection/SelectionList.h"
+#include "controls/hub/ShellLink.h"
 #include "platform/changes/ChangeService.h"
 #include "platform/posix/FileNameCodec.h"
 

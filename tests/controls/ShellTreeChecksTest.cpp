@@ -5,9 +5,9 @@
 // reported. The check work the tree hands out is run here as the pool
 // would run it.
 #include "CheckWork.h"
-#include "controls/SelectionList.h"
-#include "controls/ShellLink.h"
-#include "controls/ShellTree.h"
+#include "controls/selection/SelectionList.h"
+#include "controls/hub/ShellLink.h"
+#include "controls/tree/ShellTree.h"
 #include "framework/ErrorBox.h"
 #include "ShellEngineTest.h"
 #include "TestEnvironment.h"

@@ -2,8 +2,8 @@
 // with a shell list, on temporary folders with the real file-operation
 // runner (moves and copies really happen; deletes go to the test's own
 // trash).
-#include "controls/ShellList.h"
-#include "controls/ShellTree.h"
+#include "controls/list/ShellList.h"
+#include "controls/tree/ShellTree.h"
 #include "framework/DragAutoScroll.h"
 #include "framework/ErrorBox.h"
 #include "framework/MessageDialog.h"

@@ -2,8 +2,8 @@
 // expansion, locating deep and hidden paths, the history and the hub,
 // changes made by other programs below the root, and the record folder
 // itself vanishing and coming back.
-#include "controls/ShellList.h"
-#include "controls/ShellTree.h"
+#include "controls/list/ShellList.h"
+#include "controls/tree/ShellTree.h"
 #include "framework/ErrorBox.h"
 #include "platform/posix/FileNameCodec.h"
 #include "shell/ShellBrowserError.h"

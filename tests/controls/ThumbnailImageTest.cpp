@@ -1,8 +1,8 @@
 // The thumbnail preview with the real worker pool. A thumbnail provider
 // stands in for a slow extraction: it holds one chosen file's request on its
 // worker until the test lets it go, so answers can arrive out of order.
-#include "controls/ShellLink.h"
-#include "controls/ThumbnailImage.h"
+#include "controls/hub/ShellLink.h"
+#include "controls/thumbnail/ThumbnailImage.h"
 #include "ShellEngineTest.h"
 #include "TestEnvironment.h"
 #include "shell/IdList.h"

@@ -1,7 +1,7 @@
 // Work of a view on a slow volume runs on the volume's own threads: done
 // handlers come back on the user-interface thread, and never for work that
 // was cancelled or whose lane went while it ran.
-#include "controls/VolumeWorkLane.h"
+#include "controls/views/VolumeWorkLane.h"
 #include "VolumeDelivery.h"
 
 #include <gtest/gtest.h>

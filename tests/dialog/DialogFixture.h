@@ -3,7 +3,7 @@
 // What the dialog control tests share: the engine started around each
 // test, a fresh temporary tree, and lists of paths made from it.
 
-#include "dialog/VtShellUtils.h"
+#include "dialog/common/VtShellUtils.h"
 #include "platform/posix/VolumeWorkers.h"
 #include "ShellEngineTest.h"
 #include "TestEnvironment.h"

@@ -1,4 +1,4 @@
-#include "dialog/VtFileNameRules.h"
+#include "dialog/common/VtFileNameRules.h"
 
 #include <QDir>
 

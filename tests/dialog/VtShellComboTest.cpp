@@ -1,7 +1,7 @@
-#include "dialog/VtIdListArray.h"
-#include "dialog/VtShellCombo.h"
-#include "dialog/VtShellList.h"
-#include "dialog/VtShellTree.h"
+#include "dialog/common/VtIdListArray.h"
+#include "dialog/views/VtShellCombo.h"
+#include "dialog/views/VtShellList.h"
+#include "dialog/views/VtShellTree.h"
 #include "platform/changes/ChangeService.h"
 #include "DialogFixture.h"
 

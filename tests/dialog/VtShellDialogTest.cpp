@@ -1,6 +1,6 @@
-#include "dialog/VtShellDialog.h"
+#include "dialog/form/VtShellDialog.h"
 
-#include "dialog/VtShellOpenSaveForm.h"
+#include "dialog/form/VtShellOpenSaveForm.h"
 #include "framework/Exceptions.h"
 #include "framework/MessageDialog.h"
 #include "DialogFixture.h"

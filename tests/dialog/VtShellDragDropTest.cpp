@@ -2,10 +2,10 @@
 // runner. A drag loop needs a window system, so drags run through the
 // controls' DragLoop hook and drops are Qt's drag events sent to the views'
 // viewports, as the window system would send them.
-#include "dialog/VtDragDrop_p.h"
-#include "dialog/VtShellList.h"
-#include "dialog/VtShellTree.h"
-#include "dialog/VtShellVerbs.h"
+#include "dialog/views/VtDragDrop_p.h"
+#include "dialog/views/VtShellList.h"
+#include "dialog/views/VtShellTree.h"
+#include "dialog/common/VtShellVerbs.h"
 #include "platform/fileops/FileOperationRunner.h"
 #include "platform/posix/FileNameCodec.h"
 #include "platform/uiobjects/ShellTransferFormats.h"

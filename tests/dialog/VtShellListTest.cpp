@@ -1,12 +1,12 @@
-#include "dialog/VtShellList.h"
-#include "dialog/VtShellVerbs.h"
+#include "dialog/views/VtShellList.h"
+#include "dialog/common/VtShellVerbs.h"
 #include "framework/ErrorBox.h"
 #include "platform/uiobjects/VerbContextMenu.h"
 #include "shell/SystemImageList.h"
 #include "work/pool/WorkerPool.h"
 #include "DialogFixture.h"
 #include "../platform/FileOperationTestSupport.h"
-#include "controls/ListingBanner.h"
+#include "controls/views/ListingBanner.h"
 
 #include <QAbstractItemView>
 #include <QDir>

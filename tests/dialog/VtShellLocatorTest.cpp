@@ -1,4 +1,4 @@
-#include "dialog/VtShellLocator.h"
+#include "dialog/locator/VtShellLocator.h"
 #include "framework/Exceptions.h"
 #include "DialogFixture.h"
 

@@ -1,7 +1,7 @@
-#include "dialog/VtShellOpenSaveForm.h"
+#include "dialog/form/VtShellOpenSaveForm.h"
 
-#include "dialog/VtShellCombo.h"
-#include "dialog/VtShellTree.h"
+#include "dialog/views/VtShellCombo.h"
+#include "dialog/views/VtShellTree.h"
 #include "framework/MessageDialog.h"
 #include "DialogFixture.h"
 #include "NormalUser.h"

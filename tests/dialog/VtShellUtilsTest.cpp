@@ -1,11 +1,11 @@
 // The dialog controls' identifier-list layer, checked against the engine's
 // own answers (paths parsed by the namespace, the mount table) rather than
 // against restated code.
-#include "dialog/VtIdListArray.h"
-#include "dialog/VtPidlList.h"
-#include "dialog/VtShellDetails.h"
-#include "dialog/VtShellLink.h"
-#include "dialog/VtShellUtils.h"
+#include "dialog/common/VtIdListArray.h"
+#include "dialog/common/VtPidlList.h"
+#include "dialog/views/VtShellDetails.h"
+#include "dialog/link/VtShellLink.h"
+#include "dialog/common/VtShellUtils.h"
 #include "framework/Exceptions.h"
 #include "platform/namespace/ItemPayload.h"
 #include "platform/namespace/ShellConstants.h"

@@ -4,7 +4,7 @@
 // formats the clipboard offers; the fields that follow are their bytes.
 #include "FuzzSupport.h"
 
-#include "controls/ClipboardPaste.h"
+#include "controls/views/ClipboardPaste.h"
 #include "platform/posix/FileNameCodec.h"
 #include "platform/uiobjects/ShellTransferFormats.h"
 

@@ -2,7 +2,7 @@
 // mode byte, then a special-folder number or a byte count and the list.
 #include "FuzzSupport.h"
 
-#include "dialog/VtShellLocator.h"
+#include "dialog/locator/VtShellLocator.h"
 #include "framework/Exceptions.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)

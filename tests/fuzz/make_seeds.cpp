@@ -7,7 +7,7 @@
 #include "FuzzSupport.h"
 
 #include "data/JpegWriter.h"
-#include "dialog/VtShellLocator.h"
+#include "dialog/locator/VtShellLocator.h"
 #include "platform/fileops/Trash_p.h"
 #include "platform/namespace/ItemPayload.h"
 #include "platform/uiobjects/ShellTransferFormats.h"
