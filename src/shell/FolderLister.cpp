@@ -111,7 +111,7 @@ Batch copyFor(const std::vector<std::uint8_t>& kept, std::size_t from, std::size
 
 // One reading of one folder, shared by every lister on this thread that
 // asks for the same folder with the same flags while it is current.
-struct FolderLister::Share {
+struct FolderLister::Share : std::enable_shared_from_this<FolderLister::Share> {
     QString key;
     std::uint32_t flags = 0;  // what the folder was read with
     QString path;    // empty for a folder without a file-system path
@@ -250,10 +250,17 @@ void FolderLister::Share::watchForChanges()
     }
     watch = platform::ChangeService::instance().registerWatch(
         &changeContext, path, false, platform::shcne::ALLEVENTS, [this](const platform::ChangeReportPtr&) {
+            const std::shared_ptr<Share> keep = shared_from_this();  // a handler may let the last lister go
             stale = true;
             forget();
             if (watch)
                 platform::ChangeService::instance().deregister(std::exchange(watch, 0));
+            const std::vector<FolderLister*> now = listers;
+            for (FolderLister* lister : now)
+                if (has(lister) && lister->m_joined && lister->m_handlers.outdated) {
+                    const std::function<void()> outdated = lister->m_handlers.outdated;
+                    outdated();
+                }
         });
     if (!watch)
         stale = true;
@@ -282,23 +289,30 @@ void FolderLister::Cancel()
 
 bool FolderLister::Finished() const { return m_finished; }
 
+// The handler runs from a copy: it may cancel or list again, which
+// replaces the lister's own handlers while they run.
 void FolderLister::deliver(Batch& batch)
 {
-    if (m_handlers.items && !batch.empty())
-        m_handlers.items(batch);
+    if (!m_handlers.items || batch.empty())
+        return;
+    const std::function<void(Batch&)> items = m_handlers.items;
+    items(batch);
 }
 
 void FolderLister::finish(int error)
 {
     m_finished = true;
-    if (m_handlers.done)
-        m_handlers.done(error);
+    if (!m_handlers.done)
+        return;
+    const std::function<void(int)> done = m_handlers.done;
+    done(error);
 }
 
 void FolderLister::List(PCItemIDList folder, std::uint32_t flags, Handlers handlers, Reading reading)
 {
     Cancel();
     m_finished = false;
+    m_joined = false;
     m_handlers = std::move(handlers);
     const QString path = PathFromIDList(folder);
     m_volume = SlowVolumeOf(path);
@@ -314,6 +328,7 @@ void FolderLister::List(PCItemIDList folder, std::uint32_t flags, Handlers handl
     auto& byKey = shares();
     std::shared_ptr<Share> share = reading == Reading::Shared ? byKey.value(key).lock() : nullptr;
     if (share && share->joinable(flags)) {
+        m_joined = true;
         m_share = share;
         share->listers.push_back(this);
         Batch copy = copyFor(share->kept, 0, share->kept.size(), flags, share->flags);

@@ -44,6 +44,10 @@ public:
     struct Handlers {
         std::function<void(Batch&)> items;
         std::function<void(int error)> done;
+        // A lister that joined another view's reading hears here when the
+        // folder changed after that reading: the view's own watch, made
+        // after it joined, may have come too late to report it.
+        std::function<void()> outdated;
     };
     enum class Reading { Shared, Fresh };
     // Folders, other objects and hidden ones: hiding is the views' business.
@@ -89,6 +93,7 @@ private:
     std::uint32_t m_flags = 0;
     QString m_volume;
     bool m_finished = false;
+    bool m_joined = false;
 };
 
 }  // namespace shell

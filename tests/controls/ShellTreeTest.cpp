@@ -362,3 +362,30 @@ TEST_F(ShellTreeTest, FoldersOnASlowVolumeAreListedInTheBackground)
         << childTexts(rootNode).join(',').toStdString();
     qunsetenv("VANTREL_SLOW_VOLUMES");
 }
+
+TEST_F(ShellTreeTest, TheShownFolderIsReadOnceForTheViewsOnItAndAfreshAfterAChange)
+{
+    tree.createDir("r/x/a");
+    shellTree->SetRootedAtFileSystemFolder(tree("r"));
+    ASSERT_TRUE(select(tree("r/x")));
+    TZavShellTreeNode* x = shellTree->SelectedNode();
+    shellTree->expand(x);
+    ASSERT_EQ(childTexts(x), QStringList{"a"});
+    QTest::qWait(20);  // readings the tree let go are gone now
+
+    // Made before any watch could report it: a second tree on the shown
+    // folder takes the first one's reading, and reads its parent anew.
+    ASSERT_TRUE(makeDir(tree("r/x/b")));
+    ASSERT_TRUE(makeDir(tree("r/y")));
+    TZavShellTree second;
+    second.WorkSink = [](work::WorkItemPtr) {};
+    second.SetRootedAtFileSystemFolder(tree("r"));
+    EXPECT_EQ(childTexts(second.RootNode()), (QStringList{"x", "y"})) << "a folder not shown kept its reading";
+    TZavShellTreeNode* secondX = childNamed(second.RootNode(), "x");
+    second.expand(secondX);
+    EXPECT_EQ(childTexts(secondX), QStringList{"a"}) << "the shown folder was read a second time";
+
+    // A refresh after a change merges a reading of the folder as it is now.
+    second.RefreshNode(secondX, false, false);
+    EXPECT_EQ(childTexts(secondX), (QStringList{"a", "b"}));
+}

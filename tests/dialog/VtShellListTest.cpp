@@ -21,6 +21,7 @@
 
 #include <memory>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 using namespace dialog;
@@ -209,6 +210,41 @@ TEST_F(ListTest, RefreshKeepsItemsThatStayed)
     EXPECT_TRUE(stays->isSelected());
 }
 
+// A file or folder read again with other sizes and dates is the same
+// object: a refresh keeps its item and selection, locally and on a share.
+TEST_F(ListTest, ARefreshKeepsItemsWhoseSizeOrDateMoved)
+{
+    for (const bool slow : {false, true}) {
+        SCOPED_TRACE(slow ? "slow volume" : "local volume");
+        const QString name = slow ? QStringLiteral("slow") : QStringLiteral("local");
+        tree.createFile(name + QStringLiteral("/grows"), "a");
+        tree.createDir(name + QStringLiteral("/fills"));
+        tree.createFile(name + QStringLiteral("/goes"));
+        if (slow)
+            qputenv("VANTREL_SLOW_VOLUMES", tree(name).toUtf8());
+        showFolder(tree(name));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return list->count() == 3; }, kTimeoutMs));
+        framework::ListItem* grows = itemNamed(QStringLiteral("grows"));
+        framework::ListItem* fills = itemNamed(QStringLiteral("fills"));
+        grows->setSelected(true);
+        fills->setSelected(true);
+
+        tree.createFile(name + QStringLiteral("/grows"), "abc");
+        tree.createFile(name + QStringLiteral("/fills/inside"));
+        const struct timespec past[2] = {{1000000, 0}, {1000000, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(tree(name + QStringLiteral("/fills"))).constData(), past, 0),
+                  0);
+        QFile::remove(tree(name + QStringLiteral("/goes")));
+        list->RefreshList();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return list->count() == 2; }, kTimeoutMs));
+        EXPECT_EQ(itemNamed(QStringLiteral("grows")), grows);
+        EXPECT_EQ(itemNamed(QStringLiteral("fills")), fills);
+        EXPECT_TRUE(grows->isSelected());
+        EXPECT_TRUE(fills->isSelected());
+        qunsetenv("VANTREL_SLOW_VOLUMES");
+    }
+}
+
 TEST_F(ListTest, OpeningFoldersLinksAndFiles)
 {
     tree.createFile(QStringLiteral("docs/inner.txt"));
@@ -290,6 +326,20 @@ TEST_F(ListTest, KeysRunTheirCommands)
     // Shift+Del is delete as well (our delete moves to the trash).
     press(Qt::Key_Delete, Qt::ShiftModifier);
     EXPECT_FALSE(QFile::exists(tree(QStringLiteral("c"))));
+    EXPECT_EQ(captionSet(), (QSet<QString>{"a", "b"}));
+}
+
+// F5 reads the folder anew, also while another view on it holds a reading
+// that a change (one its watch has not reported yet) makes out of date.
+TEST_F(ListTest, F5ReadsAnewWhileAnotherViewSharesTheReading)
+{
+    tree.createFile(QStringLiteral("a"));
+    showFolder(tree.path());
+    TVtShellList other;
+    other.Folder().SetPath(tree.path());
+    ASSERT_EQ(other.count(), 1);
+    tree.createFile(QStringLiteral("b"));
+    press(Qt::Key_F5);
     EXPECT_EQ(captionSet(), (QSet<QString>{"a", "b"}));
 }
 

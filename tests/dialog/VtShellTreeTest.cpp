@@ -195,6 +195,22 @@ TEST_F(TreeTest, NewFolderTakesTheFirstFreeName)
     EXPECT_TRUE(childNamed(shellTree->RootNode(), QStringLiteral("New Folder (2)")));
 }
 
+// The new folder is there to be named at once, also in a folder the linked
+// list had read before it was made.
+TEST_F(TreeTest, NewFolderInTheListsFolderIsReadyToBeNamed)
+{
+    fillAt(tree(QStringLiteral("base")));
+    list = std::make_unique<TVtShellList>();
+    shellTree->SetShellList(list.get());
+    shellTree->SelectIdList(listOf(tree(QStringLiteral("base/b"))).get());
+    ASSERT_EQ(list->FolderPath(), tree(QStringLiteral("base/b")));
+    TVtShellTreeNode* b = shellTree->SelectedNode();
+    ASSERT_FALSE(b->Loaded());
+    ASSERT_TRUE(shellTree->NewFolder());
+    EXPECT_TRUE(childNamed(b, QStringLiteral("New Folder")));
+    EXPECT_TRUE(shellTree->isEditing());
+}
+
 TEST_F(TreeTest, FillsItselfWhenShownAndFollowsChanges)
 {
     TVtShellTree desktopTree;
@@ -326,6 +342,36 @@ TEST_F(TreeTest, AFolderOnASlowVolumeIsListedInTheBackground)
     EXPECT_TRUE(c->hasChildren());
     EXPECT_FALSE(c->isExpanded());
     EXPECT_EQ(c->text(), QStringLiteral("c"));
+    qunsetenv("VANTREL_SLOW_VOLUMES");
+}
+
+// The tree opening the folder its list is reading from a share joins that
+// reading: the server is asked once, and both show what it brought.
+TEST_F(TreeTest, ANodeOpenedOnTheListsSlowFolderSharesItsReading)
+{
+    const QString base = tree(QStringLiteral("base"));
+    qputenv("VANTREL_SLOW_VOLUMES", base.toUtf8());
+    fillAt(base);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shellTree->RootNode()->Loaded(); }, kTimeoutMs));
+    list = std::make_unique<TVtShellList>();
+    shellTree->SetShellList(list.get());
+    TVtShellTreeNode* a = childNamed(shellTree->RootNode(), QStringLiteral("a"));
+    ASSERT_TRUE(a);
+    {
+        VolumeHold server(base);
+        list->Folder().SetPath(tree(QStringLiteral("base/a")));
+        ASSERT_TRUE(list->IsLoading());
+        const int queued = platform::VolumeWorkers::busy(base);
+        shellTree->expand(a);
+        EXPECT_TRUE(a->IsLoading());
+        EXPECT_EQ(platform::VolumeWorkers::busy(base), queued) << "the tree read the folder a second time";
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return a->Loaded() && !list->IsLoading(); }, kTimeoutMs));
+    EXPECT_TRUE(childNamed(a, QStringLiteral("deep")));
+    EXPECT_EQ(a->count(), 1);
+    ASSERT_EQ(list->count(), 1);
+    EXPECT_EQ(list->item(0)->caption(), QStringLiteral("deep"));
+    ASSERT_TRUE(allDeliveredFrom(base));
     qunsetenv("VANTREL_SLOW_VOLUMES");
 }
 

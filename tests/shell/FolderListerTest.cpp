@@ -152,7 +152,14 @@ TEST_F(FolderListerTest, ViewsOnOneLocalFolderShareAReadingUntilItChanges)
     ASSERT_TRUE(QFile::remove(tree(QStringLiteral("b.txt"))));
     FolderLister second;
     Received secondGot;
-    listInto(second, tree.path(), secondGot);
+    int outdated = 0;
+    {
+        PItemIDList folder = IDListFromPath(tree.path());
+        FolderLister::Handlers handlers = recordInto(secondGot);
+        handlers.outdated = [&outdated] { ++outdated; };
+        second.List(folder, FolderLister::kEverything, std::move(handlers));
+        IDListFree(folder);
+    }
     EXPECT_EQ(secondGot.doneCount, 1);
     EXPECT_EQ(secondGot.names, firstGot.names) << "the folder was read a second time";
 
@@ -177,6 +184,10 @@ TEST_F(FolderListerTest, ViewsOnOneLocalFolderShareAReadingUntilItChanges)
             return got.names == QSet<QString>{QStringLiteral("a.txt"), QStringLiteral("sub"), QStringLiteral("made-later")};
         },
         10000));
+
+    // The view that joined hears that what it was handed is out of date,
+    // though the change happened before its own watch could see it.
+    EXPECT_EQ(outdated, 1);
 
     // A view that asks for a fresh reading always gets one.
     tree.createFile(QStringLiteral("c.txt"));
@@ -233,8 +244,8 @@ TEST_F(FolderListerTest, CancelledOrDestroyedListersHearNothingMore)
     FolderLister::Handlers handlers = recordInto(fromInside);
     auto record = handlers.items;
     handlers.items = [&, record](FolderLister::Batch& batch) {
-        record(batch);
         selfCancelling.reset();
+        record(batch);  // the handler's own state outlives its lister
     };
     PItemIDList folder = IDListFromPath(tree.path());
     selfCancelling->List(folder, FolderLister::kEverything, std::move(handlers));

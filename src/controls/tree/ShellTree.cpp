@@ -285,6 +285,12 @@ bool TZavShellTree::MayChange(framework::TreeNode* base)
 
 void TZavShellTree::SelectionChangeDone()
 {
+    if (m_listerKept && m_listerKept != SelectedNode()) {
+        // The tree shows another folder now: the reading of the last one goes.
+        if (contains(m_listerKept))
+            ReleaseLister(*m_listerKept);
+        m_listerKept = nullptr;
+    }
     if (m_destroying || m_rooting)
         return;
     TZavShellTreeNode* node = SelectedNode();

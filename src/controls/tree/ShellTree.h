@@ -2,9 +2,9 @@
 
 // TZavShellTree: the tree of folders below a special folder or a file-system
 // folder. A node's children are listed only when it first opens (names and
-// folder flags from the enumeration: no stat per child; whether a folder has
-// subfolders is learnt when it is opened), pictures are given to drawn
-// nodes only, and changes heard through a recursive change notifier are
+// folder flags from the folder lister's reading: no stat per child; whether
+// a folder has subfolders is learnt when it is opened), pictures are given
+// to drawn nodes only, and changes heard through a recursive change notifier are
 // applied after a short pause, a burst at a time. The tree keeps a
 // back/forward history of the selected folders and tells its link hub which
 // folder is selected; a document frame uses it, hidden, as its navigation
@@ -224,8 +224,17 @@ private:
     // Rooting and nodes.
     void Reroot();
     void FillNode(TZavShellTreeNode& node);
-    void StartNodeListing(TZavShellTreeNode& node, const QString& volume, bool merge);
+    // Reads the node's folder through its lister; with merge, the reading
+    // refreshes the children shown (a fresh one, after a change).
+    void ListNode(TZavShellTreeNode& node, bool merge, bool recursive, bool full);
+    // The one place a reading's items become nodes, first fill and merge alike.
     void NodeListed(TZavShellTreeNode& node, int error);
+    // What the tree asks a folder for: its folders (its files too with
+    // ShowFiles, hidden ones when the options show them).
+    std::uint32_t ListingFlags(const TZavShellTreeNode& node) const;
+    // Lets a finished reading go once the event loop is back (it may be
+    // the one whose handler runs now).
+    void ReleaseLister(TZavShellTreeNode& node);
     bool MayExpand(framework::TreeNode& node);
     bool MayChange(framework::TreeNode* node);
     // Whether the link hub lets the tree move to the folder of its own accord.
@@ -292,6 +301,9 @@ private:
     // recursive watch of a whole volume costs a watch per folder on it.
     bool m_flatWatch = false;
     bool m_checkboxes = false;
+    // The shown folder's node, whose finished reading is kept for the
+    // other views on that folder until the selection moves.
+    TZavShellTreeNode* m_listerKept = nullptr;
     bool m_oleDragDrop = true;
     QPointer<TZavSelectionStateImageList> m_ownStateImages;
     std::vector<Change> m_changes;

@@ -11,7 +11,7 @@
 
 #include "framework/TreeNode.h"
 #include "platform/namespace/ShellFolder.h"
-#include "shell/FolderListing.h"
+#include "shell/FolderLister.h"
 #include "shell/IdList.h"
 
 #include <cstdint>
@@ -62,11 +62,15 @@ public:
     // was not renamed, and the node is left as it was.
     bool ApplyRename(const QString& newName);
 
-    // A folder on a slow volume is listed in the background; the listing
-    // goes (and delivers nothing more) with its node.
-    std::unique_ptr<shell::FolderListing> Listing;
+    // The node's reading of its folder (local folders answer inside List,
+    // slow ones later); it goes, and delivers nothing more, with its node.
+    // Kept while it runs and while the node is the folder the tree shows,
+    // so another view on that folder shares it.
+    std::unique_ptr<shell::FolderLister> Lister;
     std::vector<platform::IdListPtr> Listed;
-    bool ListingMerges = false;  // the listing refreshes children already shown
+    bool ListingMerges = false;     // the reading refreshes children already shown
+    bool ListingRecursive = false;  // and then the opened folders below
+    bool ListingFull = false;       // with their pictures and overlays
 
 private:
     shell::PItemIDList m_relative = nullptr;

@@ -1,16 +1,17 @@
 // TZavShellTree's nodes: filling a node when it first opens, adding,
 // sorting, updating and refreshing nodes, and their pictures.
 //
-// Filling takes what the enumeration already knows (name, folder or not)
-// and stats nothing per child: a folder node shows an expand button until
-// it is opened and found empty. Pictures and overlays are asked only for
-// drawn nodes.
+// Every node is filled from its folder lister, local and slow folders,
+// first fill and refresh alike: the reading's items carry their names and
+// kinds, so nothing is statted per child, and a folder node shows an
+// expand button until it is opened and found empty. Pictures and overlays
+// are asked only for drawn nodes.
 #include "controls/tree/ShellTree.h"
 
 #include "controls/tree/ShellTree_p.h"
+#include "framework/ErrorBox.h"
 #include "platform/namespace/ShellConstants.h"
 #include "platform/posix/FileNameCodec.h"
-#include "platform/posix/MountTable.h"
 #include "shell/PathShape.h"
 #include "shell/ShellBrowserError.h"
 
@@ -18,8 +19,10 @@
 #include <QCoreApplication>
 #include <QHash>
 #include <QSet>
+#include <QTimer>
 
 #include <cerrno>
+#include <optional>
 #include <utility>
 
 #include <sys/stat.h>
@@ -36,7 +39,7 @@ bool isDirectory(const QString& path)
         return false;
     // A folder on a slow volume is taken at its word: its server may not
     // answer, and its listing, on a worker, tells.
-    if (!platform::MountTable::slowVolumeOf(path).isEmpty())
+    if (FolderLister::IsSlow(path))
         return true;
     struct stat facts {};
     return ::stat(platform::encodeFileName(withoutSlash(path)).constData(), &facts) == 0 && S_ISDIR(facts.st_mode);
@@ -91,98 +94,170 @@ bool TZavShellTree::MayExpand(framework::TreeNode& base)
 
 void TZavShellTree::FillNode(TZavShellTreeNode& node)
 {
-    const QString slowVolume = FolderListing::SlowVolumeOf(node.AbsoluteIdList());
-    if (!slowVolume.isEmpty()) {
-        if (!node.Listing || node.Listing->Finished())
-            StartNodeListing(node, slowVolume, false);
-        return;
-    }
-    const bool timer = changePending();
-    stopChangeTimer();
-    tree::BusyCursor busy;
-    beginUpdate();
-    tree::UpdateBracket bracket(*this);
-    m_browser->SetFolderIDList(node.AbsoluteIdList());
-    while (m_browser->NextObject()) {
-        if (ShowFiles() || m_browser->IsFolder())
-            AddFolderNode(&node, false);
-    }
-    SortChildNodes(&node);
-    node.setHasChildren(node.count() > 0);
-    if (node.level() > 0 && (m_flatWatch || IsNetworkPath(NodePath(&node))))
-        m_notifier->Directories()->Add(NodePath(&node));
-    bracket.close();
-    if (timer)
-        startChangeTimer();
+    if (node.Lister && node.Lister->Active() && !node.Lister->Finished())
+        return;  // its reading, on a slow volume, is under way
+    std::optional<tree::BusyCursor> busy;
+    if (!FolderLister::IsSlow(node.AbsoluteIdList()))
+        busy.emplace();
+    ListNode(node, false, false, false);
 }
 
-void TZavShellTree::StartNodeListing(TZavShellTreeNode& node, const QString& volume, bool merge)
+std::uint32_t TZavShellTree::ListingFlags(const TZavShellTreeNode& node) const
+{
+    // A virtual folder (the desktop, Computer) answers the kinds in its own
+    // way: it is asked for everything and the show options judge.
+    if (PathFromIDList(node.AbsoluteIdList()).isEmpty())
+        return TShellBrowser::EnumerationFlags();
+    std::uint32_t flags = platform::SHCONTF_FOLDERS;
+    if (ShowFiles())
+        flags |= platform::SHCONTF_NONFOLDERS;
+    if (Option(kShowHidden))
+        flags |= platform::SHCONTF_INCLUDEHIDDEN;
+    return flags;
+}
+
+void TZavShellTree::ListNode(TZavShellTreeNode& node, bool merge, bool recursive, bool full)
 {
     node.Listed.clear();
     node.ListingMerges = merge;
-    FolderListing::Handlers handlers;
-    TZavShellTreeNode* target = &node;  // the listing goes with its node
-    handlers.items = [target](FolderListing::Batch& batch) {
+    node.ListingRecursive = recursive;
+    node.ListingFull = full;
+    if (!node.Lister)
+        node.Lister = std::make_unique<FolderLister>();
+    FolderLister::Handlers handlers;
+    TZavShellTreeNode* target = &node;  // the lister goes with its node
+    handlers.items = [target](FolderLister::Batch& batch) {
+        target->Listed.reserve(target->Listed.size() + batch.size());
         for (platform::IdListPtr& item : batch)
             target->Listed.push_back(std::move(item));
     };
-    handlers.done = [this, target](int error) { NodeListed(*target, error); };
-    node.Listing = std::make_unique<FolderListing>(node.AbsoluteIdList(), volume, std::move(handlers));
+    handlers.done = [this, target](int error) { framework::guarded([&] { NodeListed(*target, error); }); };
+    // A merge after a change wants the folder as it is now, not a reading
+    // another view made before the change.
+    node.Lister->List(node.AbsoluteIdList(), ListingFlags(node), std::move(handlers),
+                      merge ? FolderLister::Reading::Fresh : FolderLister::Reading::Shared);
+}
+
+void TZavShellTree::ReleaseLister(TZavShellTreeNode& node)
+{
+    if (!node.Lister || (node.Lister->Active() && !node.Lister->Finished()))
+        return;
+    if (m_listerKept == &node)
+        m_listerKept = nullptr;
+    std::shared_ptr<FolderLister> lister(node.Lister.release());
+    QTimer::singleShot(0, this, [lister] {});
 }
 
 void TZavShellTree::NodeListed(TZavShellTreeNode& node, int error)
 {
     const bool merge = std::exchange(node.ListingMerges, false);
-    if (merge && (error == ENOENT || error == ENOTDIR)) {
-        // The folder went: as a refresh on a local volume would find.
-        node.Listed.clear();
+    const bool recursive = node.ListingRecursive;
+    const bool full = node.ListingFull;
+    const bool slow = node.Lister && node.Lister->Slow();
+    std::vector<platform::IdListPtr> listed = std::move(node.Listed);
+    node.Listed.clear();
+    const bool gone = error == ENOENT || error == ENOTDIR;
+    // The reading of the folder the tree shows stays for the other views on
+    // that folder (the list beside it, a second panel); any other reading
+    // goes, as it may hold every item of a folder a list read.
+    if (&node == SelectedNode() && !gone)
+        m_listerKept = &node;
+    else
+        ReleaseLister(node);
+    if (merge && gone) {
+        // The folder went: its node goes too, except the root, which stays
+        // and shows the record folder as gone.
         if (node.level() == 0 && !m_rootedAtPath.isEmpty())
             MarkRootGone();
         else if (node.level() > 0)
             deleteNode(&node);
         return;
     }
-    if (merge && error != 0) {
-        node.Listed.clear();
+    if (merge && error != 0)
         return;  // unreadable for now: the node keeps what it shows
-    }
-    // Nodes asked for by path while the listing ran stay, once; on a
-    // refresh, children the listing no longer has go.
-    QHash<QString, TZavShellTreeNode*> present;
+    // Nodes asked for by path stay; so, on a first fill, do the ones made
+    // while a background reading ran (once). A merge drops the others the
+    // reading no longer has.
+    QHash<QString, TZavShellTreeNode*> byName;
     for (int i = 0; i < node.count(); ++i) {
         TZavShellTreeNode* c = node.Child(i);
         c->Present = !merge || (c->NodeFlags & TZavShellTreeNode::kOnDemand);
-        present.insert(c->Name(), c);
+        if (!c->Name().isEmpty())
+            byName.insert(c->Name(), c);
     }
     const bool timer = changePending();
     stopChangeTimer();
     beginUpdate();
     tree::UpdateBracket bracket(*this);
+    bool added = false;
     try {
         m_browser->SetFolderIDList(node.AbsoluteIdList());
-        m_browser->EnumerateListed(std::move(node.Listed));
-        m_browser->RestartEnumeration();
-        while (m_browser->NextObject()) {
-            if (!(ShowFiles() || m_browser->IsFolder()))
+        for (const platform::IdListPtr& item : listed) {
+            // The item's own facts answer the filters: nothing is read per
+            // item. (The tree's browser is never file-system-only: the tree
+            // shows the virtual folders too.)
+            m_browser->SetObjectIDList(item.get());
+            if (!m_browser->MatchesFilter() || !PassesShowOptions(*m_browser, m_options))
                 continue;
-            if (TZavShellTreeNode* known = present.value(m_browser->ObjectName()))
-                known->Present = true;
-            else if (!isEditing())
-                AddFolderNode(&node, false);
-        }
-        if (merge) {
-            for (int i = node.count() - 1; i >= 0; --i) {
-                TZavShellTreeNode* c = node.Child(i);
-                if (!c->Present)
-                    deleteNode(c);
+            const QString name = m_browser->ObjectName();
+            TZavShellTreeNode* found = byName.value(name);
+            if (!found && name.isEmpty()) {
+                for (int i = 0; i < node.count() && !found; ++i) {
+                    TZavShellTreeNode* c = node.Child(i);
+                    if (c->RelativeIdList() && m_browser->ShellFolder()
+                        && m_browser->ShellFolder()->compareIds(0, c->RelativeIdList(), item.get()) == 0)
+                        found = c;
+                }
+            }
+            if (!found) {
+                if (!(merge && isEditing()) && AddFolderNode(&node, false))
+                    added = true;
+                continue;
+            }
+            found->Present = true;
+            if (!merge)
+                continue;
+            if (ShowFiles() && found->IsFolderNode() && found->count() == 0)
+                found->setHasChildren(true);
+            if (OnAddFolder) {
+                bool canAdd = true;
+                OnAddFolder(this, *found, NodePath(found), canAdd);
+                if (!canAdd) {
+                    byName.remove(found->Name());
+                    deleteNode(found);
+                }
             }
         }
     } catch (const EShellBrowserError&) {
         // The folder cannot be bound any more: it shows what it had.
     }
-    node.Listed.clear();
-    SortChildNodes(&node);
+    if (merge) {
+        for (int i = node.count() - 1; i >= 0; --i) {
+            TZavShellTreeNode* c = node.Child(i);
+            if (!c->Present)
+                deleteNode(c);
+        }
+    }
+    if (!merge || added)
+        SortChildNodes(&node);
     node.setHasChildren(node.count() > 0);
+    if (!merge && !slow && node.level() > 0 && (m_flatWatch || IsNetworkPath(NodePath(&node))))
+        m_notifier->Directories()->Add(NodePath(&node));
+    if (merge && recursive) {
+        // Only children that were opened hold anything to refresh; the
+        // others get their pictures again when they are drawn.
+        std::vector<TZavShellTreeNode*> children;
+        for (int i = 0; i < node.count(); ++i)
+            children.push_back(node.Child(i));
+        for (TZavShellTreeNode* c : children) {
+            if (!contains(c))
+                continue;
+            if (c->count() > 0)
+                RefreshNode(c, recursive, full);
+            else if (full)
+                c->setImageIndex(-1);
+        }
+    }
     bracket.close();
     if (timer)
         startChangeTimer();
@@ -361,18 +436,21 @@ void TZavShellTree::RefreshNode(TZavShellTreeNode* node, bool recursive, bool fu
         return;
     if (node->level() == 0 && m_rootGone)
         return;
-    // Folders on slow volumes are read again on their volume's threads and
-    // merged when the listing is in (their server may not answer).
-    const QString slowVolume = FolderListing::SlowVolumeOf(node->AbsoluteIdList());
-    if (!slowVolume.isEmpty()) {
-        if (node->count() > 0 && (!node->Listing || node->Listing->Finished()))
-            StartNodeListing(*node, slowVolume, true);
+    // A folder on a slow volume is asked nothing here (its server may not
+    // answer): a reading in the background is merged when it is in.
+    if (FolderLister::IsSlow(node->AbsoluteIdList())) {
+        if (node->count() > 0 && !(node->Lister && node->Lister->Active() && !node->Lister->Finished()))
+            ListNode(*node, true, recursive, full);
         return;
     }
     PositionBrowser(*node);
     UpdateNode(node, full);
-    // A folder that went away: its node goes too, except the root, which
-    // stays and shows the record folder as gone.
+    if (node->isExpanded()) {
+        ListNode(*node, true, recursive, full);
+        return;
+    }
+    // A closed folder that went away: its node goes too, except the root,
+    // which stays and shows the record folder as gone.
     const QString path = NodePath(node);
     bool gone = node->IsFolderNode() && !path.isEmpty() && !tree::isDirectory(path);
     if (!gone) {
@@ -389,69 +467,7 @@ void TZavShellTree::RefreshNode(TZavShellTreeNode* node, bool recursive, bool fu
             deleteNode(node);
         return;
     }
-    if (node->isExpanded()) {
-        QHash<QString, TZavShellTreeNode*> byName;
-        for (int i = 0; i < node->count(); ++i) {
-            TZavShellTreeNode* c = node->Child(i);
-            c->Present = false;
-            if (!c->Name().isEmpty())
-                byName.insert(c->Name(), c);
-        }
-        bool added = false;
-        while (m_browser->NextObject()) {
-            if (!(ShowFiles() || m_browser->IsFolder()) || !PassesShowOptions(*m_browser, m_options))
-                continue;
-            TZavShellTreeNode* found = byName.value(m_browser->ObjectName());
-            if (!found && m_browser->ObjectName().isEmpty()) {
-                const PItemIDList relative = m_browser->ObjectIDList();
-                for (int i = 0; i < node->count() && !found; ++i) {
-                    TZavShellTreeNode* c = node->Child(i);
-                    if (c->RelativeIdList() && m_browser->ShellFolder() &&
-                        m_browser->ShellFolder()->compareIds(0, c->RelativeIdList(), relative) == 0)
-                        found = c;
-                }
-                IDListFree(relative);
-            }
-            if (!found) {
-                if (!isEditing() && AddFolderNode(node, false))
-                    added = true;
-                continue;
-            }
-            found->Present = true;
-            if (ShowFiles() && found->IsFolderNode() && found->count() == 0)
-                found->setHasChildren(true);
-            if (OnAddFolder) {
-                bool canAdd = true;
-                OnAddFolder(this, *found, NodePath(found), canAdd);
-                if (!canAdd)
-                    deleteNode(found);
-            }
-        }
-        for (int i = node->count() - 1; i >= 0; --i) {
-            TZavShellTreeNode* c = node->Child(i);
-            if (!c->Present && !(c->NodeFlags & TZavShellTreeNode::kOnDemand))
-                deleteNode(c);
-        }
-        if (recursive) {
-            // Only children that were opened hold anything to refresh; the
-            // others get their pictures again when they are drawn.
-            std::vector<TZavShellTreeNode*> children;
-            for (int i = 0; i < node->count(); ++i)
-                children.push_back(node->Child(i));
-            for (TZavShellTreeNode* c : children) {
-                if (!contains(c))
-                    continue;
-                if (c->count() > 0)
-                    RefreshNode(c, recursive, full);
-                else if (full)
-                    c->setImageIndex(-1);
-            }
-        }
-        if (node->count() == 0)
-            node->setHasChildren(false);
-        if (added)
-            SortChildNodes(node);
-    } else if (node->hasChildren() && node->count() > 0) {
+    if (node->hasChildren() && node->count() > 0) {
         deleteChildren(node);
         node->setHasChildren(true);
     } else if (node->IsFolderNode() && node->count() == 0) {

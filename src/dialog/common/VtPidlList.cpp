@@ -1,11 +1,28 @@
 #include "dialog/common/VtPidlList.h"
 
 #include "framework/Exceptions.h"
+#include "platform/namespace/ItemPayload.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace dialog {
+
+namespace {
+
+// A one-item list naming a file, without the stat facts it may carry: they
+// say what the file was like when it was read, not which file it is.
+bool fileIdentity(PCItemIDList list, platform::FileItemView& view)
+{
+    if (!platform::readFileItem(list, view) || platform::idListNext(list))
+        return false;
+    view.flags &= ~platform::fileflag::HasFacts;
+    return true;
+}
+
+int orderOf(std::size_t sizeA, std::size_t sizeB) { return sizeA < sizeB ? -1 : (sizeA > sizeB ? 1 : 0); }
+
+}  // namespace
 
 TVtPidlList::~TVtPidlList()
 {
@@ -41,6 +58,17 @@ int TVtPidlList::Compare(PCItemIDList a, PCItemIDList b) const
         const int order = m_folder->compareIds(0, a, b);
         return order < 0 ? -1 : (order > 0 ? 1 : 0);
     }
+    platform::FileItemView fileA, fileB;
+    if (fileIdentity(a, fileA) && fileIdentity(b, fileB)) {
+        if (fileA.flags != fileB.flags)
+            return fileA.flags < fileB.flags ? -1 : 1;
+        if (fileA.dtype != fileB.dtype)
+            return fileA.dtype < fileB.dtype ? -1 : 1;
+        const std::size_t common = std::size_t(std::min(fileA.nameSize, fileB.nameSize));
+        if (const int order = std::memcmp(fileA.name, fileB.name, common))
+            return order < 0 ? -1 : 1;
+        return orderOf(std::size_t(fileA.nameSize), std::size_t(fileB.nameSize));
+    }
     const std::size_t sizeA = IdListSize(a);
     const std::size_t sizeB = IdListSize(b);
     const std::size_t common = std::min(sizeA, sizeB);
@@ -49,7 +77,7 @@ int TVtPidlList::Compare(PCItemIDList a, PCItemIDList b) const
         if (order != 0)
             return order < 0 ? -1 : 1;
     }
-    return sizeA < sizeB ? -1 : (sizeA > sizeB ? 1 : 0);
+    return orderOf(sizeA, sizeB);
 }
 
 bool TVtPidlList::find(PCItemIDList key, int& position) const

@@ -2,7 +2,8 @@
 
 // TVtPidlList: pairs of (identifier list, object value), kept in insertion
 // order or sorted. With a folder, lists are ordered by its comparison
-// (column 0); without one, byte by byte. The lists are the caller's unless
+// (column 0); without one, byte by byte, except that the stat facts a file
+// item may carry are left out (the same file read again is the same entry). The lists are the caller's unless
 // OwnsLists is set, in which case Delete and Clear free them too.
 //
 // One thread at a time. Failures: an equal list added to a sorted list

@@ -7,7 +7,7 @@
 #include "dialog/views/VtShellCombo.h"
 #include "dialog/views/VtShellTree.h"
 #include "framework/ErrorBox.h"
-#include "platform/posix/MountTable.h"
+#include "shell/FolderLister.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -41,7 +41,7 @@ void TVtShellOpenSaveForm::showEvent(QShowEvent* event)
             // reading, in the background, finds out when it is none.
             const QString resolved = folder.isEmpty() ? QString() : ResolvePath(QDir::currentPath(), folder);
             if (!resolved.isEmpty()
-                && (!platform::MountTable::slowVolumeOf(resolved).isEmpty() || QFileInfo(resolved).isDir())) {
+                && (shell::FolderLister::IsSlow(resolved) || QFileInfo(resolved).isDir())) {
                 m_combo->SelectedFolder().SetPath(resolved);
                 if (!NamePart(text).isEmpty())
                     m_fileName->setText(NamePart(text));

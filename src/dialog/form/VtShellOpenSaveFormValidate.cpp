@@ -10,7 +10,7 @@
 #include "framework/ErrorBox.h"
 #include "framework/MessageDialog.h"
 #include "platform/filetypes/FileTypes.h"
-#include "platform/posix/MountTable.h"
+#include "shell/FolderLister.h"
 #include "shell/PathShape.h"
 
 #include <QComboBox>
@@ -104,7 +104,7 @@ QString TVtShellOpenSaveForm::currentFolderPath() const
 
 bool TVtShellOpenSaveForm::pathFacts(const QString& path, bool resolveLinks, TVtPathFacts& facts)
 {
-    const QString volume = platform::MountTable::slowVolumeOf(path);
+    const QString volume = shell::FolderLister::SlowVolumeOf(path);
     if (volume.isEmpty()) {
         facts = readPathFacts(path, resolveLinks);
         return true;

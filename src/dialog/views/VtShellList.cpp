@@ -70,6 +70,7 @@ TVtCustomShellList::TVtCustomShellList(QWidget* parent)
 TVtCustomShellList::~TVtCustomShellList()
 {
     m_destroying = true;
+    m_lister.Cancel();
     stopWatching();
     if (work::TWorkerThreadPool* pool = work::WorkerPool())
         pool->CancelWorkItems(nullptr, this);

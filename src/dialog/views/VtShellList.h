@@ -1,11 +1,13 @@
 #pragma once
 
 // TVtShellList: the dialog's list of one shell folder. It talks to the
-// namespace folder directly: enumerates it (names and kinds only, no stat
-// per item), filters files by masks, shows the folder's details columns or
-// the fallback set, sorts by the folder's comparison, refreshes by diffing
-// against a fresh enumeration, opens folders and links to folders in
-// place, runs shell verbs on keys and in its context menu, renames in
+// namespace folder directly: learns what the folder holds from a folder
+// lister (shell::FolderLister, shared with a linked tree on the same folder;
+// a local folder at once, one on a slow volume in the background under a
+// loading banner), filters files by masks, shows the folder's details
+// columns or the fallback set, sorts by the folder's comparison, refreshes
+// by merging a fresh reading into what it shows, opens folders and links to
+// folders in place, runs shell verbs on keys and in its context menu, renames in
 // place, makes new folders, and follows changes through the platform's
 // change service. It can be linked to a TVtShellTree and a TVtShellCombo.
 //
@@ -18,7 +20,7 @@
 #include "dialog/views/VtShellListData.h"
 #include "dialog/locator/VtShellLocator.h"
 #include "framework/ListView.h"
-#include "shell/FolderListing.h"
+#include "shell/FolderLister.h"
 #include "work/items/ShellWorkItemsViewers.h"
 
 #include <QPointer>
@@ -230,11 +232,16 @@ private:
 
     // Fill and refresh (VtShellListFill.cpp).
     void takeFolder(PCItemIDList list, const ShellFolderPtr& folder);
-    std::vector<platform::IdListPtr> enumerate(bool& complete, int* error = nullptr);
-    // Folders on slow volumes are read on their volume's threads: the fill
-    // or the merge runs when the listing is done.
-    void startListing(const QString& volume, bool merge);
-    void listingDone(int error);
+    // FillList with the reading asked for: a fresh one when the user asks
+    // for the folder to be read again (F5).
+    void fillList(shell::FolderLister::Reading reading);
+    // Reads the shown folder for a fill or a merge. A local folder is read
+    // and taken before this returns; one on a slow volume is taken by
+    // listingDone when its reading ends.
+    void startListing(bool merge, shell::FolderLister::Reading reading);
+    void listingDone();
+    // Shows (or merges) what the reading brought; the caller brackets it.
+    void takeListed();
     void addListed(std::vector<platform::IdListPtr>& items);
     void finishFill();
     void mergeListed(std::vector<platform::IdListPtr> fresh);
@@ -292,9 +299,12 @@ private:
     bool m_filtering = false;
     bool m_showExcluded = false;
     TVtListCounts m_counts;
-    std::unique_ptr<shell::FolderListing> m_listing;
+    // Kept while the folder shows: a view on the same folder shares it.
+    shell::FolderLister m_lister;
     std::vector<platform::IdListPtr> m_listed;
+    int m_listingError = 0;
     bool m_listingMerges = false;
+    bool m_listingNow = false;  // inside m_lister.List
     bool m_listedWhole = false;
     controls::ListingBanner* m_banner = nullptr;  // a child, made on first use
     TVtShellListOptions m_options = kDefaultShellListOptions;

@@ -183,7 +183,7 @@ bool TVtCustomShellList::HandleKey(QKeyEvent& event)
             return true;
         }
         if (ShortcutMatches(scRefresh, event)) {
-            FillList();
+            fillList(shell::FolderLister::Reading::Fresh);
             return true;
         }
         if (ShortcutMatches(scCopy, event)) {

@@ -59,7 +59,9 @@ std::uint32_t TVtCustomShellList::enumFlags() const
     return platform::SHCONTF_FOLDERS | platform::SHCONTF_NONFOLDERS | platform::SHCONTF_INCLUDEHIDDEN;
 }
 
-void TVtCustomShellList::FillList()
+void TVtCustomShellList::FillList() { fillList(shell::FolderLister::Reading::Shared); }
+
+void TVtCustomShellList::fillList(shell::FolderLister::Reading reading)
 {
     if (RefreshHeld()) {
         m_refreshPending = true;
@@ -68,7 +70,8 @@ void TVtCustomShellList::FillList()
     BusyCursor busy;
     clearSelection();
     clearItems();
-    m_listing.reset();
+    m_lister.Cancel();
+    m_listed.clear();
     m_listedWhole = false;
     if (m_banner)
         m_banner->Dismiss();
@@ -86,24 +89,10 @@ void TVtCustomShellList::FillList()
         takeFolder(target, folder);
         prepareFilter();
         m_counts = {};
-        const QString slowVolume = shell::FolderListing::SlowVolumeOf(m_folderList.get());
-        if (!slowVolume.isEmpty()) {
-            startListing(slowVolume, false);
-        } else {
-            bool complete = false;
-            int error = 0;
-            std::vector<platform::IdListPtr> items = enumerate(complete, &error);
-            if (complete)
-                addListed(items);
-            m_listedWhole = complete;
-            // An unreadable folder is not an empty one.
-            if (error != 0) {
-                if (!m_banner)
-                    m_banner = new controls::ListingBanner(this);
-                m_banner->ShowUnreadable(lastComponent(m_folderPath), error);
-            }
-        }
+        startListing(false, reading);
     } catch (...) {
+        m_lister.Cancel();
+        m_listed.clear();
         clearItems();
         if (previousFolder)
             takeFolder(previousList.get(), previousFolder);
@@ -145,24 +134,6 @@ void TVtCustomShellList::takeFolder(PCItemIDList list, const ShellFolderPtr& fol
     m_details.reset();
     m_details = GetShellDetails(folder);
     setUpColumns();
-}
-
-std::vector<platform::IdListPtr> TVtCustomShellList::enumerate(bool& complete, int* error)
-{
-    std::vector<platform::IdListPtr> items;
-    complete = false;
-    platform::RefPtr<platform::IdListEnumerator> enumerator;
-    // A folder that cannot be listed shows empty; the caller says why.
-    const int failed = m_shellFolder->enumObjects(enumFlags(), enumerator);
-    if (error)
-        *error = failed;
-    if (failed != 0 || !enumerator)
-        return items;
-    items.reserve(500);
-    while (platform::IdListPtr item = enumerator->next())
-        items.push_back(std::move(item));
-    complete = true;
-    return items;
 }
 
 void TVtCustomShellList::prepareFilter()
@@ -293,15 +264,7 @@ void TVtCustomShellList::RefreshList()
     }
     if (IsLoading())
         return;  // the listing under way shows the folder as it is
-    const QString slowVolume = shell::FolderListing::SlowVolumeOf(m_folderList.get());
-    if (!slowVolume.isEmpty()) {
-        startListing(slowVolume, true);
-        return;
-    }
-    bool complete = false;
-    std::vector<platform::IdListPtr> fresh = enumerate(complete);
-    if (complete)
-        mergeListed(std::move(fresh));
+    startListing(true, shell::FolderLister::Reading::Fresh);
 }
 
 void TVtCustomShellList::mergeListed(std::vector<platform::IdListPtr> fresh)
@@ -379,53 +342,88 @@ void TVtCustomShellList::mergeListed(std::vector<platform::IdListPtr> fresh)
         item->setSelected(true);
 }
 
-bool TVtCustomShellList::IsLoading() const { return m_listing && !m_listing->Finished(); }
+bool TVtCustomShellList::IsLoading() const { return m_lister.Active() && !m_lister.Finished(); }
 
-void TVtCustomShellList::startListing(const QString& volume, bool merge)
+void TVtCustomShellList::startListing(bool merge, shell::FolderLister::Reading reading)
 {
     m_listed.clear();
+    m_listingError = 0;
     m_listingMerges = merge;
-    shell::FolderListing::Handlers handlers;
-    handlers.items = [this](shell::FolderListing::Batch& batch) {
+    shell::FolderLister::Handlers handlers;
+    handlers.items = [this](shell::FolderLister::Batch& batch) {
+        m_listed.reserve(m_listed.size() + batch.size());
         for (platform::IdListPtr& item : batch)
             m_listed.push_back(std::move(item));
-        if (m_banner)
+        if (m_banner && !m_listingNow)
             m_banner->CountItems(int(m_listed.size()));
     };
-    handlers.done = [this](int error) { listingDone(error); };
-    m_listing = std::make_unique<shell::FolderListing>(m_folderList.get(), volume, std::move(handlers));
-    if (merge)
+    // What ends inside List is taken below, where a handler's exception
+    // reaches the caller as it always did.
+    handlers.done = [this](int error) {
+        m_listingError = error;
+        if (!m_listingNow)
+            listingDone();
+    };
+    m_listingNow = true;
+    try {
+        m_lister.List(m_folderList.get(), enumFlags(), std::move(handlers), reading);
+    } catch (...) {
+        m_listingNow = false;
+        throw;
+    }
+    m_listingNow = false;
+    if (m_lister.Finished()) {
+        takeListed();
         return;
-    if (!m_banner)
-        m_banner = new controls::ListingBanner(this);
-    // Stop keeps the list as it is: empty, the folder unread.
-    m_banner->ShowLoading(lastComponent(m_folderPath), 0, QString(), [this] { m_listing.reset(); });
+    }
+    if (!merge) {
+        if (!m_banner)
+            m_banner = new controls::ListingBanner(this);
+        // Stop keeps the list as it is: empty, the folder unread.
+        m_banner->ShowLoading(lastComponent(m_folderPath), int(m_listed.size()), QString(), [this] {
+            m_lister.Cancel();
+            m_listed.clear();
+        });
+    }
 }
 
-void TVtCustomShellList::listingDone(int error)
+void TVtCustomShellList::takeListed()
 {
     std::vector<platform::IdListPtr> items = std::move(m_listed);
     m_listed.clear();
+    const int error = m_listingError;
     if (m_listingMerges) {
+        // A folder that cannot be read now keeps what it showed.
         if (error == 0)
-            framework::guarded([&] { mergeListed(std::move(items)); });
+            mergeListed(std::move(items));
         return;
     }
-    if (m_banner) {
-        if (error != 0)
-            m_banner->ShowUnreadable(lastComponent(m_folderPath), error);
-        else
-            m_banner->Dismiss();
+    // An unreadable folder is not an empty one.
+    if (error != 0) {
+        if (!m_banner)
+            m_banner = new controls::ListingBanner(this);
+        m_banner->ShowUnreadable(lastComponent(m_folderPath), error);
+    } else if (m_banner) {
+        m_banner->Dismiss();
     }
+    prepareFilter();
+    m_counts = {};
+    addListed(items);
+    m_listedWhole = error == 0;
+}
+
+void TVtCustomShellList::listingDone()
+{
     framework::guarded([&] {
+        if (m_listingMerges) {
+            takeListed();
+            return;
+        }
         FillBracket bracket(this);
         {
             UpdateBracket update(this);
-            prepareFilter();
-            m_counts = {};
-            addListed(items);
+            takeListed();
         }
-        m_listedWhole = error == 0;
         finishFill();
     });
 }

@@ -284,7 +284,7 @@ void TVtCustomShellTree::giveImage(framework::TreeNode& base)
     // The node's own pictures may need the disk: a worker finds them. Not
     // for a folder on a slow volume, whose server could hold a pool worker
     // that local folders wait for: it keeps the folder picture.
-    if (!shell::FolderListing::SlowVolumeOf(node.AbsIdList()).isEmpty())
+    if (shell::FolderLister::IsSlow(node.AbsIdList()))
         return;
     if (work::TWorkerThreadPool* pool = work::WorkerPool()) {
         node.m_workQueued = true;

@@ -4,13 +4,15 @@
 // lazily. Its SelectedFolder follows the selected node and drives a linked
 // TVtShellList and TVtShellCombo: at once when the selection is made by a
 // program, 500 ms after the last key when the user browses with a list
-// linked. It refreshes by diffing each loaded level against a fresh
-// enumeration, renames in place, makes new folders, runs shell verbs on
-// keys and in its context menu, and follows changes to the loaded folders
-// and the volumes through the platform's change service. A folder on a slow
-// (network) volume is listed on that volume's threads: its children come in
-// batches while its caption says it is loading, and collapsing the node,
-// deleting it, refilling the tree or StopLoading drop the listing.
+// linked. Each node learns its folders from a folder lister
+// (shell::FolderLister), which it keeps while loaded so that the list on
+// the same folder shares the reading. It refreshes by merging a fresh
+// reading into each loaded level, renames in place, makes new folders, runs
+// shell verbs on keys and in its context menu, and follows changes to the
+// loaded folders and the volumes through the platform's change service. A
+// folder on a slow (network) volume is read in the background: its children
+// come in batches while its caption says it is loading, and collapsing the
+// node, deleting it, refilling the tree or StopLoading drop the reading.
 //
 // User-interface thread only. Failures: binding the base folder raises
 // framework::Exception with the system's text; a folder that cannot be
@@ -19,7 +21,7 @@
 
 #include "dialog/locator/VtShellLocator.h"
 #include "framework/TreeView.h"
-#include "shell/FolderListing.h"
+#include "shell/FolderLister.h"
 #include "work/items/ShellWorkItemsViewers.h"
 
 #include <QPointer>
@@ -73,8 +75,8 @@ public:
     // Drops the cached absolute list and folder (after an ancestor's rename).
     void Invalidate();
     bool Loaded() const { return m_loaded; }
-    // Its folder is being listed in the background (a slow volume).
-    bool IsLoading() const { return m_listing && !m_listing->Finished(); }
+    // Its folder is being read in the background (a slow volume).
+    bool IsLoading() const { return m_lister && m_lister->Active() && !m_lister->Finished(); }
 
 private:
     friend class TVtCustomShellTree;
@@ -84,11 +86,13 @@ private:
     ShellFolderPtr m_rootParentFolder;
     bool m_loaded = false;
     bool m_workQueued = false;
-    // A listing on a slow volume: what a refresh's listing brought so far
-    // (merged at its end), and the caption to put back when it ends.
-    std::unique_ptr<shell::FolderListing> m_listing;
+    // The reading of its folder, kept while the node is loaded; what a
+    // refresh's reading brought so far (merged at its end), and the caption
+    // to put back when a background reading ends.
+    std::unique_ptr<shell::FolderLister> m_lister;
     std::vector<platform::IdListPtr> m_listed;
     QString m_caption;
+    int m_listingError = 0;
     bool m_listingMerges = false;
 };
 
@@ -214,10 +218,18 @@ private:
     void runPendingRefresh();
     bool refreshHeld() const;
     void deletingNode(TVtShellTreeNode* node);
-    // Slow volumes (VtShellTreeListing.cpp).
-    void startNodeListing(TVtShellTreeNode* node, const QString& volume, bool merge);
+    // FillNode with the reading asked for: a fresh one where the tree has
+    // just changed the folder itself, which another view's reading predates.
+    void fillNode(const ShellFolderPtr& folder, TVtShellTreeNode* node, shell::FolderLister::Reading reading);
+    // Reading folders (VtShellTreeListing.cpp). A node's folder is read for
+    // its first fill or, afresh, for a merge; a local folder is read before
+    // startNodeListing returns (true), and the caller takes what it brought;
+    // one on a slow volume ends in nodeListed.
+    bool startNodeListing(TVtShellTreeNode* node, bool merge, shell::FolderLister::Reading reading);
     void addListed(TVtShellTreeNode* node, std::vector<platform::IdListPtr>& batch);
-    void nodeListed(TVtShellTreeNode* node, int error);
+    void nodeListed(TVtShellTreeNode* node);
+    // Whether the node's reading found its folder, and whether it has any.
+    void settleNode(TVtShellTreeNode* node, int error);
     // Drops the listings of the node and of the nodes below it.
     void stopListings(framework::TreeNode* from);
     void mergeChildren(TVtShellTreeNode* node, const ShellFolderPtr& folder, std::vector<platform::IdListPtr> fresh,
@@ -253,6 +265,7 @@ private:
     bool m_loading = false;
     bool m_autoFillPosted = false;
     bool m_destroying = false;
+    bool m_listingNow = false;  // inside a node's FolderLister::List
     std::unique_ptr<VtDragDropState> m_dragDrop;
     TVtShellTreeNode* m_dropNode = nullptr;
 };

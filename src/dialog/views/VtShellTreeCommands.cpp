@@ -180,7 +180,7 @@ bool TVtCustomShellTree::NewFolder()
     if (!node)
         return true;
     if (!node->Loaded())
-        FillNode(node->OwnFolder(), node);
+        fillNode(node->OwnFolder(), node, shell::FolderLister::Reading::Fresh);
     expand(node);
     for (int i = 0; i < node->count(); ++i)
         if (node->child(i)->text() == name) {

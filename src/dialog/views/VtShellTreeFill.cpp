@@ -70,6 +70,12 @@ void TVtCustomShellTree::FillTree()
 
 void TVtCustomShellTree::FillNode(const ShellFolderPtr& folder, TVtShellTreeNode* node)
 {
+    fillNode(folder, node, shell::FolderLister::Reading::Shared);
+}
+
+void TVtCustomShellTree::fillNode(const ShellFolderPtr& folder, TVtShellTreeNode* node,
+                                  shell::FolderLister::Reading reading)
+{
     if (OnFillStart)
         OnFillStart(this);
     struct Complete {
@@ -89,30 +95,22 @@ void TVtCustomShellTree::FillNode(const ShellFolderPtr& folder, TVtShellTreeNode
         if (OnInsertItem)
             OnInsertItem(this, node);
     }
-    const QString slowVolume = shell::FolderListing::SlowVolumeOf(node->AbsIdList());
-    if (folder && !slowVolume.isEmpty()) {
-        // Its server may not answer: the children come from a listing on the
-        // volume's threads.
-        if (!node->IsLoading())
-            startNodeListing(node, slowVolume, false);
-        if (node == firstNode())
-            expand(node);
-        return;
-    }
-    platform::RefPtr<platform::IdListEnumerator> enumerator;
-    if (!folder || folder->enumObjects(enumFlags(), enumerator) != 0 || !enumerator) {
+    if (!folder) {
         node->setHasChildren(true);
         return;
     }
-    node->m_loaded = true;
-    {
-        UpdateBracket update(this);
-        while (platform::IdListPtr item = enumerator->next())
-            addNode(folder, item.get(), node, false);
+    // A reading under way (a slow folder reopened) goes on.
+    if (!node->IsLoading() && startNodeListing(node, false, reading)) {
+        std::vector<platform::IdListPtr> items = std::move(node->m_listed);
+        node->m_listed.clear();
+        const int error = node->m_listingError;
+        if (error == 0)
+            addListed(node, items);
+        settleNode(node, error);
+        // A folder that cannot be read stays closed.
+        if (error != 0)
+            return;
     }
-    if (node->count() == 0)
-        node->setHasChildren(false);
-    sortChildrenOf(node);
     if (node == firstNode())
         expand(node);
 }
@@ -163,10 +161,10 @@ void TVtCustomShellTree::sortChildrenOf(TVtShellTreeNode* node)
 bool TVtCustomShellTree::expanding(framework::TreeNode& base)
 {
     auto& node = static_cast<TVtShellTreeNode&>(base);
-    // A node on a slow volume that was closed while it was being listed
-    // keeps what came and is listed again (the rest added) when reopened.
-    if (node.hasChildren() && !node.Loaded() && !node.IsLoading()
-        && (node.count() == 0 || !shell::FolderListing::SlowVolumeOf(node.AbsIdList()).isEmpty())) {
+    // A node closed while it was being read, or one reached before it was
+    // read, keeps what it has and is read again (the rest added) when
+    // opened.
+    if (node.hasChildren() && !node.Loaded() && !node.IsLoading()) {
         BusyCursor busy;
         FillNode(node.OwnFolder(), &node);
         if (Option(stoDynamicRefresh))
@@ -292,22 +290,15 @@ void TVtCustomShellTree::RefreshTree()
 
 void TVtCustomShellTree::refreshNode(TVtShellTreeNode* node, TVtShellTreeNode*& remembered)
 {
-    if (node->Loaded() || !node->hasChildren()) {
+    // Read again and merged; a slow folder's reading is merged when it
+    // ends, and a node already being read shows the folder as it is.
+    if ((node->Loaded() || !node->hasChildren()) && !node->IsLoading()) {
         const ShellFolderPtr folder = node->OwnFolder();
-        const QString slowVolume = shell::FolderListing::SlowVolumeOf(node->AbsIdList());
-        if (!slowVolume.isEmpty()) {
-            // Read again in the background and merged when read; a node
-            // already being listed shows the folder as it is.
-            if (folder && node->Loaded() && !node->IsLoading())
-                startNodeListing(node, slowVolume, true);
-        } else {
-            platform::RefPtr<platform::IdListEnumerator> enumerator;
-            if (folder && folder->enumObjects(enumFlags(), enumerator) == 0 && enumerator) {
-                std::vector<platform::IdListPtr> fresh;
-                while (platform::IdListPtr item = enumerator->next())
-                    fresh.push_back(std::move(item));
-                mergeChildren(node, folder, std::move(fresh), remembered);
-            }
+        if (folder && startNodeListing(node, true, shell::FolderLister::Reading::Fresh)
+            && node->m_listingError == 0) {
+            std::vector<platform::IdListPtr> fresh = std::move(node->m_listed);
+            node->m_listed.clear();
+            mergeChildren(node, folder, std::move(fresh), remembered);
         }
     }
     for (int i = 0; i < node->count(); ++i)

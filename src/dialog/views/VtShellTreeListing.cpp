@@ -1,6 +1,6 @@
-// TVtShellTree: folders on slow volumes, listed on their volume's threads.
-// Nothing here enumerates or stats a child of such a folder on this thread:
-// the children's attributes come from the listing's items.
+// TVtShellTree: reading a node's folder through its folder lister; a folder
+// on a slow volume arrives in batches. Nothing here enumerates or stats a
+// child on this thread: the children's attributes come from the items.
 #include "dialog/views/VtShellTree.h"
 
 #include "framework/ErrorBox.h"
@@ -15,30 +15,56 @@ QString TVtCustomShellTree::LoadingCaption(const QString& caption)
     return QStringLiteral("%1 (Loading\u2026)").arg(caption);
 }
 
-void TVtCustomShellTree::startNodeListing(TVtShellTreeNode* node, const QString& volume, bool merge)
+bool TVtCustomShellTree::startNodeListing(TVtShellTreeNode* node, bool merge,
+                                          shell::FolderLister::Reading reading)
 {
+    if (!node->m_lister)
+        node->m_lister = std::make_unique<shell::FolderLister>();
     node->m_listed.clear();
+    node->m_listingError = 0;
     node->m_listingMerges = merge;
-    shell::FolderListing::Handlers handlers;
-    // The listing belongs to its node and goes with it, so the node is alive
-    // whenever a handler runs.
-    handlers.items = [this, node](shell::FolderListing::Batch& batch) {
-        if (node->m_listingMerges) {
+    shell::FolderLister::Handlers handlers;
+    // The lister belongs to its node and goes with it, so the node is alive
+    // whenever a handler runs. What comes inside List is kept for the
+    // caller, where a handler's exception reaches it as it always did.
+    handlers.items = [this, node](shell::FolderLister::Batch& batch) {
+        if (node->m_listingMerges || m_listingNow) {
+            node->m_listed.reserve(node->m_listed.size() + batch.size());
             for (platform::IdListPtr& item : batch)
                 node->m_listed.push_back(std::move(item));
             return;
         }
         framework::guarded([&] { addListed(node, batch); });
     };
-    handlers.done = [this, node](int error) { framework::guarded([&] { nodeListed(node, error); }); };
-    node->m_listing = std::make_unique<shell::FolderListing>(node->AbsIdList(), volume, std::move(handlers));
-    // A refresh in the background says nothing; a first reading shows.
+    handlers.done = [this, node](int error) {
+        node->m_listingError = error;
+        if (!m_listingNow)
+            framework::guarded([&] { nodeListed(node); });
+    };
+    m_listingNow = true;
+    try {
+        node->m_lister->List(node->AbsIdList(), enumFlags(), std::move(handlers), reading);
+    } catch (...) {
+        m_listingNow = false;
+        throw;
+    }
+    m_listingNow = false;
+    if (node->m_lister->Finished())
+        return true;
+    // A refresh in the background says nothing; a first reading shows, with
+    // what a reading it joined brought so far.
     if (merge)
-        return;
+        return false;
+    if (!node->m_listed.empty()) {
+        std::vector<platform::IdListPtr> sofar = std::move(node->m_listed);
+        node->m_listed.clear();
+        addListed(node, sofar);
+    }
     node->setChildrenComing(true);
     if (node->m_caption.isEmpty())
         node->m_caption = node->text();
     node->setText(LoadingCaption(node->m_caption));
+    return false;
 }
 
 void TVtCustomShellTree::addListed(TVtShellTreeNode* node, std::vector<platform::IdListPtr>& batch)
@@ -60,7 +86,7 @@ void TVtCustomShellTree::addListed(TVtShellTreeNode* node, std::vector<platform:
             ~End() { tree->endUpdate(); }
         } end{this};
         for (platform::IdListPtr& item : batch) {
-            if (present.contains(GetDisplayName(folder, item.get(), nkForParsing)))
+            if (!present.isEmpty() && present.contains(GetDisplayName(folder, item.get(), nkForParsing)))
                 continue;
             anyAdded |= addNode(folder, item.get(), node, false) != nullptr;
         }
@@ -69,13 +95,25 @@ void TVtCustomShellTree::addListed(TVtShellTreeNode* node, std::vector<platform:
         sortChildrenOf(node);
 }
 
-void TVtCustomShellTree::nodeListed(TVtShellTreeNode* node, int error)
+void TVtCustomShellTree::settleNode(TVtShellTreeNode* node, int error)
+{
+    // A folder that cannot be read keeps its button and is read again when
+    // next opened.
+    node->m_loaded = error == 0;
+    if (error != 0)
+        node->setHasChildren(true);
+    else if (node->count() == 0)
+        node->setHasChildren(false);
+}
+
+void TVtCustomShellTree::nodeListed(TVtShellTreeNode* node)
 {
     node->setChildrenComing(false);
     if (!node->m_caption.isEmpty())
         node->setText(std::exchange(node->m_caption, QString()));
     std::vector<platform::IdListPtr> items = std::move(node->m_listed);
     node->m_listed.clear();
+    const int error = node->m_listingError;
     if (node->m_listingMerges) {
         // A folder that cannot be read now keeps what it showed.
         // A selected node that went moves the selection to its parent, as
@@ -93,13 +131,7 @@ void TVtCustomShellTree::nodeListed(TVtShellTreeNode* node, int error)
     }
     if (OnFillStart)
         OnFillStart(this);
-    // Like a local folder that cannot be listed, an unreadable one keeps
-    // its button and is read again when next opened.
-    node->m_loaded = error == 0;
-    if (error != 0)
-        node->setHasChildren(true);
-    else if (node->count() == 0)
-        node->setHasChildren(false);
+    settleNode(node, error);
     if (node->count() == 0)
         collapse(node);
     if (OnFillComplete)
@@ -116,7 +148,7 @@ void TVtCustomShellTree::stopListings(framework::TreeNode* from)
         pending.pop_back();
         if (node->IsLoading()) {
             node->setChildrenComing(false);
-            node->m_listing.reset();
+            node->m_lister->Cancel();
             node->m_listed.clear();
             if (!node->m_caption.isEmpty())
                 node->setText(std::exchange(node->m_caption, QString()));
