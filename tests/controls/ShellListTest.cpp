@@ -164,7 +164,8 @@ TEST_F(ShellListTest, SelectionIsKeptByNameAcrossRefills)
 
 // Two panels on one folder read it once: the second list takes the first
 // one's reading (a file removed behind both backs, before the folder's
-// watch told anyone, still shows there), and a refresh reads anew.
+// watch told anyone, still shows there); a refresh reads anew, and the
+// second list catches up once the change is reported.
 TEST_F(ShellListTest, ASecondListOnTheFolderTakesTheFirstOnesReading)
 {
     for (const char* name : {"a.txt", "b.txt", "c.txt"})
@@ -185,8 +186,11 @@ TEST_F(ShellListTest, ASecondListOnTheFolderTakesTheFirstOnesReading)
     second.SetPath(tree.path());
     EXPECT_EQ(secondCaptions(), (QStringList{"a.txt", "b.txt", "c.txt"})) << "the folder was read a second time";
 
-    second.IncrementalRefresh();
-    EXPECT_EQ(secondCaptions(), (QStringList{"a.txt", "c.txt", "d.txt"})) << "the merge took the shared reading";
+    list->IncrementalRefresh();
+    EXPECT_EQ(captions(), (QStringList{"a.txt", "c.txt", "d.txt"})) << "the merge took the shared reading";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return secondCaptions() == QStringList{"a.txt", "c.txt", "d.txt"}; },
+                                kTimeoutMs))
+        << secondCaptions().join(",").toStdString();
 }
 
 // OnAddItem finds the browser on the item it is asked about, in a fill and

@@ -46,6 +46,14 @@ void TZavShellList::ListFolder(bool merge)
     FolderLister::Handlers handlers;
     handlers.items = [this](FolderLister::Batch& batch) { ListedItemsArrived(batch); };
     handlers.done = [this](int error) { ListingDone(error); };
+    // A reading taken from another view may predate a change that this
+    // list's own watch, made after it, came too late to see.
+    handlers.outdated = [this] {
+        if (m_destroying || !AutomaticRefresh())
+            return;
+        m_pendingMerge = true;
+        ScheduleUpdate();
+    };
     const bool wasInline = std::exchange(m_listingInline, true);
     m_lister.List(m_folderIdList, FolderLister::kEverything, std::move(handlers),
                   merge ? FolderLister::Reading::Fresh : FolderLister::Reading::Shared);
