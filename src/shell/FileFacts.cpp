@@ -3,6 +3,7 @@
 #include "platform/posix/FileNameCodec.h"
 #include "platform/posix/MountTable.h"
 #include "platform/posix/PosixPath.h"
+#include "shell/FolderLister.h"
 #include "shell/PathShape.h"
 #include "shell/ShellBrowserError.h"
 #include "shell/Wow64Redirection.h"
@@ -89,6 +90,15 @@ qint64 FileSizeOf(const QString& path)
         size = 0;  // a link whose target is gone
     Wow64RedirectionRestore(token);
     return size;
+}
+
+bool isDirectory(const QString& path, bool listedAsFolder)
+{
+    if (path.isEmpty())
+        return false;
+    if (FolderLister::IsSlow(path))
+        return listedAsFolder;
+    return isFolder(nativeWithoutTrailingSlash(path));
 }
 
 bool DriveReady(const QString& path)

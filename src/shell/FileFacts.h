@@ -26,6 +26,13 @@ qint64 FileSizeOf(const QString& path);
 // when an entry of that name exists (a symbolic link counts even when its
 // target is gone, as a find-first would find it).
 bool PathExists(const QString& path);
+// Whether `path` names a folder; a symbolic link to a folder is one, and a
+// trailing '/' does not matter. On a slow volume the server is never asked
+// (it may not answer, and this is called on the window's thread):
+// `listedAsFolder`, what a listing on a worker found the object to be,
+// is the answer. Callers with no listing of the object pass true: the
+// folder is taken at its word until its own listing tells otherwise.
+bool isDirectory(const QString& path, bool listedAsFolder);
 // The volume holding the path answers (statvfs of its mount point succeeds).
 bool DriveReady(const QString& path);
 // Makes the folder and every missing parent. An empty path raises

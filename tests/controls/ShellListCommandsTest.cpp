@@ -346,6 +346,26 @@ TEST_F(ShellListCommandsTest, EnterOpensFoldersAndLinksToFoldersAndHandsDocument
     EXPECT_FALSE(exists(tree("SHOULD-NOT-EXIST")));
 }
 
+TEST_F(ShellListCommandsTest, OnASlowVolumeALinkOpensAsItsListingFoundIt)
+{
+    tree.createFile("share/doc");
+    ASSERT_EQ(::symlink("doc", platform::encodeFileName(tree("share/link")).constData()), 0);
+    qputenv("VANTREL_SLOW_VOLUMES", tree("share").toUtf8());
+    struct Unset {
+        ~Unset() { qunsetenv("VANTREL_SLOW_VOLUMES"); }
+    } unset;
+    TZavShellList& l = show(tree("share"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !l.IsLoading() && itemNamed("link"); }, kTimeoutMs));
+    // The link now leads to a folder, which only the server knows: the
+    // window's thread does not ask it, so the link opens as listed.
+    ASSERT_TRUE(QFile::remove(tree("share/doc")));
+    tree.createDir("share/doc");
+    select({"link"});
+    press(Qt::Key_Return);
+    EXPECT_EQ(launcher->opened, QList<QByteArray>{platform::encodeFileName(tree("share/link"))});
+    EXPECT_EQ(QDir::cleanPath(l.Path()), QDir::cleanPath(tree("share")));
+}
+
 TEST_F(ShellListCommandsTest, BackspaceAndTheParentItemGoUpAndSelectTheFolderLeft)
 {
     tree.createDir("Alpha/Inner");

@@ -64,6 +64,49 @@ TEST(FileFacts, SizesAndExistenceNeverOpenFiles)
     EXPECT_FALSE(DriveReady(u"relative"_qs));
 }
 
+TEST(FileFacts, IsDirectoryFollowsLinksOnDiskAndTakesTheListingOnASlowVolume)
+{
+    testenv::TempTree tree;
+    tree.createDir(u"local/folder"_qs);
+    tree.createFile(u"local/doc.txt"_qs);
+    makeLink("folder", tree(u"local/to folder"_qs));
+    makeLink("to folder", tree(u"local/to link to folder"_qs));
+    makeLink("doc.txt", tree(u"local/to doc"_qs));
+    makeLink("gone", tree(u"local/dangling"_qs));
+    ASSERT_EQ(::mkfifo(native(tree(u"local/pipe"_qs)).constData(), 0600), 0);
+    // On the slow volume the disk says the opposite of the listing: the
+    // answer can only come from the listing if the disk was never asked.
+    tree.createDir(u"share/listed as a file"_qs);
+    tree.createFile(u"share/replaced by a file"_qs);
+    qputenv("VANTREL_SLOW_VOLUMES", tree(u"share"_qs).toUtf8());
+
+    const struct {
+        QString path;
+        bool listedAsFolder;
+        bool folder;
+    } cases[] = {
+        {tree(u"local/folder"_qs), false, true},  // on a local volume the disk decides
+        {tree(u"local/folder/"_qs), false, true},
+        {tree(u"local/to folder"_qs), false, true},
+        {tree(u"local/to link to folder"_qs), false, true},
+        {tree(u"local/doc.txt"_qs), true, false},
+        {tree(u"local/to doc"_qs), true, false},
+        {tree(u"local/dangling"_qs), true, false},
+        {tree(u"local/pipe"_qs), true, false},
+        {tree(u"local/missing"_qs), true, false},
+        {QString(), true, false},
+        {tree(u"share/listed as a file"_qs), false, false},
+        {tree(u"share/replaced by a file"_qs), true, true},
+        {tree(u"share/gone since"_qs), true, true},
+        {tree(u"share"_qs), true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        EXPECT_EQ(isDirectory(c.path, c.listedAsFolder), c.folder);
+    }
+    qunsetenv("VANTREL_SLOW_VOLUMES");
+}
+
 TEST(FileFacts, FindDataSizeAndAttributes)
 {
     platform::FindData data;

@@ -16,11 +16,11 @@
 // caller except where noted (FolderChanged swallows, handlers run guarded).
 
 #include "controls/views/BaseShellListView.h"
+#include "controls/views/DragDrop.h"
 #include "controls/views/DragPicture.h"
 #include "controls/views/DropStep.h"
 #include "controls/list/ShellListItem.h"
 #include "controls/views/ShowOptions.h"
-#include "framework/DragAutoScroll.h"
 #include "shell/FolderLister.h"
 #include "shell/PidlHistory.h"
 #include "shell/ShellFolders.h"
@@ -378,7 +378,7 @@ private:
     bool m_showHint = false;
     framework::ListItemRef m_hintItem;  // the item whose tip a worker reads
     TZavCopyMode m_copyMode = cmDefault;
-    framework::DragAutoScroll m_dragScroll;
+    DragHover m_dragHover{0};
     QPoint m_pressPos;
     bool m_pressed = false;
     TZavBackgroundContextMenu* m_backgroundMenu = nullptr;  // a child, made on first use

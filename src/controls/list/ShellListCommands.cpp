@@ -10,7 +10,6 @@
 #include "framework/ErrorBox.h"
 #include "framework/Exceptions.h"
 #include "framework/MessageDialog.h"
-#include "platform/base/UniqueName.h"
 #include "platform/changes/ChangeReport.h"
 #include "platform/changes/ChangeService.h"
 #include "platform/posix/FileNameCodec.h"
@@ -19,6 +18,7 @@
 #include "platform/uiobjects/ShellTransferFormats.h"
 #include "shell/FileFacts.h"
 #include "shell/IdList.h"
+#include "shell/NewFolder.h"
 #include "shell/PathShape.h"
 #include "shell/PathText.h"
 #include "shell/ShellBrowserError.h"
@@ -43,15 +43,6 @@ using namespace shell;
 namespace {
 
 bool sameVerb(const QString& verb, const char* name) { return verb.compare(QLatin1String(name), Qt::CaseInsensitive) == 0; }
-
-// The files a paste would bring, read with the platform's reader, which
-// leaves out names it does not trust.
-// Follows links: a link to a folder is entered as the folder.
-bool isDirectory(const QString& path)
-{
-    struct stat facts {};
-    return ::stat(platform::encodeFileName(path).constData(), &facts) == 0 && S_ISDIR(facts.st_mode);
-}
 
 void reportDeleted(TZavShellList& list, const QStringList& deleted)
 {
@@ -232,7 +223,9 @@ bool TZavShellList::OpenSelected(TZavShellListItem& item, const QString& verb)
         QString link = target;
         if (!link.startsWith(QLatin1Char('/')))
             link = Path() + link;
-        if (isDirectory(link)) {
+        // The listing found whether the link leads to a folder; on a slow
+        // volume that answer stands, as its server may not answer now.
+        if (isDirectory(link, browser->IsFolder())) {
             // Refused by the hub, the shortcut is not opened either: it leads to a folder.
             if (!MayShowPath(link))
                 return true;
@@ -324,24 +317,13 @@ bool TZavShellList::CreateNewFolder(const QString& name, bool edit)
             throw framework::EOSError(QStringLiteral("Unable to create directory"));
         QString made = name;
         if (made.isEmpty()) {
-            // One mkdir per candidate: whoever makes a name first owns it, so
-            // another program that makes the same name meanwhile is never
-            // taken for ours.
-            const QByteArray parent = platform::encodeFileName(folder);
-            QByteArray chosen;
-            const int error = platform::makeUnderFreeName(
-                platform::encodeFileName(NewFolderText),
-                [&](const QByteArray& candidate) {
-                    return ::mkdir((parent + candidate).constData(), 0777) == 0 ? 0 : errno;
-                },
-                chosen);
-            if (error != 0)
+            if (makeNewFolder(folder, NewFolderText, made) != 0)
                 throw framework::EOSError(QStringLiteral("Unable to create directory"));
-            made = platform::decodeFileName(chosen);
-        } else if (!ForceFolders(folder + made)) {
+        } else if (ForceFolders(folder + made)) {
+            platform::announceChange(platform::shcne::MKDIR, folder + made);
+        } else {
             throw framework::EOSError(QStringLiteral("Unable to create directory"));
         }
-        platform::announceChange(platform::shcne::MKDIR, folder + made);
         platform::fileOperationJournal().created(this, QStringLiteral("New Folder"), {folder + made});
         if (edit) {
             IncrementalRefresh();

@@ -7,16 +7,15 @@
 // carried out by the file-operation runner with literal names.
 #include "controls/list/ShellList.h"
 
+#include "controls/views/DragDrop.h"
 #include "controls/views/DropStep.h"
 
 #include "platform/namespace/ShellConstants.h"
-#include "platform/uiobjects/ShellTransferFormats.h"
+#include "shell/PathShape.h"
 #include "platform/uiobjects/ShellUIObjects.h"
 
 #include <QPointer>
 #include <QAbstractItemView>
-#include <QApplication>
-#include <QDrag>
 #include <QDragEnterEvent>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -25,24 +24,11 @@ namespace controls {
 
 using namespace shell;
 
-namespace {
-
-QString parentOf(const QString& path)
-{
-    QString folder = path;
-    while (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))
-        folder.chop(1);
-    const qsizetype slash = folder.lastIndexOf(QLatin1Char('/'));
-    return slash <= 0 ? QStringLiteral("/") : folder.left(slash);
-}
-
-}  // namespace
-
 // ---- Drag source --------------------------------------------------------------------
 
 Qt::DropActions TZavShellList::DragEffects()
 {
-    std::uint32_t abilities = platform::SFGAO_CANCOPY | platform::SFGAO_CANMOVE | platform::SFGAO_CANLINK;
+    std::uint32_t abilities = kTransferAttributes;
     bool any = false;
     for (framework::ListItem* selected : selectedItems()) {
         auto* it = static_cast<TZavShellListItem*>(selected);
@@ -54,14 +40,7 @@ Qt::DropActions TZavShellList::DragEffects()
     }
     if (!any)
         return Qt::IgnoreAction;
-    Qt::DropActions effects;
-    if (abilities & platform::SFGAO_CANCOPY)
-        effects |= Qt::CopyAction;
-    if (abilities & platform::SFGAO_CANMOVE)
-        effects |= Qt::MoveAction;
-    if (abilities & platform::SFGAO_CANLINK)
-        effects |= Qt::LinkAction;
-    return effects & CopyModeEffects(m_copyMode);
+    return EffectsOfAttributes(abilities) & CopyModeEffects(m_copyMode);
 }
 
 std::unique_ptr<QMimeData> TZavShellList::DragData()
@@ -105,7 +84,7 @@ bool TZavShellList::MaybeStartDrag(QMouseEvent* event)
     const Qt::MouseButtons dragging = event->buttons() & (Qt::LeftButton | Qt::RightButton);
     if (!m_pressed || !dragging || !OleDragDrop() || isEditing())
         return false;
-    if ((event->position().toPoint() - m_pressPos).manhattanLength() < QApplication::startDragDistance())
+    if (!PastDragDistance(m_pressPos, event->position().toPoint()))
         return false;
     m_pressed = false;
     const Qt::DropActions effects = DragEffects();
@@ -113,14 +92,7 @@ bool TZavShellList::MaybeStartDrag(QMouseEvent* event)
     if (!data)
         return false;
     SetDragButton(dragging & Qt::LeftButton ? Qt::LeftButton : Qt::RightButton);
-    auto* drag = new QDrag(this);
-    drag->setMimeData(data.release());
-    const DragPicture picture = SelectionDragPicture();
-    if (!picture.pixmap.isNull()) {
-        drag->setPixmap(picture.pixmap);
-        drag->setHotSpot(picture.hotSpot);
-    }
-    drag->exec(effects, effects & Qt::MoveAction ? Qt::MoveAction : Qt::CopyAction);
+    ExecDrag(*this, std::move(data), effects, SelectionDragPicture());
     SetDragButton(Qt::NoButton);
     return true;
 }
@@ -140,7 +112,7 @@ QString TZavShellList::DropDestination(TZavShellListItem* target)
     if (!target)
         return Path();
     if (target->IsParentFolderItem())
-        return Path().isEmpty() ? QString() : parentOf(Path());
+        return Path().isEmpty() ? QString() : ParentFolderOf(Path());
     return target->ItemPath();
 }
 
@@ -150,39 +122,30 @@ Qt::DropAction TZavShellList::DropMimeData(const QMimeData& data, TZavShellListI
     if (ReadOnly() || destination.isEmpty())
         return Qt::IgnoreAction;
     const Qt::DropAction action = chooseDropAction(CopyModeEffects(m_copyMode), proposed, Qt::NoModifier);
-    if (action == Qt::IgnoreAction)
-        return Qt::IgnoreAction;
-    const DropStep step(data, destination, action);
-    step.ReportRefused();
-    if (step.Names().isEmpty())
-        return Qt::IgnoreAction;
-
-    bool execute = true;
-    if (OnBeforeShellDrop)
-        OnBeforeShellDrop(this, target, step.Names(), execute, QGuiApplication::keyboardModifiers());
-    DroppedFiles = step.Names();
-    if (!execute)
-        return Qt::IgnoreAction;
+    const auto mayGo = [&](const QStringList& names) {
+        const bool go = DropMayGo(OnBeforeShellDrop, this, target, names);
+        DroppedFiles = names;
+        return go;
+    };
     // The list is told once the work has finished, which may be long
     // after the drop (the work runs in the background).
     QPointer<TZavShellList> self(this);
-    const QStringList names = step.Names();
-    return step.Run(this, [self, names, destination](Qt::DropAction done) {
-        if (self && done != Qt::IgnoreAction)
-            self->OperationDone(DropOperations(done), names, destination);
-    });
+    return CarryOutDrop(data, destination, action, this, mayGo,
+                        [self, destination](Qt::DropAction done, const QStringList& names) {
+                            if (self && done != Qt::IgnoreAction)
+                                self->OperationDone(DropOperations(done), names, destination);
+                        });
 }
 
 void TZavShellList::DragEnter(QDragEnterEvent* event)
 {
-    if (ReadOnly() || !event->mimeData() || platform::readTransferredFiles(*event->mimeData()).paths.isEmpty()) {
+    if (ReadOnly() || !CarriesFiles(event->mimeData())) {
         event->ignore();
         return;
     }
-    event->setDropAction(chooseDropAction(CopyModeEffects(m_copyMode) & event->possibleActions(),
-                                      event->proposedAction(), event->modifiers()));
+    event->setDropAction(DropActionFor(*event, CopyModeEffects(m_copyMode)));
     event->accept();
-    m_dragScroll.restart();
+    m_dragHover.enter(event->position().toPoint());
 }
 
 void TZavShellList::DragOver(QDragMoveEvent* event)
@@ -194,14 +157,9 @@ void TZavShellList::DragOver(QDragMoveEvent* event)
     auto* view = currentView();
     TZavShellListItem* target = DropTargetAt(view, event->position().toPoint());
     SetDropHighlight(target);
-    m_dragScroll.step(view, event->position().toPoint());
-    const Qt::DropAction action = chooseDropAction(CopyModeEffects(m_copyMode) & event->possibleActions(),
-                                               event->proposedAction(), event->modifiers());
-    event->setDropAction(action);
-    if (action == Qt::IgnoreAction)
-        event->ignore();
-    else
-        event->accept();
+    m_dragHover.moved(event->position().toPoint());
+    m_dragHover.scroll(view);
+    AnswerDrag(*event, DropActionFor(*event, CopyModeEffects(m_copyMode)));
 }
 
 void TZavShellList::DragLeave(QDragLeaveEvent* event) { TZavBaseShellListView::DragLeave(event); }
@@ -210,8 +168,7 @@ void TZavShellList::Drop(QDropEvent* event)
 {
     TZavShellListItem* target = DropTargetAt(currentView(), event->position().toPoint());
     SetDropHighlight(nullptr);
-    const Qt::DropAction wanted = chooseDropAction(CopyModeEffects(m_copyMode) & event->possibleActions(),
-                                               event->proposedAction(), event->modifiers());
+    const Qt::DropAction wanted = DropActionFor(*event, CopyModeEffects(m_copyMode));
     const Qt::DropAction action =
         event->mimeData() && wanted != Qt::IgnoreAction ? DropMimeData(*event->mimeData(), target, wanted)
                                                         : Qt::IgnoreAction;

@@ -7,6 +7,7 @@
 #include "framework/ErrorBox.h"
 #include "platform/text/VisibleName.h"
 #include "shell/PathShape.h"
+#include "shell/FileFacts.h"
 #include "shell/ShellBrowserError.h"
 #include "work/pool/WorkerPool.h"
 
@@ -185,7 +186,7 @@ void TZavShellTree::SetRootedAtFileSystemFolder(const QString& path)
     }
     // A volume root is always a place to root at; anything else must be a
     // directory that exists now (a trailing '/' is not part of the lookup).
-    if (!IsDriveRoot(path) && !tree::isDirectory(path))
+    if (!IsDriveRoot(path) && !isDirectory(path, true))
         throw EShellBrowserError(
             QStringLiteral("TZavShellTree cannot be rooted at a file or non existing folder. Path: ") + path);
     const bool timer = changePending();
@@ -435,7 +436,7 @@ void TZavShellTree::FullRefresh()
         return;
     }
     if (m_rootGone) {
-        if (tree::isDirectory(m_rootedAtPath))
+        if (isDirectory(m_rootedAtPath, true))
             RootCameBack(m_rootedAtPath);
         return;
     }

@@ -21,12 +21,12 @@
 
 #include "controls/views/BaseShellListView.h"
 #include "controls/changes/ChangeNotifier.h"
+#include "controls/views/DragDrop.h"
 #include "controls/views/DragPicture.h"
 #include "controls/hub/ShellLink.h"
 #include "controls/list/ShellList.h"
 #include "controls/tree/ShellTreeNode.h"
 #include "controls/views/ShowOptions.h"
-#include "framework/DragAutoScroll.h"
 #include "framework/TreeView.h"
 #include "shell/PidlHistory.h"
 #include "shell/ShellBrowser.h"
@@ -178,7 +178,7 @@ public:
     Qt::DropAction DropMimeData(const QMimeData& data, TZavShellTreeNode* target, Qt::DropAction proposed);
     // Replaces the drag loop (tests): gets the data and the effects, answers
     // the effect performed.
-    std::function<Qt::DropAction(std::unique_ptr<QMimeData>, Qt::DropActions)> DragLoop;
+    DragLoopFunction DragLoop;
 
     // ---- Check boxes (ShellTreeChecks.cpp) ------------------------------------------
     bool Checkboxes() const { return m_checkboxes; }
@@ -313,8 +313,7 @@ private:
     bool m_pressed = false;
     Qt::MouseButton m_pressButton = Qt::NoButton;
     TZavShellTreeNode* m_dropNode = nullptr;
-    framework::DragAutoScroll m_dragScroll;
-    QElapsedTimer m_restSince;
+    DragHover m_dragHover{kAutoExpandMs};
 };
 
 }  // namespace controls

@@ -8,6 +8,7 @@
 
 #include "controls/tree/ShellTree_p.h"
 #include "framework/ErrorBox.h"
+#include "shell/FileFacts.h"
 #include "shell/ShellBrowserError.h"
 
 namespace controls {
@@ -110,7 +111,7 @@ void TZavShellTree::RootChangeHeard(TNotificationEvent event, PCItemIDList first
         case neFolderRename:
             if (from == root) {
                 // Followed where the report says it went, while that is a folder.
-                if (!to.isEmpty() && tree::isDirectory(to))
+                if (!to.isEmpty() && isDirectory(to, true))
                     RootCameBack(to);
                 else
                     MarkRootGone();
@@ -149,7 +150,7 @@ void TZavShellTree::MarkRootGone()
 
 void TZavShellTree::RootCameBack(const QString& path)
 {
-    if (!tree::isDirectory(path))
+    if (!isDirectory(path, true))
         return;
     try {
         SetRootedAtFileSystemFolder(path);

@@ -50,18 +50,7 @@ Qt::DropAction TZavShellTree::StartOleDrag(TZavShellTreeNode* node, bool rightBu
     Qt::DropAction done = Qt::IgnoreAction;
     if (data) {
         m_pressButton = rightButton ? Qt::RightButton : Qt::LeftButton;
-        if (DragLoop) {
-            done = DragLoop(std::move(data), effects);
-        } else {
-            auto* drag = new QDrag(this);
-            drag->setMimeData(data.release());
-            const DragPicture picture = NodeDragPicture(node);
-            if (!picture.pixmap.isNull()) {
-                drag->setPixmap(picture.pixmap);
-                drag->setHotSpot(picture.hotSpot);
-            }
-            done = drag->exec(effects, effects & Qt::MoveAction ? Qt::MoveAction : Qt::CopyAction);
-        }
+        done = ExecDrag(*this, std::move(data), effects, NodeDragPicture(node), DragLoop);
         m_pressButton = Qt::NoButton;
     }
     QCoreApplication::processEvents();
@@ -92,7 +81,7 @@ bool TZavShellTree::MaybeStartDrag(QMouseEvent* event)
     const Qt::MouseButtons dragging = event->buttons() & (Qt::LeftButton | Qt::RightButton);
     if (!m_pressed || !dragging || !m_oleDragDrop || isEditing())
         return false;
-    if ((event->position().toPoint() - m_pressPos).manhattanLength() < QApplication::startDragDistance())
+    if (!PastDragDistance(m_pressPos, event->position().toPoint()))
         return false;
     m_pressed = false;
     auto* node = static_cast<TZavShellTreeNode*>(nodeAt(view()->viewport()->mapTo(this, m_pressPos)));
@@ -116,52 +105,36 @@ Qt::DropAction TZavShellTree::DropMimeData(const QMimeData& data, TZavShellTreeN
     if (ReadOnly() || destination.isEmpty() || !target->IsFolderNode() || (m_rootGone && target->level() == 0))
         return Qt::IgnoreAction;
     const Qt::DropAction action = chooseDropAction(CopyModeEffects(CopyMode), proposed, Qt::NoModifier);
-    if (action == Qt::IgnoreAction)
-        return Qt::IgnoreAction;
-    const DropStep step(data, destination, action);
-    step.ReportRefused();
-    if (step.Names().isEmpty())
-        return Qt::IgnoreAction;
-    bool execute = true;
-    if (OnBeforeShellDrop)
-        OnBeforeShellDrop(this, target, step.Names(), execute, QGuiApplication::keyboardModifiers());
-    if (!execute)
-        return Qt::IgnoreAction;
     // The tree is told once the work has finished, which may be long after
     // the drop (the work runs in the background); by then the node may be
     // gone. A drop that did nothing is reported as nothing.
     QPointer<TZavShellTree> self(this);
-    const QStringList names = step.Names();
-    return step.Run(this, [self, target, names, destination](Qt::DropAction done) {
-        if (!self || done == Qt::IgnoreAction)
-            return;
-        self->OperationDone(DropOperations(done), names, destination);
-        if (self->contains(target) && target->count() > 0)
-            self->RefreshNode(target, true, true);
-    });
+    const auto mayGo = [&](const QStringList& names) { return DropMayGo(OnBeforeShellDrop, this, target, names); };
+    return CarryOutDrop(data, destination, action, this, mayGo,
+                        [self, target, destination](Qt::DropAction done, const QStringList& names) {
+                            if (!self || done == Qt::IgnoreAction)
+                                return;
+                            self->OperationDone(DropOperations(done), names, destination);
+                            if (self->contains(target) && target->count() > 0)
+                                self->RefreshNode(target, true, true);
+                        });
 }
 
 void TZavShellTree::SetDropNode(TZavShellTreeNode* node)
 {
-    if (node == m_dropNode)
-        return;
-    if (m_dropNode && contains(m_dropNode))
-        m_dropNode->setDropHighlighted(false);
-    m_dropNode = node;
-    if (node)
-        node->setDropHighlighted(true);
-    m_restSince.restart();
+    // Resting starts again on each node the drag comes to.
+    if (MoveDropHighlight(*this, m_dropNode, node))
+        m_dragHover.restartRest();
 }
 
 void TZavShellTree::DragEnter(QDragEnterEvent* event)
 {
-    if (ReadOnly() || !event->mimeData() || platform::readTransferredFiles(*event->mimeData()).paths.isEmpty()) {
+    if (ReadOnly() || !CarriesFiles(event->mimeData())) {
         event->ignore();
         return;
     }
-    m_dragScroll.restart();
-    event->setDropAction(chooseDropAction(CopyModeEffects(CopyMode) & event->possibleActions(), event->proposedAction(),
-                                      event->modifiers()));
+    m_dragHover.enter(event->position().toPoint());
+    event->setDropAction(DropActionFor(*event, CopyModeEffects(CopyMode)));
     event->accept();
 }
 
@@ -176,20 +149,13 @@ void TZavShellTree::DragMove(QDragMoveEvent* event)
     if (node && (!node->IsFolderNode() || (m_rootGone && node->level() == 0)))
         node = nullptr;
     SetDropNode(node);
-    m_dragScroll.step(view(), pos);
-    if (m_dropNode && !m_dropNode->isExpanded() && m_restSince.elapsed() > kAutoExpandMs) {
+    m_dragHover.moved(pos);
+    m_dragHover.scroll(view());
+    if (m_dropNode && !m_dropNode->isExpanded() && m_dragHover.rested()) {
         expand(m_dropNode);
-        m_restSince.restart();
+        m_dragHover.restartRest();
     }
-    const Qt::DropAction action =
-        m_dropNode ? chooseDropAction(CopyModeEffects(CopyMode) & event->possibleActions(), event->proposedAction(),
-                                  event->modifiers())
-                   : Qt::IgnoreAction;
-    event->setDropAction(action);
-    if (action == Qt::IgnoreAction)
-        event->ignore();
-    else
-        event->accept();
+    AnswerDrag(*event, m_dropNode ? DropActionFor(*event, CopyModeEffects(CopyMode)) : Qt::IgnoreAction);
 }
 
 void TZavShellTree::DragLeft() { SetDropNode(nullptr); }
@@ -200,8 +166,7 @@ void TZavShellTree::Dropped(QDropEvent* event)
     if (!target)
         target = static_cast<TZavShellTreeNode*>(nodeAt(view()->viewport()->mapTo(this, event->position().toPoint())));
     SetDropNode(nullptr);
-    const Qt::DropAction wanted = chooseDropAction(CopyModeEffects(CopyMode) & event->possibleActions(),
-                                               event->proposedAction(), event->modifiers());
+    const Qt::DropAction wanted = DropActionFor(*event, CopyModeEffects(CopyMode));
     const Qt::DropAction action = event->mimeData() && target && wanted != Qt::IgnoreAction
                                       ? DropMimeData(*event->mimeData(), target, wanted)
                                       : Qt::IgnoreAction;

@@ -6,6 +6,7 @@
 #include "framework/ErrorBox.h"
 #include "shell/PathShape.h"
 #include "shell/PathText.h"
+#include "shell/FileFacts.h"
 #include "shell/ShellBrowserError.h"
 
 #include <optional>
@@ -90,7 +91,7 @@ bool TZavShellTree::LocateNode(PCItemIDList pidl, int mode)
                 // Only an object that is there gets a node: a report of a
                 // removal must not bring it back.
                 const QString path = PathFromIDList(pidl);
-                const bool there = path.isEmpty() || tree::isDirectory(path) || m_browser->FindData();
+                const bool there = path.isEmpty() || isDirectory(path, true) || m_browser->FindData();
                 if (there && (deepest->isExpanded() || mode == lmSelect || mode == lmEnsure)) {
                     // Asked for by path, it stays although the show options
                     // would hide it; heard of in a report, they decide.

@@ -13,6 +13,7 @@
 #include "platform/namespace/ShellConstants.h"
 #include "platform/posix/FileNameCodec.h"
 #include "shell/PathShape.h"
+#include "shell/FileFacts.h"
 #include "shell/ShellBrowserError.h"
 
 #include <QApplication>
@@ -25,25 +26,12 @@
 #include <optional>
 #include <utility>
 
-#include <sys/stat.h>
 
 namespace controls {
 
 using namespace shell;
 
 namespace tree {
-
-bool isDirectory(const QString& path)
-{
-    if (path.isEmpty())
-        return false;
-    // A folder on a slow volume is taken at its word: its server may not
-    // answer, and its listing, on a worker, tells.
-    if (FolderLister::IsSlow(path))
-        return true;
-    struct stat facts {};
-    return ::stat(platform::encodeFileName(withoutSlash(path)).constData(), &facts) == 0 && S_ISDIR(facts.st_mode);
-}
 
 QString withoutSlash(QString path)
 {
@@ -132,6 +120,7 @@ void TZavShellTree::ListNode(TZavShellTreeNode& node, bool merge, bool recursive
             target->Listed.push_back(std::move(item));
     };
     handlers.done = [this, target](int error) { framework::guarded([&] { NodeListed(*target, error); }); };
+    handlers.outdated = [this, target] { framework::guarded([&] { RefreshNode(target, false, false); }); };
     // A merge after a change wants the folder as it is now, not a reading
     // another view made before the change.
     node.Lister->List(node.AbsoluteIdList(), ListingFlags(node), std::move(handlers),
@@ -452,7 +441,7 @@ void TZavShellTree::RefreshNode(TZavShellTreeNode* node, bool recursive, bool fu
     // A closed folder that went away: its node goes too, except the root,
     // which stays and shows the record folder as gone.
     const QString path = NodePath(node);
-    bool gone = node->IsFolderNode() && !path.isEmpty() && !tree::isDirectory(path);
+    bool gone = node->IsFolderNode() && !path.isEmpty() && !isDirectory(path, node->IsFolderNode());
     if (!gone) {
         try {
             m_browser->SetFolderIDList(node->AbsoluteIdList());

@@ -8,9 +8,6 @@
 
 namespace controls::tree {
 
-// Whether the path names a directory now (symbolic links followed); a
-// trailing '/' does not matter.
-bool isDirectory(const QString& path);
 // The path without trailing '/' (the root "/" stays).
 QString withoutSlash(QString path);
 // The last name of a path.

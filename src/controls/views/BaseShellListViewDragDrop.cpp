@@ -2,6 +2,7 @@
 // after shell operations.
 #include "controls/views/BaseShellListView.h"
 
+#include "controls/views/DragDrop.h"
 #include "controls/selection/SelectionList.h"
 #include "shell/PathShape.h"
 
@@ -42,11 +43,7 @@ void TZavBaseShellListView::Drop(QDropEvent* event)
 
 void TZavBaseShellListView::SetDropHighlight(framework::ListItem* target)
 {
-    if (framework::ListItem* previous = m_dropHighlighted.item(); previous && previous != target)
-        previous->setDropHighlighted(false);
-    if (target)
-        target->setDropHighlighted(true);
-    m_dropHighlighted = target ? itemRef(target) : framework::ListItemRef();
+    MoveDropHighlight(m_dropHighlighted, target);
 }
 
 void TZavBaseShellListView::SetDragButton(Qt::MouseButton button)

@@ -106,6 +106,21 @@ DropStep::DropStep(const QMimeData& data, const QString& destination, Qt::DropAc
     }
 }
 
+Qt::DropAction CarryOutDrop(const QMimeData& data, const QString& destination, Qt::DropAction action,
+                            QWidget* owner, const std::function<bool(const QStringList& names)>& mayGo,
+                            std::function<void(Qt::DropAction done, const QStringList& names)> done)
+{
+    if (destination.isEmpty() || action == Qt::IgnoreAction)
+        return Qt::IgnoreAction;
+    const DropStep step(data, destination, action);
+    step.ReportRefused();
+    if (step.Names().isEmpty() || (mayGo && !mayGo(step.Names())))
+        return Qt::IgnoreAction;
+    if (!done)
+        return step.Run(owner);
+    return step.Run(owner, [done = std::move(done), names = step.Names()](Qt::DropAction effect) { done(effect, names); });
+}
+
 void DropStep::ReportRefused() const
 {
     if (m_refused.isEmpty())

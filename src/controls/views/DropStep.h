@@ -42,6 +42,16 @@ bool MakeDroppedLinks(const QList<QByteArray>& sources, const QString& destinati
 // sopMove or sopCopy for those effects.
 TZavShellOperations DropOperations(Qt::DropAction done);
 
+// A drop into `destination` as every view carries it out: the drop step
+// reads and sorts the names and tells of refused folders; `mayGo`, when
+// set, sees the names that will be carried out and may stop the drop
+// there; `done` hears the effect done with those names once the work has
+// finished (see DropStep::Run). The effect started or done; IgnoreAction
+// when nothing was.
+Qt::DropAction CarryOutDrop(const QMimeData& data, const QString& destination, Qt::DropAction action,
+                            QWidget* owner, const std::function<bool(const QStringList& names)>& mayGo = {},
+                            std::function<void(Qt::DropAction done, const QStringList& names)> done = {});
+
 class DropStep {
 public:
     // Reads and sorts the names of `data` for a drop into the folder

@@ -2,16 +2,13 @@
 
 #include "dialog/common/VtShellUtils.h"
 #include "framework/ErrorBox.h"
-#include "platform/changes/ChangeReport.h"
-#include "platform/changes/ChangeService.h"
-#include "platform/posix/FileNameCodec.h"
+#include "shell/NewFolder.h"
 #include "shell/PathText.h"
 
 #include <QDir>
 #include <QStringList>
 
 #include <cerrno>
-#include <sys/stat.h>
 
 namespace dialog {
 
@@ -45,22 +42,13 @@ bool CreateNewFolderIn(const QString& parentPath, QString& name)
         warn(QStringLiteral("New Folder"), ENOENT);
         return false;
     }
-    const QString& parent = parentPath;
-    for (const QString& candidate : candidateNames()) {
-        const QString path = AppendCharIfMissing(parent, QLatin1Char('/')) + candidate;
-        if (::mkdir(platform::encodeFileName(path).constData(), 0777) == 0) {
-            name = candidate;
-            // Views of this folder hear of it at once, whatever the watches see.
-            platform::announceChange(platform::shcne::MKDIR, path);
-            return true;
-        }
-        const int error = errno;
-        if (error != EEXIST) {
-            warn(candidate, error);
-            return false;
-        }
+    QString made;
+    const int error = shell::makeNewFolder(parentPath, candidateNames(), made);
+    if (error == 0) {
+        name = made;
+        return true;
     }
-    warn(QStringLiteral("New Folder"), EEXIST);
+    warn(error == EEXIST ? QStringLiteral("New Folder") : made, error);
     return false;
 }
 

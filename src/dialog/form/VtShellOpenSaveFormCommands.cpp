@@ -7,13 +7,12 @@
 #include "dialog/views/VtShellCombo.h"
 #include "dialog/views/VtShellTree.h"
 #include "framework/ErrorBox.h"
-#include "shell/FolderLister.h"
+#include "shell/FileFacts.h"
 
 #include <QAbstractItemView>
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
-#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -37,11 +36,10 @@ void TVtShellOpenSaveForm::showEvent(QShowEvent* event)
         } else {
             const QString text = m_fileName->text();
             const QString folder = FolderPart(text);
-            // A folder on a slow volume is taken at its word: the list's
-            // reading, in the background, finds out when it is none.
+            // A typed folder on a slow volume is taken at its word: the
+            // list's reading, in the background, finds out when it is none.
             const QString resolved = folder.isEmpty() ? QString() : ResolvePath(QDir::currentPath(), folder);
-            if (!resolved.isEmpty()
-                && (shell::FolderLister::IsSlow(resolved) || QFileInfo(resolved).isDir())) {
+            if (shell::isDirectory(resolved, true)) {
                 m_combo->SelectedFolder().SetPath(resolved);
                 if (!NamePart(text).isEmpty())
                     m_fileName->setText(NamePart(text));

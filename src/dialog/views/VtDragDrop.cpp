@@ -12,36 +12,25 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QScopeGuard>
 
-#include <cstdlib>
+#include <optional>
 
 namespace dialog {
 
 namespace {
 
-constexpr std::uint32_t kTransferAttributes =
-    platform::SFGAO_CANCOPY | platform::SFGAO_CANMOVE | platform::SFGAO_CANLINK;
 // The dialog family's number of the desktop directory.
 constexpr int kDesktopDirectoryNumber = 16;
 
 using shell::ParentFolderOf;
 using shell::WithoutTrailingSlash;
 
+using controls::EffectsOfAttributes;
+using controls::kTransferAttributes;
 using framework::BusyCursor;
 
 }  // namespace
-
-Qt::DropActions EffectsOfAttributes(std::uint32_t attributes)
-{
-    Qt::DropActions effects;
-    if (attributes & platform::SFGAO_CANCOPY)
-        effects |= Qt::CopyAction;
-    if (attributes & platform::SFGAO_CANMOVE)
-        effects |= Qt::MoveAction;
-    if (attributes & platform::SFGAO_CANLINK)
-        effects |= Qt::LinkAction;
-    return effects;
-}
 
 Qt::DropActions EffectsDroppedObjectsAllow(const QMimeData& data)
 {
@@ -75,12 +64,13 @@ std::unique_ptr<QMimeData> DragDataOf(const ShellFolderPtr& folder, const std::v
 
 Qt::DropAction RunDrop(const QMimeData& data, const QString& destination, Qt::DropAction action, QWidget* owner)
 {
-    if (destination.isEmpty() || action == Qt::IgnoreAction)
-        return Qt::IgnoreAction;
-    const controls::DropStep step(data, destination, action);
-    step.ReportRefused();
-    BusyCursor busy;
-    return step.Run(owner);
+    // The hourglass from when the work starts: not over the error box that
+    // names refused folders.
+    std::optional<BusyCursor> busy;
+    return controls::CarryOutDrop(data, destination, action, owner, [&busy](const QStringList&) {
+        busy.emplace();
+        return true;
+    });
 }
 
 QString DropPathOf(PCItemIDList absolute)
@@ -114,13 +104,48 @@ Qt::MouseButton VtDragDropState::dragStarts(const QMouseEvent& move)
         release();
         return Qt::NoButton;
     }
-    if (!m_armed || (move.position().toPoint() - m_pressPos).manhattanLength() < QApplication::startDragDistance())
+    if (!m_armed || !controls::PastDragDistance(m_pressPos, move.position().toPoint()))
         return Qt::NoButton;
     m_armed = false;
     m_holding = true;
     if (held & m_pressButton)
         return m_pressButton;
     return held & Qt::LeftButton ? Qt::LeftButton : Qt::RightButton;
+}
+
+Qt::DropAction VtDragDropState::drag(QWidget& source, Qt::MouseButton button, std::unique_ptr<QMimeData> data,
+                                     Qt::DropActions effects, const controls::DragPicture& picture,
+                                     const controls::DragLoopFunction& loop)
+{
+    dragging = button;
+    const auto over = qScopeGuard([this] { dragging = Qt::NoButton; });
+    return controls::ExecDrag(source, std::move(data), effects, picture, loop);
+}
+
+bool VtDragDropState::mouseEvent(QEvent& event, bool mayDrag, const std::function<bool(const QPoint&)>& onObject,
+                                 const std::function<void(Qt::MouseButton)>& start)
+{
+    switch (event.type()) {
+    case QEvent::MouseButtonPress: {
+        const auto& mouse = static_cast<const QMouseEvent&>(event);
+        const QPoint pos = mouse.position().toPoint();
+        press(pos, mouse.button(), onObject(pos));
+        return false;
+    }
+    case QEvent::MouseButtonRelease:
+        release();
+        return false;
+    case QEvent::MouseMove: {
+        if (!mayDrag)
+            return false;
+        const Qt::MouseButton button = dragStarts(static_cast<const QMouseEvent&>(event));
+        if (button != Qt::NoButton)
+            start(button);
+        return holdsMoves();
+    }
+    default:
+        return false;
+    }
 }
 
 // ---- Target -------------------------------------------------------------------------
@@ -133,9 +158,17 @@ bool VtDragDropState::enter(const QMimeData& data, const QPoint& pos)
     if (m_dropped.isEmpty())
         return false;
     m_allowed = EffectsDroppedObjectsAllow(data);
-    scroll.restart();
-    m_lastPos = m_restPos = pos;
-    m_rest.restart();
+    hover.enter(pos);
+    return true;
+}
+
+bool VtDragDropState::enter(QDragEnterEvent& event, bool takesDrops)
+{
+    if (!takesDrops || !event.mimeData() || !enter(*event.mimeData(), event.position().toPoint())) {
+        event.ignore();
+        return false;
+    }
+    tick.start(kTickMs);
     return true;
 }
 
@@ -144,7 +177,7 @@ void VtDragDropState::leave()
     tick.stop();
     m_dropped.clear();
     m_allowed = {};
-    m_rest.invalidate();
+    hover.leave();
 }
 
 bool VtDragDropState::fromFolder(const QString& folder) const
@@ -164,22 +197,24 @@ Qt::DropAction VtDragDropState::action(const QDropEvent& event, const QString& d
     const QString target = WithoutTrailingSlash(destination);
     if (m_dropped.contains(target))
         return Qt::IgnoreAction;
-    const Qt::DropActions allowed = event.possibleActions() & m_allowed;
     if (dragging != Qt::NoButton && fromFolder(target)) {
         // Back where it came from: a left drag has nothing to do there; a
         // right drag makes copies beside the originals.
+        const Qt::DropActions allowed = event.possibleActions() & m_allowed;
         return dragging == Qt::RightButton && (allowed & Qt::CopyAction) ? Qt::CopyAction : Qt::IgnoreAction;
     }
-    return controls::chooseDropAction(allowed, event.proposedAction(), event.modifiers());
+    return controls::DropActionFor(event, m_allowed);
 }
 
-void VtDragDropState::moved(const QPoint& pos)
+bool VtDragDropState::drop(QDropEvent& event, const QString& destination, bool takesDrops, QWidget* owner)
 {
-    m_lastPos = pos;
-    if (std::abs(pos.x() - m_restPos.x()) * 2 > kHoverWidth || std::abs(pos.y() - m_restPos.y()) * 2 > kHoverHeight) {
-        m_restPos = pos;
-        m_rest.restart();
-    }
+    const Qt::DropAction wanted = takesDrops && event.mimeData() ? action(event, destination) : Qt::IgnoreAction;
+    event.setDropAction(wanted);
+    event.accept();
+    if (wanted == Qt::IgnoreAction)
+        return false;
+    event.setDropAction(RunDrop(*event.mimeData(), destination, wanted, owner));
+    return true;
 }
 
 }  // namespace dialog

@@ -1,37 +1,37 @@
 #pragma once
 
 // What the dialog's shell list and shell tree share for drag and drop: the
-// folders' own data object as a drag carries it, the effects objects allow,
-// a drop carried out through the workspace controls' drop step
-// (controls/DropStep.h), and the state of one control: the press that may
-// become a drag, the drag it started, and a drag hovering over it.
+// folders' own data object as a drag carries it, the effects dropped
+// objects allow, a drop carried out through the workspace controls' drop
+// step (controls/DropStep.h), and the state of one control: the press that
+// may become a drag, the drag it started, and a drag hovering over it (the
+// controls' DragHover, controls/DragDrop.h).
 //
 // Internal to src/dialog. User-interface thread only. Nothing here raises:
 // a folder that cannot be read allows no effect and makes no data.
 
 #include "dialog/common/VtShellUtils.h"
+#include "controls/views/DragDrop.h"
 #include "framework/DragAutoScroll.h"
 
-#include <QElapsedTimer>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QEvent>
 #include <QPoint>
 #include <QStringList>
 #include <QTimer>
 #include <Qt>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
-class QDropEvent;
 class QMimeData;
 class QMouseEvent;
 class QWidget;
 
 namespace dialog {
-
-// SFGAO_CANCOPY, CANMOVE and CANLINK as Qt's actions (the bits have the
-// values of the drop effects they allow).
-Qt::DropActions EffectsOfAttributes(std::uint32_t attributes);
 
 // What dropped objects allow: the bits the objects named by the data's
 // identifier lists have in their parent folder; all three when the data
@@ -52,6 +52,31 @@ Qt::DropAction RunDrop(const QMimeData& data, const QString& destination, Qt::Dr
 // The file-system path a drop onto an object goes to; the desktop takes
 // drops into the desktop directory. Empty for objects without one.
 QString DropPathOf(PCItemIDList absolute);
+
+// Hands a viewport's drag events to a control: `enter`, `move` and `drop`
+// get the event, `leave` is called and the event taken. True when the
+// event was a drag event.
+template <class Enter, class Move, class Leave, class Drop>
+bool takeDragEvent(QEvent& event, Enter&& enter, Move&& move, Leave&& leave, Drop&& drop)
+{
+    switch (event.type()) {
+    case QEvent::DragEnter:
+        enter(static_cast<QDragEnterEvent&>(event));
+        return true;
+    case QEvent::DragMove:
+        move(static_cast<QDragMoveEvent&>(event));
+        return true;
+    case QEvent::DragLeave:
+        leave();
+        event.accept();
+        return true;
+    case QEvent::Drop:
+        drop(static_cast<QDropEvent&>(event));
+        return true;
+    default:
+        return false;
+    }
+}
 
 class VtDragDropState {
 public:
@@ -77,12 +102,28 @@ public:
     // the selection to be dragged) or start a drag of its own.
     bool holdsMoves() const { return m_armed || m_holding; }
     const QPoint& pressPos() const { return m_pressPos; }
+    // The mouse events of a view's viewport as the above take them:
+    // `onObject` says whether a press point is on an object, `start` runs
+    // the drag that starts with the button given (only when `mayDrag`).
+    // True when the event is used up.
+    bool mouseEvent(QEvent& event, bool mayDrag, const std::function<bool(const QPoint&)>& onObject,
+                    const std::function<void(Qt::MouseButton)>& start);
     // The button of a drag this control started and that is still running.
     Qt::MouseButton dragging = Qt::NoButton;
+
+    // Runs a drag of this control with the button that started it; while
+    // it runs, `dragging` holds that button.
+    Qt::DropAction drag(QWidget& source, Qt::MouseButton button, std::unique_ptr<QMimeData> data,
+                        Qt::DropActions effects, const controls::DragPicture& picture,
+                        const controls::DragLoopFunction& loop);
 
     // ---- Target -----------------------------------------------------------------
     // A drag entered: false when it names no file that could be dropped.
     bool enter(const QMimeData& data, const QPoint& pos);
+    // A drag entered a control that takes drops when `takesDrops`: the
+    // event is refused unless it could drop something, else the tick runs.
+    // True when the control should answer it as a move.
+    bool enter(QDragEnterEvent& event, bool takesDrops);
     void leave();
     // The action for a drop of the hovering drag into `destination`: none
     // onto one of the dropped objects itself, none for a left-button drag of
@@ -90,15 +131,13 @@ public:
     // there), else the modifiers', the source's or the first effect that the
     // source and the objects both allow.
     Qt::DropAction action(const QDropEvent& event, const QString& destination) const;
-    // The point moved: the rest starts again when it left the hover
-    // rectangle.
-    void moved(const QPoint& pos);
-    // An expand or a scroll: the next one waits a whole rest again.
-    void restartRest() { m_rest.restart(); }
-    bool rested() const { return m_rest.isValid() && m_rest.elapsed() >= kHoverMs; }
-    const QPoint& lastPos() const { return m_lastPos; }
-
-    framework::DragAutoScroll scroll;
+    // Drops the hovering drag into `destination` when the control takes
+    // drops, and tells the event the effect done. True when a drop went
+    // ahead (its work may fail or finish later).
+    bool drop(QDropEvent& event, const QString& destination, bool takesDrops, QWidget* owner);
+    // The scroll near the edges and the rest on a node; after an expand or
+    // a scroll the next one waits a whole rest again.
+    controls::DragHover hover{kHoverMs, kHoverWidth, kHoverHeight};
     QTimer tick;
 
 private:
@@ -110,9 +149,6 @@ private:
     bool m_holding = false;
     QStringList m_dropped;
     Qt::DropActions m_allowed;
-    QPoint m_lastPos;
-    QPoint m_restPos;
-    QElapsedTimer m_rest;
 };
 
 }  // namespace dialog

@@ -13,10 +13,10 @@
 #include "platform/namespace/ShellConstants.h"
 
 #include <QAbstractItemView>
-#include <QDrag>
 #include <QDragEnterEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QScopeGuard>
 
 namespace dialog {
 
@@ -24,8 +24,7 @@ namespace dialog {
 
 Qt::DropActions TVtCustomShellList::DragEffects() const
 {
-    return EffectsOfAttributes(
-        SelectionAttributes(platform::SFGAO_CANCOPY | platform::SFGAO_CANMOVE | platform::SFGAO_CANLINK));
+    return controls::EffectsOfAttributes(SelectionAttributes(controls::kTransferAttributes));
 }
 
 std::unique_ptr<QMimeData> TVtCustomShellList::DragData()
@@ -58,26 +57,8 @@ Qt::DropAction TVtCustomShellList::StartDrag(Qt::MouseButton button)
         controls::MakeDragPicture(icon, first ? first->caption() : QString(), count, *this);
 
     QPointer<TVtCustomShellList> self(this);
-    Qt::DropAction done = Qt::IgnoreAction;
-    {
-        // Refreshes wait for the drag: the items it carries stay put.
-        struct Dragging {
-            VtDragDropState& state;
-            Dragging(VtDragDropState& s, Qt::MouseButton button) : state(s) { state.dragging = button; }
-            ~Dragging() { state.dragging = Qt::NoButton; }
-        } dragging(*m_dragDrop, button);
-        if (DragLoop) {
-            done = DragLoop(std::move(data), effects);
-        } else {
-            auto* drag = new QDrag(this);
-            drag->setMimeData(data.release());
-            if (!picture.pixmap.isNull()) {
-                drag->setPixmap(picture.pixmap);
-                drag->setHotSpot(picture.hotSpot);
-            }
-            done = drag->exec(effects, effects & Qt::MoveAction ? Qt::MoveAction : Qt::CopyAction);
-        }
-    }
+    // Refreshes wait for the drag: the items it carries stay put.
+    const Qt::DropAction done = m_dragDrop->drag(*this, button, std::move(data), effects, picture, DragLoop);
     if (!self)
         return done;
     if (done != Qt::IgnoreAction)
@@ -102,40 +83,15 @@ bool TVtCustomShellList::dragDropEvent(QObject* watched, QEvent* event)
     auto* view = viewport ? qobject_cast<QAbstractItemView*>(viewport->parentWidget()) : nullptr;
     if (!view || view->viewport() != viewport)
         return false;
-    switch (event->type()) {
-    case QEvent::MouseButtonPress: {
-        auto* mouse = static_cast<QMouseEvent*>(event);
-        const QPoint pos = mouse->position().toPoint();
-        m_dragDrop->press(pos, mouse->button(), view->indexAt(pos).isValid());
-        return false;
-    }
-    case QEvent::MouseButtonRelease:
-        m_dragDrop->release();
-        return false;
-    case QEvent::MouseMove: {
-        if (!Option(sloOleDrag) || isEditing())
-            return false;
-        const Qt::MouseButton button = m_dragDrop->dragStarts(*static_cast<QMouseEvent*>(event));
-        if (button != Qt::NoButton)
-            StartDrag(button);
-        return m_dragDrop->holdsMoves();
-    }
-    case QEvent::DragEnter:
-        dragEnter(view, static_cast<QDragEnterEvent*>(event));
+    const bool taken = takeDragEvent(
+        *event, [&](QDragEnterEvent& enter) { dragEnter(view, &enter); },
+        [&](QDragMoveEvent& move) { dragMove(view, &move); }, [this] { dragLeave(); },
+        [&](QDropEvent& dropped) { drop(view, &dropped); });
+    if (taken)
         return true;
-    case QEvent::DragMove:
-        dragMove(view, static_cast<QDragMoveEvent*>(event));
-        return true;
-    case QEvent::DragLeave:
-        dragLeave();
-        event->accept();
-        return true;
-    case QEvent::Drop:
-        drop(view, static_cast<QDropEvent*>(event));
-        return true;
-    default:
-        return false;
-    }
+    return m_dragDrop->mouseEvent(
+        *event, Option(sloOleDrag) && !isEditing(), [view](const QPoint& pos) { return view->indexAt(pos).isValid(); },
+        [this](Qt::MouseButton button) { StartDrag(button); });
 }
 
 // ---- Drop target ----------------------------------------------------------------------------
@@ -161,25 +117,13 @@ QString TVtCustomShellList::dropTargetAt(QAbstractItemView* view, const QPoint& 
 
 void TVtCustomShellList::setDropHighlight(framework::ListItem* target)
 {
-    framework::ListItem* previous = m_dropHighlight.item();
-    if (previous == target)
-        return;
-    if (previous)
-        previous->setDropHighlighted(false);
-    if (target)
-        target->setDropHighlighted(true);
-    m_dropHighlight = target ? itemRef(target) : framework::ListItemRef();
+    controls::MoveDropHighlight(m_dropHighlight, target);
 }
 
 void TVtCustomShellList::dragEnter(QAbstractItemView* view, QDragEnterEvent* event)
 {
-    const QPoint pos = event->position().toPoint();
-    if (!Option(sloOleDrop) || !m_shellFolder || !event->mimeData() || !m_dragDrop->enter(*event->mimeData(), pos)) {
-        event->ignore();
-        return;
-    }
-    m_dragDrop->tick.start(VtDragDropState::kTickMs);
-    dragMove(view, event);
+    if (m_dragDrop->enter(*event, Option(sloOleDrop) && m_shellFolder))
+        dragMove(view, event);
 }
 
 void TVtCustomShellList::dragMove(QAbstractItemView* view, QDragMoveEvent* event)
@@ -189,27 +133,26 @@ void TVtCustomShellList::dragMove(QAbstractItemView* view, QDragMoveEvent* event
         return;
     }
     const QPoint pos = event->position().toPoint();
-    m_dragDrop->moved(pos);
-    if (m_dragDrop->scroll.step(view, pos))
-        m_dragDrop->restartRest();
+    m_dragDrop->hover.moved(pos);
+    if (m_dragDrop->hover.scroll(view))
+        m_dragDrop->hover.restartRest();
     framework::ListItem* target = nullptr;
     const QString destination = dropTargetAt(view, pos, target);
     const Qt::DropAction action = m_dragDrop->action(*event, destination);
     setDropHighlight(action != Qt::IgnoreAction ? target : nullptr);
-    event->setDropAction(action);
-    event->setAccepted(action != Qt::IgnoreAction);
+    controls::AnswerDrag(*event, action);
 }
 
 void TVtCustomShellList::dragTick()
 {
     QAbstractItemView* view = currentView();
-    if (!view || !m_dragDrop->scroll.step(view, m_dragDrop->lastPos()))
+    if (!view || !m_dragDrop->hover.scroll(view))
         return;
     // Another item may lie under the resting mouse now; the next move
     // tells what a drop there would do.
-    m_dragDrop->restartRest();
+    m_dragDrop->hover.restartRest();
     framework::ListItem* target = nullptr;
-    dropTargetAt(view, m_dragDrop->lastPos(), target);
+    dropTargetAt(view, m_dragDrop->hover.lastPos(), target);
     if (target != m_dropHighlight.item())
         setDropHighlight(nullptr);
 }
@@ -222,24 +165,14 @@ void TVtCustomShellList::dragLeave()
 
 void TVtCustomShellList::drop(QAbstractItemView* view, QDropEvent* event)
 {
-    struct Leave {
-        TVtCustomShellList* list;
-        ~Leave() { list->dragLeave(); }
-    } leave{this};
+    const auto leave = qScopeGuard([this] { dragLeave(); });
     framework::ListItem* target = nullptr;
     const QString destination = dropTargetAt(view, event->position().toPoint(), target);
-    const Qt::DropAction action =
-        Option(sloOleDrop) && event->mimeData() ? m_dragDrop->action(*event, destination) : Qt::IgnoreAction;
-    event->setDropAction(action);
-    event->accept();
-    if (action == Qt::IgnoreAction)
-        return;
     setDropHighlight(nullptr);
-    const Qt::DropAction done = RunDrop(*event->mimeData(), destination, action, ownerWindow());
-    event->setDropAction(done);
     // The folder shown may have gained or lost objects; a refresh held by a
     // drag of this list runs when that drag ends.
-    RefreshList();
+    if (m_dragDrop->drop(*event, destination, Option(sloOleDrop), ownerWindow()))
+        RefreshList();
 }
 
 }  // namespace dialog

@@ -364,6 +364,7 @@ void TVtCustomShellList::startListing(bool merge, shell::FolderLister::Reading r
         if (!m_listingNow)
             listingDone();
     };
+    handlers.outdated = [this] { framework::guarded([this] { folderChangeHeard(); }); };
     m_listingNow = true;
     try {
         m_lister.List(m_folderList.get(), enumFlags(), std::move(handlers), reading);

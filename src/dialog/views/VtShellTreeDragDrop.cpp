@@ -13,22 +13,15 @@
 #include "framework/ErrorBox.h"
 #include "platform/namespace/ShellConstants.h"
 
-#include <QDrag>
 #include <QDragEnterEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QScopeGuard>
 #include <QTreeView>
 
 #include <exception>
 
 namespace dialog {
-
-namespace {
-
-constexpr std::uint32_t kTransferAttributes =
-    platform::SFGAO_CANCOPY | platform::SFGAO_CANMOVE | platform::SFGAO_CANLINK;
-
-}  // namespace
 
 // ---- Drag source --------------------------------------------------------------------------
 
@@ -37,7 +30,7 @@ Qt::DropActions TVtCustomShellTree::DragEffects(TVtShellTreeNode* node)
     if (!node || !contains(node) || !node->ParentNode())
         return {};
     const ShellFolderPtr parent = node->ParentFolder();
-    return parent ? EffectsOfAttributes(parent->attributesOf(node->RelIdList(), kTransferAttributes))
+    return parent ? controls::EffectsOfAttributes(parent->attributesOf(node->RelIdList(), controls::kTransferAttributes))
                   : Qt::DropActions();
 }
 
@@ -65,26 +58,8 @@ Qt::DropAction TVtCustomShellTree::StartDrag(TVtShellTreeNode* node, Qt::MouseBu
     const controls::DragPicture picture = controls::MakeDragPicture(icon, node->text(), 1, *this);
 
     QPointer<TVtCustomShellTree> self(this);
-    Qt::DropAction done = Qt::IgnoreAction;
-    {
-        // Refreshes wait for the drag: the node it carries stays put.
-        struct Dragging {
-            VtDragDropState& state;
-            Dragging(VtDragDropState& s, Qt::MouseButton button) : state(s) { state.dragging = button; }
-            ~Dragging() { state.dragging = Qt::NoButton; }
-        } dragging(*m_dragDrop, button);
-        if (DragLoop) {
-            done = DragLoop(std::move(data), effects);
-        } else {
-            auto* drag = new QDrag(this);
-            drag->setMimeData(data.release());
-            if (!picture.pixmap.isNull()) {
-                drag->setPixmap(picture.pixmap);
-                drag->setHotSpot(picture.hotSpot);
-            }
-            done = drag->exec(effects, effects & Qt::MoveAction ? Qt::MoveAction : Qt::CopyAction);
-        }
-    }
+    // Refreshes wait for the drag: the node it carries stays put.
+    const Qt::DropAction done = m_dragDrop->drag(*this, button, std::move(data), effects, picture, DragLoop);
     if (!self)
         return done;
     if (std::exchange(m_refreshPending, false) || done != Qt::IgnoreAction)
@@ -106,51 +81,22 @@ bool TVtCustomShellTree::dragDropEvent(QObject* watched, QEvent* event)
 {
     if (watched != view()->viewport())
         return false;
-    switch (event->type()) {
-    case QEvent::MouseButtonPress: {
-        auto* mouse = static_cast<QMouseEvent*>(event);
-        const QPoint pos = mouse->position().toPoint();
-        m_dragDrop->press(pos, mouse->button(), nodeAt(view()->viewport()->mapTo(this, pos)) != nullptr);
-        return false;
-    }
-    case QEvent::MouseButtonRelease:
-        m_dragDrop->release();
-        return false;
-    case QEvent::MouseMove: {
-        if (!Option(stoOleDrag) || isEditing())
-            return false;
-        const Qt::MouseButton button = m_dragDrop->dragStarts(*static_cast<QMouseEvent*>(event));
-        if (button != Qt::NoButton) {
-            auto* node =
-                static_cast<TVtShellTreeNode*>(nodeAt(view()->viewport()->mapTo(this, m_dragDrop->pressPos())));
-            StartDrag(node, button);
-        }
-        return m_dragDrop->holdsMoves();
-    }
-    case QEvent::DragEnter: {
-        auto* enter = static_cast<QDragEnterEvent*>(event);
-        if (!Option(stoOleDrop) || !enter->mimeData()
-            || !m_dragDrop->enter(*enter->mimeData(), enter->position().toPoint())) {
-            enter->ignore();
-            return true;
-        }
-        m_dragDrop->tick.start(VtDragDropState::kTickMs);
-        dragMove(enter);
+    const bool taken = takeDragEvent(
+        *event,
+        [this](QDragEnterEvent& enter) {
+            if (m_dragDrop->enter(enter, Option(stoOleDrop)))
+                dragMove(&enter);
+        },
+        [this](QDragMoveEvent& move) { dragMove(&move); }, [this] { dragLeave(); },
+        [this](QDropEvent& dropped) { drop(&dropped); });
+    if (taken)
         return true;
-    }
-    case QEvent::DragMove:
-        dragMove(static_cast<QDragMoveEvent*>(event));
-        return true;
-    case QEvent::DragLeave:
-        dragLeave();
-        event->accept();
-        return true;
-    case QEvent::Drop:
-        drop(static_cast<QDropEvent*>(event));
-        return true;
-    default:
-        return false;
-    }
+    const auto nodeAtPoint = [this](const QPoint& pos) {
+        return static_cast<TVtShellTreeNode*>(nodeAt(view()->viewport()->mapTo(this, pos)));
+    };
+    return m_dragDrop->mouseEvent(
+        *event, Option(stoOleDrag) && !isEditing(), [&](const QPoint& pos) { return nodeAtPoint(pos) != nullptr; },
+        [&](Qt::MouseButton button) { StartDrag(nodeAtPoint(m_dragDrop->pressPos()), button); });
 }
 
 // ---- Drop target ----------------------------------------------------------------------------
@@ -176,13 +122,7 @@ QString TVtCustomShellTree::dropTargetAt(const QPoint& viewportPos, TVtShellTree
 
 void TVtCustomShellTree::setDropNode(TVtShellTreeNode* node)
 {
-    if (node == m_dropNode)
-        return;
-    if (m_dropNode && contains(m_dropNode))
-        m_dropNode->setDropHighlighted(false);
-    m_dropNode = node;
-    if (node)
-        node->setDropHighlighted(true);
+    controls::MoveDropHighlight(*this, m_dropNode, node);
 }
 
 void TVtCustomShellTree::dragMove(QDragMoveEvent* event)
@@ -192,26 +132,25 @@ void TVtCustomShellTree::dragMove(QDragMoveEvent* event)
         return;
     }
     const QPoint pos = event->position().toPoint();
-    m_dragDrop->moved(pos);
-    if (m_dragDrop->scroll.step(view(), pos))
-        m_dragDrop->restartRest();
+    m_dragDrop->hover.moved(pos);
+    if (m_dragDrop->hover.scroll(view()))
+        m_dragDrop->hover.restartRest();
     autoExpand();
     TVtShellTreeNode* target = nullptr;
     const QString destination = dropTargetAt(pos, target);
     const Qt::DropAction action = m_dragDrop->action(*event, destination);
     setDropNode(action != Qt::IgnoreAction ? target : nullptr);
-    event->setDropAction(action);
-    event->setAccepted(action != Qt::IgnoreAction);
+    controls::AnswerDrag(*event, action);
 }
 
 void TVtCustomShellTree::dragTick()
 {
-    if (m_dragDrop->scroll.step(view(), m_dragDrop->lastPos())) {
-        m_dragDrop->restartRest();
+    if (m_dragDrop->hover.scroll(view())) {
+        m_dragDrop->hover.restartRest();
         // Another node may lie under the resting mouse now; the next move
         // tells what a drop there would do.
         TVtShellTreeNode* target = nullptr;
-        dropTargetAt(m_dragDrop->lastPos(), target);
+        dropTargetAt(m_dragDrop->hover.lastPos(), target);
         if (target != m_dropNode)
             setDropNode(nullptr);
     }
@@ -220,12 +159,12 @@ void TVtCustomShellTree::dragTick()
 
 void TVtCustomShellTree::autoExpand()
 {
-    if (!m_dragDrop->rested())
+    if (!m_dragDrop->hover.rested())
         return;
-    auto* node = static_cast<TVtShellTreeNode*>(nodeAt(view()->viewport()->mapTo(this, m_dragDrop->lastPos())));
+    auto* node = static_cast<TVtShellTreeNode*>(nodeAt(view()->viewport()->mapTo(this, m_dragDrop->hover.lastPos())));
     if (!node || node->isExpanded() || !node->hasChildren())
         return;
-    m_dragDrop->restartRest();
+    m_dragDrop->hover.restartRest();
     try {
         expand(node);
     } catch (const std::exception&) {
@@ -244,23 +183,13 @@ void TVtCustomShellTree::dragLeave()
 
 void TVtCustomShellTree::drop(QDropEvent* event)
 {
-    struct Leave {
-        TVtCustomShellTree* tree;
-        ~Leave() { tree->dragLeave(); }
-    } leave{this};
+    const auto leave = qScopeGuard([this] { dragLeave(); });
     TVtShellTreeNode* target = nullptr;
     const QString destination = dropTargetAt(event->position().toPoint(), target);
-    const Qt::DropAction action =
-        Option(stoOleDrop) && event->mimeData() ? m_dragDrop->action(*event, destination) : Qt::IgnoreAction;
-    event->setDropAction(action);
-    event->accept();
-    if (action == Qt::IgnoreAction)
-        return;
     setDropNode(nullptr);
-    const Qt::DropAction done = RunDrop(*event->mimeData(), destination, action, window());
-    event->setDropAction(done);
     // A refresh held by a drag of this tree runs when that drag ends.
-    RefreshTree();
+    if (m_dragDrop->drop(*event, destination, Option(stoOleDrop), window()))
+        RefreshTree();
 }
 
 }  // namespace dialog

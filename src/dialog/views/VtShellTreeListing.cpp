@@ -41,6 +41,7 @@ bool TVtCustomShellTree::startNodeListing(TVtShellTreeNode* node, bool merge,
         if (!m_listingNow)
             framework::guarded([&] { nodeListed(node); });
     };
+    handlers.outdated = [this] { framework::guarded([this] { folderChangeHeard(); }); };
     m_listingNow = true;
     try {
         node->m_lister->List(node->AbsIdList(), enumFlags(), std::move(handlers), reading);
