@@ -1,9 +1,9 @@
 // TVtShellTree: nodes, construction, links, handing on the selection,
 // pictures, messages and change watching.
-#include "dialog/views/VtShellTree.h"
+#include "dialog/tree/VtShellTree.h"
 
-#include "dialog/views/VtDragDrop_p.h"
-#include "dialog/views/VtViewLink_p.h"
+#include "dialog/viewbase/VtDragDrop_p.h"
+#include "dialog/viewbase/VtViewLink_p.h"
 #include "framework/ErrorBox.h"
 #include "framework/MessageEvents.h"
 #include "platform/changes/ChangeService.h"

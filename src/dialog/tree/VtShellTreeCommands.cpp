@@ -1,8 +1,8 @@
 // TVtShellTree: keys, the context menu, verbs, rename and new folders.
-#include "dialog/views/VtShellTree.h"
+#include "dialog/tree/VtShellTree.h"
 
 #include "dialog/common/VtNewFolder.h"
-#include "dialog/views/VtViewLink_p.h"
+#include "dialog/viewbase/VtViewLink_p.h"
 #include "dialog/common/VtShellVerbs.h"
 #include "dialog/common/VtShortcuts.h"
 #include "framework/ErrorBox.h"

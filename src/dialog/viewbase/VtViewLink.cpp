@@ -1,4 +1,4 @@
-#include "dialog/views/VtViewLink_p.h"
+#include "dialog/viewbase/VtViewLink_p.h"
 
 #include <QHash>
 

@@ -2,8 +2,8 @@
 // that are not loaded yet, and refreshing by diffing.
 #include "dialog/common/VtIdListArray.h"
 #include "dialog/common/VtPidlList.h"
-#include "dialog/views/VtShellTree.h"
-#include "dialog/views/VtViewLink_p.h"
+#include "dialog/tree/VtShellTree.h"
+#include "dialog/viewbase/VtViewLink_p.h"
 
 #include "framework/BusyCursor.h"
 #include "framework/ErrorBox.h"

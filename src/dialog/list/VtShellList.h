@@ -16,8 +16,8 @@
 // framework::Exception with the system's text (the previous folder is kept);
 // entries from Qt (keys, timers, messages) run guarded.
 
-#include "dialog/views/VtShellDetails.h"
-#include "dialog/views/VtShellListData.h"
+#include "dialog/list/VtShellDetails.h"
+#include "dialog/list/VtShellListData.h"
 #include "dialog/locator/VtShellLocator.h"
 #include "framework/ListView.h"
 #include "shell/FolderLister.h"

@@ -1,9 +1,9 @@
 // TVtShellList: construction, options, links, pictures, messages and
 // change watching.
-#include "dialog/views/VtShellList.h"
+#include "dialog/list/VtShellList.h"
 
-#include "dialog/views/VtDragDrop_p.h"
-#include "dialog/views/VtViewLink_p.h"
+#include "dialog/viewbase/VtDragDrop_p.h"
+#include "dialog/viewbase/VtViewLink_p.h"
 #include "framework/ErrorBox.h"
 #include "framework/MessageEvents.h"
 #include "platform/changes/ChangeService.h"

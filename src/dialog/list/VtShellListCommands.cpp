@@ -1,11 +1,11 @@
 // TVtShellList: going up, opening, verbs, keys, the context menu, rename
 // and new folders.
-#include "dialog/views/VtShellList.h"
+#include "dialog/list/VtShellList.h"
 
 #include "dialog/common/VtIdListArray.h"
 #include "dialog/common/VtNewFolder.h"
 #include "dialog/link/VtShellLink.h"
-#include "dialog/views/VtViewLink_p.h"
+#include "dialog/viewbase/VtViewLink_p.h"
 #include "dialog/common/VtShellVerbs.h"
 #include "dialog/common/VtShortcuts.h"
 #include "framework/ErrorBox.h"

@@ -1,6 +1,6 @@
-#include "dialog/views/VtShellCombo.h"
+#include "dialog/combo/VtShellCombo.h"
 
-#include "dialog/views/VtViewLink_p.h"
+#include "dialog/viewbase/VtViewLink_p.h"
 #include "framework/ErrorBox.h"
 #include "framework/Exceptions.h"
 #include "platform/changes/ChangeService.h"
