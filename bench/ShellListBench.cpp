@@ -1,7 +1,8 @@
 // The shell list at 100,000 items, beside Qt's file-system model: one
 // folder filled into a details view until the first paint, then (ours only)
-// re-sorting by name with a selection kept, switching presentation, one
-// file created from outside until its item shows, and memory per item.
+// a second panel opened on the same folder, re-sorting by name with a
+// selection kept, switching presentation, one file created from outside
+// until its item shows, and memory per item.
 // Driven by bench/compare-listview:
 //   QT_QPA_PLATFORM=offscreen build/bin/bench_shell_list FOLDER
 #include "controls/list/ShellList.h"
@@ -91,6 +92,21 @@ int main(int argc, char** argv)
         const int items = list.count();
         const double perItem = double(allocatedBytes() - before) / qMax(1, items);
 
+        // A second panel opened on the folder while the first shows it takes
+        // the first one's reading instead of reading the folder again.
+        double secondFill = 0;
+        int secondItems = 0;
+        {
+            timer.restart();
+            controls::TZavShellList second;
+            second.resize(1000, 700);
+            second.SetPath(folder);
+            second.show();
+            paint(second.currentView());
+            secondFill = ms(timer);
+            secondItems = second.count();
+        }
+
         // Every tenth item selected, then the name order flipped twice.
         std::vector<framework::RowRange> ranges;
         for (int row = 0; row < items; row += 10)
@@ -173,10 +189,12 @@ int main(int argc, char** argv)
         std::printf("external file to visible item        %8.1f ms (%s; nothing selected)\n", plainCreatedMs,
                     plainSeen ? "seen" : "NOT SEEN");
         std::printf("memory per item                      %8.0f bytes\n", perItem);
+        std::printf("second panel on the folder, settled  %8.1f ms (%.3f of the first's fill; %d items)\n",
+                    secondFill, secondFill / qMax(1.0, oursFill), secondItems);
         std::printf("details first paint, ours            %8.1f ms\n", oursFill);
         std::printf("details first paint, QFileSystemModel%8.1f ms\n", qt);
         std::printf("ratio ours/Qt: %.3f\n", oursFill / qMax(1.0, qt));
-        status = kept && seen && plainSeen ? 0 : 1;
+        status = kept && seen && plainSeen && secondItems == items ? 0 : 1;
     }
     DoneShellEngine();
     work::DestroyWorkerPool();

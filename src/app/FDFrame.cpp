@@ -6,13 +6,13 @@
 #include "framework/ListModel.h"
 #include "platform/base/CrossThreadRelay.h"
 #include "platform/posix/FileNameCodec.h"
-#include "platform/posix/MountTable.h"
 #include "platform/posix/PosixPath.h"
 #include "platform/posix/VolumeWorkers.h"
 #include "platform/text/TextServices.h"
 #include "platform/text/VisibleName.h"
 #include "platform/uiobjects/DocumentLauncher.h"
 #include "platform/uiobjects/ReadOnlyCopy.h"
+#include "shell/FolderLister.h"
 #include "shell/PathShape.h"
 #include "shell/PathText.h"
 #include "shell/ShellBrowserError.h"
@@ -271,8 +271,8 @@ void TFDFrame::RememberRecord()
     m_checking.clear();
     // On a slow volume nothing is asked here; a rename there is followed
     // only as the tree hears it.
-    m_recordIdentity = platform::MountTable::slowVolumeOf(m_rootPath).isEmpty() ? identityOf(m_rootPath)
-                                                                                : FolderIdentity();
+    m_recordIdentity = shell::FolderLister::SlowVolumeOf(m_rootPath).isEmpty() ? identityOf(m_rootPath)
+                                                                               : FolderIdentity();
 }
 
 void TFDFrame::SetTitle(const QString& title)
@@ -446,7 +446,7 @@ void TFDFrame::OpenSelected()
         return;
     // The item went since the list last heard of its folder.
     const QString path = shell::WithoutTrailingSlash(ShellList->Path()) + QLatin1Char('/') + names.first();
-    if (!platform::MountTable::slowVolumeOf(path).isEmpty())
+    if (!shell::FolderLister::SlowVolumeOf(path).isEmpty())
         return;
     struct stat st {};
     if (platform::posix::statPath(platform::encodeFileName(path), st, false) != 0)
@@ -495,7 +495,7 @@ void TFDFrame::OpenReadOnlySelected()
     }
     for (const QString& path : paths) {
         // The copy reads the whole document: on the volume's worker, never here.
-        const QString slow = platform::MountTable::slowVolumeOf(path);
+        const QString slow = shell::FolderLister::SlowVolumeOf(path);
         const QByteArray raw = platform::encodeFileName(path);
         const std::weak_ptr<platform::ClosableRelay> relay = m_relay;
         platform::VolumeWorkers::post(slow.isEmpty() ? QStringLiteral("/") : slow, [relay, raw, self = this] {
@@ -649,7 +649,7 @@ bool TFDFrame::CheckRecord()
 {
     if (m_rootPath.isEmpty() || m_rerooting)
         return true;
-    if (!platform::MountTable::slowVolumeOf(m_rootPath).isEmpty()) {
+    if (!shell::FolderLister::SlowVolumeOf(m_rootPath).isEmpty()) {
         if (ShellTree->RootGone())
             SayRecordGone();
         return !ShellTree->RootGone();

@@ -5,13 +5,13 @@
 #include "platform/base/CrossThreadRelay.h"
 #include "platform/filetypes/FileTypes.h"
 #include "platform/posix/FileNameCodec.h"
-#include "platform/posix/MountTable.h"
 #include "platform/posix/PosixPath.h"
 #include "platform/posix/VolumeWorkers.h"
 #include "platform/text/DateText.h"
 #include "platform/text/TextServices.h"
 #include "platform/uiobjects/Applications.h"
 #include "platform/uiobjects/ShellWindows.h"
+#include "shell/FolderLister.h"
 #include "shell/PathText.h"
 #include "shell/ShellBrowser.h"
 #include "shell/ShellBrowserError.h"
@@ -57,7 +57,7 @@ namespace {
 // every local one shares one queue.
 QString workerVolume(const QString& path)
 {
-    const QString slow = MountTable::slowVolumeOf(path);
+    const QString slow = shell::FolderLister::SlowVolumeOf(path);
     return slow.isEmpty() ? QStringLiteral("/") : slow;
 }
 

@@ -3,8 +3,8 @@
 #include "platform/namespace/ItemPayload.h"
 #include "platform/posix/DirectoryReader.h"
 #include "platform/posix/FileNameCodec.h"
-#include "platform/posix/MountTable.h"
 #include "platform/posix/PosixPath.h"
+#include "shell/FolderLister.h"
 
 #include <QDir>
 
@@ -58,7 +58,7 @@ FolderReach folderReach(const QString& folder, const QString& record)
 
 QString slowVolumeOfReach(const QString& folder)
 {
-    const QString own = platform::MountTable::slowVolumeOf(folder);
+    const QString own = shell::FolderLister::SlowVolumeOf(folder);
     if (!own.isEmpty())
         return own;
     // On a local volume the link itself can be read at once; only where it
@@ -71,7 +71,7 @@ QString slowVolumeOfReach(const QString& folder)
     QString target = decodeFileName(text, size);
     if (!target.startsWith(QLatin1Char('/')))
         target = decodeFileName(platform::posix::parentPath(encodeFileName(folder))) + QLatin1Char('/') + target;
-    return platform::MountTable::slowVolumeOf(QDir::cleanPath(target));
+    return shell::FolderLister::SlowVolumeOf(QDir::cleanPath(target));
 }
 
 bool passesThroughLink(shell::PCItemIDList folder, int depth)

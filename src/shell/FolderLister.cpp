@@ -91,15 +91,19 @@ bool wanted(PCItemIDList item, std::uint32_t flags)
     return (flags & (view.isFolder() ? platform::SHCONTF_FOLDERS : platform::SHCONTF_NONFOLDERS)) != 0;
 }
 
-// A lister's own copy of what it asked for.
-Batch copyFor(const Batch& items, std::uint32_t flags, std::uint32_t readWith)
+// A lister's own copy of the lists kept in `kept` from byte `from` to byte
+// `to`, of the kinds it asked for.
+Batch copyFor(const std::vector<std::uint8_t>& kept, std::size_t from, std::size_t to, std::uint32_t flags,
+              std::uint32_t readWith)
 {
     const bool filter = (flags & kKinds) != (readWith & kKinds);
     Batch copy;
-    copy.reserve(items.size());
-    for (const platform::IdListPtr& item : items)
-        if (!filter || wanted(item.get(), flags))
-            copy.emplace_back(IDListClone(item.get()));
+    for (std::size_t at = from; at < to;) {
+        const auto* item = reinterpret_cast<PCItemIDList>(kept.data() + at);
+        at += IDListSize(item);
+        if (!filter || wanted(item, flags))
+            copy.emplace_back(IDListClone(item));
+    }
     return copy;
 }
 
@@ -112,7 +116,10 @@ struct FolderLister::Share : std::enable_shared_from_this<FolderLister::Share> {
     std::uint32_t flags = 0;  // what the folder was read with
     QString path;    // empty for a folder without a file-system path
     QString volume;  // the slow volume read on, empty when read at once
-    Batch items;     // everything read so far, for listers that join later
+    // Everything read so far, for listers that join later: the lists one
+    // after another in one block, which costs a copy of the bytes where a
+    // list apiece would cost an allocation per item.
+    std::vector<std::uint8_t> kept;
     bool finished = false;
     int error = 0;
     bool stale = false;  // the folder changed since: not joined any more
@@ -185,18 +192,34 @@ void FolderLister::Share::forget()
 
 void FolderLister::Share::append(Batch& batch)
 {
-    // Every lister gets its own copy; the share keeps the originals for
-    // the ones that join later.
+    // The batch is kept before anyone sees it, so that a lister joining
+    // from inside a handler finds it too. The first lister that asked for
+    // every kind read takes the originals; the others get copies of what
+    // was kept.
+    const std::size_t from = kept.size();
+    std::size_t bytes = 0;
+    for (const platform::IdListPtr& item : batch)
+        bytes += IDListSize(item.get());
+    if (kept.capacity() < from + bytes)
+        kept.reserve(std::max(from + bytes, 2 * kept.capacity()));  // batch after batch: grows, not creeps
+    for (const platform::IdListPtr& item : batch) {
+        const auto* start = reinterpret_cast<const std::uint8_t*>(item.get());
+        kept.insert(kept.end(), start, start + IDListSize(item.get()));
+    }
+    const std::size_t to = kept.size();
+    bool given = false;
     const std::vector<FolderLister*> now = listers;
     for (FolderLister* lister : now) {
         if (!has(lister))
             continue;  // an earlier handler cancelled it
-        Batch copy = copyFor(batch, lister->m_flags, flags);
+        if (!given && (lister->m_flags & kKinds) == (flags & kKinds)) {
+            given = true;
+            lister->deliver(batch);
+            continue;
+        }
+        Batch copy = copyFor(kept, from, to, lister->m_flags, flags);
         lister->deliver(copy);
     }
-    items.reserve(items.size() + batch.size());
-    for (platform::IdListPtr& item : batch)
-        items.push_back(std::move(item));
 }
 
 void FolderLister::Share::end(int failure)
@@ -308,7 +331,7 @@ void FolderLister::List(PCItemIDList folder, std::uint32_t flags, Handlers handl
         m_joined = true;
         m_share = share;
         share->listers.push_back(this);
-        Batch copy = copyFor(share->items, flags, share->flags);
+        Batch copy = copyFor(share->kept, 0, share->kept.size(), flags, share->flags);
         deliver(copy);
         if (share->finished && share->has(this))
             finish(share->error);

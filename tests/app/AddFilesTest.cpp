@@ -6,6 +6,7 @@
 #include "dialog/combo/VtShellCombo.h"
 #include "dialog/tree/VtShellTree.h"
 #include "platform/fileops/FileOperationRunner.h"
+#include "PostedDelivery.h"
 
 #include <QLineEdit>
 #include <QTimer>
@@ -170,7 +171,7 @@ TEST_F(AddFilesTest, TheAddLabelNeedsAnActiveFrameAndTheButtonWorks)
         QTimer::singleShot(0, frame, [frame] { frame->AddFileDialog->Form()->done(QDialog::Rejected); });
     };
     emit f.lblActionAdd->clicked();
-    QTest::qWait(50);
+    ASSERT_TRUE(testenv::deliverTimers(0));  // the dialog would run from a zero timer
     EXPECT_FALSE(shown);
     f.SetActiveFrame(frame);
     emit f.lblActionAdd->clicked();

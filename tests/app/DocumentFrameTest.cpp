@@ -3,8 +3,10 @@
 // the selection's answers to the side column.
 #include "WorkspaceFixture.h"
 
+#include "ChangeMarker.h"
 #include "platform/posix/FileNameCodec.h"
 #include "platform/uiobjects/ReadOnlyCopy.h"
+#include "PostedDelivery.h"
 #include "widgets/VtLinkLabel.h"
 
 #include <QDir>
@@ -320,12 +322,13 @@ TEST_F(DocumentFrameTest, NewFolderMakesAFolderAndOpensItsName)
 TEST_F(DocumentFrameTest, DeleteMovesTheSelectionToTheTrashOnlyFromTheFocusedList)
 {
     TFDFrame& frame = firstFrame();
+    testenv::ChangeMarker marker;
     select(*frame.ShellList, {"Notes.txt", "Small.txt"});
 
     // The list does not have the focus: the button leaves everything alone.
     form->linkOpenStore->setFocus();
     frame.tbbDelete->click();
-    QTest::qWait(100);  // the deletion would run on the next turn of the loop
+    ASSERT_TRUE(testenv::deliverTimers(0));  // the deletion would run from a zero timer
     EXPECT_TRUE(QFile::exists(record("Order 1234/Notes.txt")));
 
     frame.ShellList->currentView()->setFocus();
@@ -335,7 +338,10 @@ TEST_F(DocumentFrameTest, DeleteMovesTheSelectionToTheTrashOnlyFromTheFocusedLis
     const QString trash = testenv::home() + "/.local/share/Trash/files/";
     EXPECT_TRUE(QFile::exists(trash + "Notes.txt"));
     EXPECT_TRUE(QFile::exists(trash + "Small.txt"));
-    QTest::qWait(frame.ShellList->kUpdateDelayMs + 200);
+    // The reports of the deletion have come and the update they started has
+    // run.
+    ASSERT_TRUE(marker.flush());
+    ASSERT_TRUE(testenv::deliverTimers(frame.ShellList->kUpdateDelayMs));
     EXPECT_FALSE(itemNamed(*frame.ShellList, "Notes.txt"));
     EXPECT_TRUE(itemNamed(*frame.ShellList, "Two.bin"));
 }

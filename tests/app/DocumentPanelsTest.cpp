@@ -63,7 +63,6 @@ protected:
     static void pressF5(TFDFrame& frame)
     {
         QTest::keyClick(frame.ShellList->currentView(), Qt::Key_F5);
-        QTest::qWait(50);
         settle(frame);
     }
 };

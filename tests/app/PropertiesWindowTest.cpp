@@ -6,6 +6,7 @@
 #include "app/PropertiesWindow.h"
 #include "platform/posix/FileNameCodec.h"
 #include "platform/uiobjects/ShellWindows.h"
+#include "VolumeDelivery.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -82,7 +83,11 @@ TEST_F(PropertiesWindowTest, PermissionBoxesChangeTheModeAndTheNameRenamesWithTh
     EXPECT_FALSE(othersWrite->isChecked());
     othersWrite->click();
     EXPECT_TRUE(QTest::qWaitFor([&] { return modeOf(path) == 0646; }, 10000)) << std::oct << modeOf(path);
-    QTest::qWait(50);
+    // The window reads the mode back before the next box: the change and
+    // then the reading run on the volume's threads, each handing back to
+    // this one.
+    ASSERT_TRUE(allDeliveredFrom(QStringLiteral("/")));
+    ASSERT_TRUE(allDeliveredFrom(QStringLiteral("/")));
     ownerExecute->click();
     EXPECT_TRUE(QTest::qWaitFor([&] { return modeOf(path) == 0746; }, 10000)) << std::oct << modeOf(path);
 

@@ -1,5 +1,6 @@
 #include "WorkspaceFixture.h"
 
+#include "PostedDelivery.h"
 #include "widgets/VtLabel.h"
 #include "widgets/VtLinkLabel.h"
 
@@ -89,10 +90,11 @@ void WorkspaceTest::enter(app::TFDFrame& frame, const QString& caption)
 
 void WorkspaceTest::settle(app::TFDFrame& frame)
 {
-    QTest::qWait(1);
-    for (int i = 0; i < 100 && frame.ShellTree->changePending(); ++i)
-        QTest::qWait(10);
-    QTest::qWait(1);
+    // The change timer is started from posted events and zero timers, and
+    // its report starts more of them.
+    EXPECT_TRUE(testenv::deliverTimers(0));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !frame.ShellTree->changePending(); }, 10000));
+    EXPECT_TRUE(testenv::deliverTimers(0));
 }
 
 }  // namespace workspacetest

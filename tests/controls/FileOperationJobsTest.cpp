@@ -2,14 +2,18 @@
 #include "controls/fileops/FileOperationDialogRunner.h"
 #include "controls/fileops/FileOperationDialogs.h"
 #include "platform/fileops/FileOperationRunner.h"
+#include "PostedDelivery.h"
 #include "TestEnvironment.h"
+#include "ThreadState.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QAbstractButton>
+#include <QMap>
 #include <QMessageBox>
+#include <QSet>
 #include <QTest>
 #include <QWidget>
 
@@ -104,8 +108,11 @@ TEST(FileOperationJobs, PauseFromTheTrackerHoldsTheWorkAndCancelLeavesNothing)
     Installed installed(runner);
     QWidget window;
     std::optional<FileOperationResult> result;
+    const QSet<pid_t> before = testenv::threadIds();
     platform::startFileOperation(&window, copyOf({t("src/a.txt"), t("src/big.bin")}, t("dest")),
                                  [&](const FileOperationResult& r) { result = r; });
+    const QSet<pid_t> started = testenv::threadIds() - before;  // the job's thread
+    ASSERT_FALSE(started.isEmpty());
     FileJobs* jobs = runner->Jobs();
     ASSERT_EQ(jobs->ids().size(), 1);
     const int id = jobs->ids().first();
@@ -117,11 +124,16 @@ TEST(FileOperationJobs, PauseFromTheTrackerHoldsTheWorkAndCancelLeavesNothing)
         return clash != nullptr;
     }, 5000));
     jobs->setPaused(id, true);
+    QMap<pid_t, qint64> asking;
+    for (const pid_t thread : started)
+        asking[thread] = testenv::threadSleeps(thread);
     for (QAbstractButton* button : clash->buttons())
         if (button->text() == "Skip")
             button->click();
-    // Paused, it copies nothing more however long it is left.
-    QTest::qWait(300);
+    // Woken by the answer and parked again, paused, it copies nothing more
+    // however long it is left; a broken pause copies on to the end instead.
+    for (const pid_t thread : started)
+        ASSERT_TRUE(testenv::waitParked(thread, asking[thread]));
     EXPECT_FALSE(result);
     EXPECT_EQ(namesIn(t("dest")), QStringList{"a.txt"});
 
@@ -150,9 +162,16 @@ TEST(FileOperationJobs, QuestionsOfTwoOperationsComeOneAtATime)
     };
     std::thread one([&] { ask(first); });
     ASSERT_TRUE(QTest::qWaitFor([&] { return first.OpenQuestion() != nullptr; }, 5000));
-    std::thread two([&] { ask(second); });
-    // Time for a second box to open, were it not held back.
-    QTest::qWait(300);
+    std::atomic<pid_t> asker{0};
+    std::thread two([&] {
+        asker = testenv::currentThreadId();
+        ask(second);
+    });
+    // The second asker has posted its question and waits for the answer,
+    // and what it posted has been handled.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return asker != 0; }, 5000));
+    ASSERT_TRUE(testenv::waitParked(asker));
+    ASSERT_TRUE(testenv::deliverPosted());
     EXPECT_EQ(second.OpenQuestion(), nullptr);
 
     QTest::keyClick(first.OpenQuestion(), Qt::Key_Escape);

@@ -4,6 +4,7 @@
 
 #include "platform/changes/ChangeService.h"
 #include "platform/fileops/FileOperationEngine.h"
+#include "PostedDelivery.h"
 #include "TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -386,7 +387,9 @@ TEST(FileOperationDialogs, TheProgressWindowStepsAsideWhileAQuestionIsOpen)
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
         ASSERT_TRUE(QTest::qWaitFor(questionShown, 5000));
-        QTest::qWait(TZavFileOperationDialogs::kProgressDelayMs + 200);
+        // The window's delay has run out, and the progress posted before the
+        // question has been applied.
+        ASSERT_TRUE(testenv::deliverTimers(TZavFileOperationDialogs::kProgressDelayMs));
         EXPECT_FALSE(progress->isVisible());
         auto* box = qobject_cast<QMessageBox*>(dialogs.OpenQuestion());
         EXPECT_EQ(box->defaultButton()->text(), "Skip");  // Enter alone replaces nothing

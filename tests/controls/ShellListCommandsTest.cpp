@@ -2,6 +2,8 @@
 // what went, opening by key, going up, new folders, rename in place, and
 // type-ahead at 100,000 items. Documents go to a recording launcher and file
 // work to a recording runner, so nothing is started or trashed for real.
+#include "ChangeMarker.h"
+#include "PostedDelivery.h"
 #include "RecordingLauncher.h"
 #include "ShellListFixture.h"
 
@@ -529,7 +531,9 @@ TEST_F(ShellListCommandsTest, TypingThenClickingAwayLeavesTheNameAlone)
     l.makeCurrent(itemNamed("Drawings"));
     l.selectRanges({{itemNamed("Notes.txt")->index(), itemNamed("Notes.txt")->index()}}, false);
     click("Drawings");
-    EXPECT_FALSE(QTest::qWaitFor([&] { return l.isEditing(); }, 2 * QApplication::doubleClickInterval() + 200));
+    // An editor would open from a timer of the double-click interval.
+    ASSERT_TRUE(testenv::deliverTimers(QApplication::doubleClickInterval()));
+    EXPECT_FALSE(l.isEditing());
     EXPECT_EQ(selectedCaptions(), QStringList{"Drawings"});
 
     press(Qt::Key_F2);
@@ -555,7 +559,8 @@ TEST_F(ShellListCommandsTest, TypingThenClickingAwayLeavesTheNameAlone)
     QTest::mouseDClick(window, Qt::LeftButton, Qt::NoModifier,
                        window->mapFromGlobal(view->viewport()->mapToGlobal(rect.center())));
     EXPECT_EQ(launcher->opened, QList<QByteArray>{platform::encodeFileName(tree("Notes.txt"))});
-    EXPECT_FALSE(QTest::qWaitFor([&] { return l.isEditing(); }, 2 * QApplication::doubleClickInterval() + 200));
+    ASSERT_TRUE(testenv::deliverTimers(QApplication::doubleClickInterval()));
+    EXPECT_FALSE(l.isEditing());
 }
 
 TEST_F(ShellListCommandsTest, TypingALetterAgainStepsThroughItsItems)
@@ -709,9 +714,14 @@ TEST_F(ShellListCommandsTest, ChangesHeardDuringARenameWaitForTheEdit)
 
     // Another program adds a file meanwhile: merging it now would close the
     // editor and lose the new name.
+    testenv::ChangeMarker marker;
     tree.createFile("other.txt");
     EXPECT_TRUE(QTest::qWaitFor([&] { return l.UpdatePending(); }, kTimeoutMs));
-    EXPECT_FALSE(QTest::qWaitFor([&] { return itemNamed("other.txt") != nullptr; }, 3 * TZavShellList::kUpdateDelayMs));
+    // Every report of the new file has come, and the update timer they
+    // started has fired.
+    ASSERT_TRUE(marker.flush());
+    ASSERT_TRUE(testenv::deliverTimers(TZavShellList::kUpdateDelayMs));
+    EXPECT_FALSE(itemNamed("other.txt"));
     ASSERT_TRUE(l.isEditing());
 
     QTest::keyClick(editor, Qt::Key_Return);

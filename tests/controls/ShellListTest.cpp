@@ -1,6 +1,7 @@
 // The shell list: filling, show options, the parent-folder item, selection
 // kept by names, merging outside changes through the change timer, and
 // leaving a folder that vanished.
+#include "ChangeMarker.h"
 #include "CheckWork.h"
 #include "ShellListFixture.h"
 #include "../platform/FileOperationTestSupport.h"
@@ -9,6 +10,7 @@
 #include "controls/hub/ShellLink.h"
 #include "platform/changes/ChangeService.h"
 #include "platform/posix/FileNameCodec.h"
+#include "PostedDelivery.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -162,6 +164,75 @@ TEST_F(ShellListTest, SelectionIsKeptByNameAcrossRefills)
     EXPECT_EQ(l.SelectedFiles(), QStringList{"c.txt"});
 }
 
+// Two panels on one folder read it once: the second list takes the first
+// one's reading (a file removed behind both backs, before the folder's
+// watch told anyone, still shows there); a refresh reads anew, and the
+// second list catches up once the change is reported.
+TEST_F(ShellListTest, ASecondListOnTheFolderTakesTheFirstOnesReading)
+{
+    for (const char* name : {"a.txt", "b.txt", "c.txt"})
+        tree.createFile(name);
+    list->SetPath(tree.path());  // no event loop from here: no change report arrives
+    ASSERT_EQ(captions(), (QStringList{"a.txt", "b.txt", "c.txt"}));
+    ASSERT_TRUE(QFile::remove(tree("b.txt")));
+    tree.createFile("d.txt");
+
+    TZavShellList second;
+    second.WorkSink = [](work::WorkItemPtr) {};
+    const auto secondCaptions = [&second] {
+        QStringList out;
+        for (int row = 0; row < second.count(); ++row)
+            out.append(second.item(row)->caption());
+        return out;
+    };
+    second.SetPath(tree.path());
+    EXPECT_EQ(secondCaptions(), (QStringList{"a.txt", "b.txt", "c.txt"})) << "the folder was read a second time";
+
+    list->IncrementalRefresh();
+    EXPECT_EQ(captions(), (QStringList{"a.txt", "c.txt", "d.txt"})) << "the merge took the shared reading";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return secondCaptions() == QStringList{"a.txt", "c.txt", "d.txt"}; },
+                                kTimeoutMs))
+        << secondCaptions().join(",").toStdString();
+}
+
+// OnAddItem finds the browser on the item it is asked about, in a fill and
+// in a merge, on a local volume and a slow one, and keeps what it refuses
+// out of the list.
+TEST_F(ShellListTest, OnAddItemSeesItsItemOnTheBrowserAndMayRefuseIt)
+{
+    for (const bool slow : {false, true}) {
+        SCOPED_TRACE(slow ? "slow volume" : "local volume");
+        testenv::TempTree folder;
+        folder.createFile("keep.txt");
+        folder.createFile("refused.txt");
+        if (slow)
+            qputenv("VANTREL_SLOW_VOLUMES", folder.path().toUtf8());
+        QStringList asked;
+        QStringList misplaced;
+        list->OnAddItem = [&](TZavShellList* sender, TZavShellListItem& item, bool& canAdd) {
+            asked.append(item.caption());
+            if (sender->Browser()->DisplayName(true) != item.caption())
+                misplaced.append(item.caption());
+            canAdd = !item.caption().startsWith("refused");
+        };
+        list->SetPath(folder.path());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !list->IsLoading(); }, kTimeoutMs));
+        EXPECT_EQ(captions(), QStringList{"keep.txt"});
+
+        folder.createFile("added.txt");
+        folder.createFile("refused-too.txt");
+        list->IncrementalRefresh();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !list->IsLoading(); }, kTimeoutMs));
+        EXPECT_EQ(captions(), (QStringList{"added.txt", "keep.txt"}));
+        EXPECT_EQ(QSet<QString>(asked.begin(), asked.end()),
+                  (QSet<QString>{"added.txt", "keep.txt", "refused-too.txt", "refused.txt"}));
+        EXPECT_EQ(misplaced, QStringList());
+        qunsetenv("VANTREL_SLOW_VOLUMES");
+        list->OnAddItem = nullptr;
+        list->SetPath(tree.path());
+    }
+}
+
 TEST_F(ShellListTest, OutsideChangesArriveThroughTheUpdateTimer)
 {
     tree.createFile("keep.txt");
@@ -255,10 +326,14 @@ TEST_F(ShellListTest, AnUnmountedVolumeLeavesTheListSayingItsFolderIsGone)
     int lost = 0;
     l.OnFolderLost = [&](TZavShellList*) { ++lost; };
     ASSERT_EQ(captions(), QStringList{"a.txt"});
+    // Every report made so far has reached the list, and the update it
+    // may have started has run.
+    testenv::ChangeMarker marker;
+    auto reportsHandled = [&] { return marker.flush() && testenv::deliverTimers(l.kUpdateDelayMs); };
 
     // Another volume going is only a refresh.
     platform::announceChange(platform::shcne::DRIVEREMOVED, tree("elsewhere"));
-    QTest::qWait(300);
+    ASSERT_TRUE(reportsHandled());
     EXPECT_EQ(captions(), QStringList{"a.txt"});
     EXPECT_EQ(l.ListingStatus(), "");
 
@@ -267,7 +342,7 @@ TEST_F(ShellListTest, AnUnmountedVolumeLeavesTheListSayingItsFolderIsGone)
     EXPECT_EQ(l.count(), 0);
     EXPECT_EQ(l.ListingStatus(), QString("\"docs\" is gone: its volume was unmounted from %1.").arg(tree("share")));
     tree.createFile("share/docs/b.txt");
-    QTest::qWait(700);
+    ASSERT_TRUE(reportsHandled());
     EXPECT_EQ(l.count(), 0);
 
     // Mounted again: the folder is shown as it is now.

@@ -1,6 +1,7 @@
 // Presentation of the shell list: thumbnail cells, columns and their
 // remembered widths, sorting with the selection kept, and pictures asked
 // only for drawn items.
+#include "PostedDelivery.h"
 #include "ShellListFixture.h"
 
 #include "work/pool/WorkerPool.h"
@@ -234,7 +235,7 @@ TEST_F(ShellListTest, OnlyDrawnItemsAskForIcons)
     TZavShellList& l = show(tree.path());
     ASSERT_EQ(l.count(), kItems);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !queued.empty(); }, kTimeoutMs));
-    QTest::qWait(50);
+    ASSERT_TRUE(testenv::deliverTimers(0));  // any drawing after a layout
     int requested = 0;
     for (int row = 0; row < l.count(); ++row)
         requested += l.item(row)->imageRequested();

@@ -6,6 +6,7 @@
 #include "controls/tree/ShellTree.h"
 #include "framework/ErrorBox.h"
 #include "platform/posix/FileNameCodec.h"
+#include "PostedDelivery.h"
 #include "shell/ShellBrowserError.h"
 #include "ShellEngineTest.h"
 #include "TestEnvironment.h"
@@ -159,7 +160,9 @@ TEST_F(ShellTreeTest, EachRerootingRaisesOneChangeAndRecordsTheRootOnce)
     shellTree->setChangeDelay(0);
     shellTree->SetRootedAtFileSystemFolder(tree("b"));
     EXPECT_EQ(changes, 2);
-    QTest::qWait(shellTree->kDefaultChangeDelayMs + 50);
+    // A change left over from the first rooting would come from a timer of
+    // the default delay.
+    ASSERT_TRUE(testenv::deliverTimers(shellTree->kDefaultChangeDelayMs));
     EXPECT_EQ(changes, 2);
     EXPECT_EQ(shellTree->History().Count(), 1);
 }
@@ -371,7 +374,7 @@ TEST_F(ShellTreeTest, TheShownFolderIsReadOnceForTheViewsOnItAndAfreshAfterAChan
     TZavShellTreeNode* x = shellTree->SelectedNode();
     shellTree->expand(x);
     ASSERT_EQ(childTexts(x), QStringList{"a"});
-    QTest::qWait(20);  // readings the tree let go are gone now
+    ASSERT_TRUE(testenv::deliverTimers(0));  // readings the tree let go are gone now
 
     // Made before any watch could report it: a second tree on the shown
     // folder takes the first one's reading, and reads its parent anew.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QListWidget>
 #include <QScrollBar>
 #include <QTest>
@@ -50,15 +51,25 @@ TEST(DragAutoScroll, ScrollsOneLineTowardsTheNearEdgeAtMostOncePerInterval)
         if (std::string(c.where) == "top-right corner")
             pos.setX(client.right() - 5);
         framework::DragAutoScroll scroll;
+        // Started before the scroll's own clock, so it reads at least as much:
+        // a step this clock sees within the interval was within it. A loaded
+        // machine may stall longer than that between two lines.
+        QElapsedTimer since;
+        since.start();
         scroll.restart();
-        EXPECT_FALSE(scroll.step(&s.list, pos)) << c.where << ": too soon after the enter";
+        const bool early = scroll.step(&s.list, pos);
+        if (since.elapsed() < framework::DragAutoScroll::kIntervalMs)
+            EXPECT_FALSE(early) << c.where << ": too soon after the enter";
         QTest::qWait(framework::DragAutoScroll::kIntervalMs + 20);
         const QPoint before = s.value();
+        since.start();
         EXPECT_EQ(scroll.step(&s.list, pos), c.dx != 0 || c.dy != 0) << c.where;
         const QPoint moved = s.value() - before;
         EXPECT_EQ(sign(moved.x()), c.dx) << c.where;
         EXPECT_EQ(sign(moved.y()), c.dy) << c.where;
-        EXPECT_FALSE(scroll.step(&s.list, pos)) << c.where << ": a second line within the interval";
+        const bool again = scroll.step(&s.list, pos);
+        if (since.elapsed() < framework::DragAutoScroll::kIntervalMs)
+            EXPECT_FALSE(again) << c.where << ": a second line within the interval";
     }
 }
 

@@ -2,6 +2,7 @@
 #include "framework/ImageList.h"
 #include "framework/ListView.h"
 #include "framework/ListViews_p.h"
+#include "PostedDelivery.h"
 
 #include <gtest/gtest.h>
 
@@ -422,8 +423,9 @@ TEST(ListView, ASlowSecondClickEditsOnlyTheItemAloneSelectedAndFocusedBefore)
 {
     ShownList list(40);
     list.view.sortByCaption();
-    // Time for an editor to open, had the click started one.
-    const int settle = 2 * QApplication::doubleClickInterval() + 200;
+    // The longest wait for an editor that is to open: it ends as soon as one
+    // does.
+    const int settle = 5000;
     for (const ViewStyle style : {ViewStyle::Icon, ViewStyle::Report}) {
         SCOPED_TRACE(int(style));
         list.view.setViewStyle(style);
@@ -487,10 +489,14 @@ TEST(ListView, ASlowSecondClickEditsOnlyTheItemAloneSelectedAndFocusedBefore)
         for (const Case& c : cases) {
             SCOPED_TRACE(c.what);
             c.act();
-            if (c.edits)
+            if (c.edits) {
                 EXPECT_TRUE(QTest::qWaitFor([&] { return list.view.isEditing(); }, settle));
-            else
-                EXPECT_FALSE(QTest::qWaitFor([&] { return list.view.isEditing(); }, settle));
+            } else {
+                // An editor would open from a timer of the double-click
+                // interval.
+                ASSERT_TRUE(testenv::deliverTimers(QApplication::doubleClickInterval()));
+                EXPECT_FALSE(list.view.isEditing());
+            }
             closeEditor();
         }
         // Once the typing is over, the item it found is edited by a slow click.

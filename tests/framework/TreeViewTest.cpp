@@ -4,6 +4,7 @@
 // asked only for drawn nodes, and in-place editing.
 #include "framework/ErrorBox.h"
 #include "framework/TreeView.h"
+#include "PostedDelivery.h"
 
 #include <QAbstractItemModel>
 #include <QLineEdit>
@@ -157,8 +158,10 @@ TEST(TreeViewTest, PicturesAreAskedOnlyForDrawnNodesAndHandlerErrorsStayInside)
         t.view.expand(t.view.firstNode());
         t.view.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&t.view));
-        QTest::qWait(50);
-        EXPECT_GT(asked, 0);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return asked > 0; }, 5000));
+        // Drawing again after a layout comes through zero timers and posted
+        // update requests.
+        ASSERT_TRUE(testenv::deliverTimers(0));
         EXPECT_LT(asked, 100);
     }
     setErrorPresenter(previous);

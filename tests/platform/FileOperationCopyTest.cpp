@@ -2,6 +2,7 @@
 
 #include "platform/posix/FileNameCodec.h"
 #include "TestEnvironment.h"
+#include "ThreadState.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,6 @@
 
 #include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <future>
 #include <thread>
 #include <sys/stat.h>
@@ -286,12 +286,16 @@ TEST(FileOperationCopy, PauseHoldsTheCopyAndCancelReachesItWhilePaused)
             }
         };
         FileOperationResult r;
-        std::thread worker([&] { r = engine.run({FileOperationKind::Copy, {t("src/big")}, dest, {}}); });
+        std::atomic<pid_t> engineThread{0};
+        std::thread worker([&] {
+            engineThread = testenv::currentThreadId();
+            r = engine.run({FileOperationKind::Copy, {t("src/big")}, dest, {}});
+        });
         const int reportsAtPause = paused.get_future().get();
         EXPECT_TRUE(engine.isPaused());
-        // A paused copy reports nothing more (a working pause holds it
-        // however long this waits; the wait only gives a broken one time).
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        // Parked where it would notice a cancel, the copy reports nothing
+        // more; a broken pause copies on to the end instead.
+        ASSERT_TRUE(testenv::waitParked(engineThread));
         EXPECT_EQ(reports.load(), reportsAtPause);
         if (cancelWhilePaused)
             engine.cancel();

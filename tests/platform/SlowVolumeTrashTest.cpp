@@ -15,6 +15,7 @@
 #include "platform/posix/FileNameCodec.h"
 #include "platform/posix/VolumeWorkers.h"
 #include "platform/uiobjects/ShellUIObjects.h"
+#include "VolumeDelivery.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -225,10 +226,8 @@ TEST_F(SlowTrash, EntriesOfASlowVolumeAreListedOnceReadAndDescribedFromTheRead)
     SlowVolumeTrash::instance().setRereadInterval(0);
     ASSERT_TRUE(waitForUpdates(2));
     EXPECT_EQ(names(), QStringList{"Old drawings"});
-    for (int i = 0; i < 20; ++i) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        entries();
-    }
+    entries();
+    ASSERT_TRUE(allDeliveredFrom(share));
     EXPECT_EQ(trashUpdates, 2);
 }
 

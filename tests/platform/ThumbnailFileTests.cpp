@@ -1,5 +1,6 @@
 // Thumbnails of other image types, and of files that are not images at
 // all: none of them may crash, block or allocate by a header's claim.
+#include "NormalUser.h"
 #include "TestEnvironment.h"
 #include "ThumbnailFixtures.h"
 
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -138,8 +140,15 @@ TEST(ThumbnailImage, NonImagesGiveNoThumbnailWithoutBlocking)
     ASSERT_EQ(::symlink("pipe.jpg", (dir + "/to-pipe.jpg").constData()), 0);
     tree.createFile("empty.jpg");
     tree.createFile("text.png", "just some words, not a picture\n");
-    tree.createFile("secret.jpg", jpegBytes(quadrants(16, 16)));
-    QFile::setPermissions(tree("secret.jpg"), QFileDevice::Permissions());
+    // A picture nobody may read, where the normal user can reach it.
+    testenv::UserTree reachable;
+    const QString secret = reachable("secret.jpg");
+    {
+        QFile file(secret);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(jpegBytes(quadrants(16, 16)));
+    }
+    QFile::setPermissions(secret, QFileDevice::Permissions());
     tree.createDir("folder.jpg");
 
     // A socket file: bind() makes one in the tree (the path must be short).
@@ -152,10 +161,10 @@ TEST(ThumbnailImage, NonImagesGiveNoThumbnailWithoutBlocking)
     std::memcpy(addr.sun_path, socketPath.constData(), socketPath.size());
     ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
 
-    const bool root = ::geteuid() == 0;  // root reads a file without permissions
     const struct {
         QString path;
         ThumbnailError expected;
+        bool asNormalUser = false;  // root reads a file without permissions
     } cases[] = {
         {tree("pipe.jpg"), ThumbnailError::NotRegularFile},
         {tree("to-pipe.jpg"), ThumbnailError::NotRegularFile},
@@ -170,14 +179,20 @@ TEST(ThumbnailImage, NonImagesGiveNoThumbnailWithoutBlocking)
         {tree.path() + QString("/x").repeated(2100) + "/long.jpg", ThumbnailError::CannotOpen},  // beyond PATH_MAX
         {tree("empty.jpg"), ThumbnailError::Empty},
         {tree("text.png"), ThumbnailError::UnknownType},
-        {tree("secret.jpg"), root ? ThumbnailError::None : ThumbnailError::CannotOpen},
+        {secret, ThumbnailError::CannotOpen, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path.toStdString());
         QElapsedTimer timer;
         timer.start();
         ThumbnailError why = ThumbnailError::None;
+        std::optional<testenv::AsNormalUser> normal;
+        if (c.asNormalUser) {
+            normal.emplace();
+            ASSERT_TRUE(testenv::AsNormalUser::inEffect());
+        }
         const QImage thumb = platform::makeThumbnail(c.path, QSize(64, 64), &why);
+        normal.reset();
         EXPECT_EQ(why, c.expected) << platform::thumbnailErrorText(why).toStdString();
         EXPECT_EQ(thumb.isNull(), c.expected != ThumbnailError::None);
         EXPECT_LT(timer.elapsed(), 1000);

@@ -1,6 +1,7 @@
 // Threads of slow volumes: a volume whose server stopped answering holds up
 // its own tasks only, and never more threads than its share.
 #include "platform/posix/VolumeWorkers.h"
+#include "ThreadState.h"
 
 #include <gtest/gtest.h>
 
@@ -53,8 +54,11 @@ TEST(VolumeWorkers, AStuckVolumeHoldsUpOnlyItsOwnTasks)
     const QString other = QStringLiteral("/test/other-volume");
     auto gate = std::make_shared<Gate>();
     constexpr int kStuckTasks = VolumeWorkers::kThreadsPerVolume + 2;
+    const QSet<pid_t> before = testenv::threadIds();
     for (int i = 0; i < kStuckTasks; ++i)
         VolumeWorkers::post(stuck, [gate] { gate->wait(); });
+    // A volume's threads start as its tasks are posted.
+    const QSet<pid_t> started = testenv::threadIds() - before;
 
     ASSERT_TRUE(gate->waitFor([](Gate& g) { return g.waiting == VolumeWorkers::kThreadsPerVolume; }));
     auto otherRan = std::make_shared<Gate>();
@@ -64,8 +68,10 @@ TEST(VolumeWorkers, AStuckVolumeHoldsUpOnlyItsOwnTasks)
         otherRan->changed.notify_all();
     });
     EXPECT_TRUE(otherRan->waitFor([](Gate& g) { return g.passed == 1; })) << "the other volume waited";
-    // The stuck volume never takes more than its threads.
-    std::this_thread::sleep_for(100ms);
+    // The stuck volume never takes more than its threads: each one it
+    // started is parked, and no more than its share are in the gate.
+    for (const pid_t thread : started)
+        ASSERT_TRUE(testenv::waitParked(thread));
     {
         std::lock_guard guard(gate->lock);
         EXPECT_EQ(gate->waiting, VolumeWorkers::kThreadsPerVolume);

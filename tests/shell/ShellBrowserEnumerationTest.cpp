@@ -1,6 +1,8 @@
 // Forward-only enumeration with the hidden, file-system-only and filter rules.
+#include "NormalUser.h"
 #include "ShellBrowserFixture.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <sys/stat.h>
@@ -34,12 +36,21 @@ TEST_F(ShellBrowserTest, ListsEveryKindOfEntryHiddenOnesIncluded)
     // Exhausted: the enumerator is dropped, and the next call starts over.
     EXPECT_EQ(listNames(browser).size(), all.size());
 
-    // A folder that cannot be read lists nothing (root reads everything).
-    browser.SetFolder(tree("closed"));
-    if (::geteuid() != 0) {
+    ::chmod(QFile::encodeName(tree("closed")).constData(), 0700);
+
+    // A folder that cannot be read lists nothing: asked by the normal user,
+    // since root reads everything.
+    testenv::UserTree user;
+    ASSERT_TRUE(user.isValid());
+    ASSERT_TRUE(QDir().mkdir(user("closed")));
+    ASSERT_TRUE(QFile(user("closed/inside.txt")).open(QIODevice::WriteOnly));
+    ASSERT_EQ(::chmod(QFile::encodeName(user("closed")).constData(), 0), 0);
+    {
+        const testenv::AsNormalUser normal;
+        ASSERT_TRUE(testenv::AsNormalUser::inEffect());
+        browser.SetFolder(user("closed"));
         EXPECT_FALSE(browser.NextObject());
     }
-    ::chmod(QFile::encodeName(tree("closed")).constData(), 0700);
 }
 
 TEST_F(ShellBrowserTest, FilterKeepsFoldersAndMatchingNames)

@@ -167,7 +167,7 @@ void TZavShellList::BindFolderList()
 {
     IDListFree(m_folderIdList);
     m_folderIdList = Browser()->FolderIDList();
-    const QString slowVolume = FolderListing::SlowVolumeOf(m_folderIdList);
+    const QString slowVolume = FolderLister::SlowVolumeOf(m_folderIdList);
     m_slowFolder = !slowVolume.isEmpty();
     SetWorkVolume(slowVolume);
 }

@@ -1,8 +1,9 @@
 #pragma once
 
 // TZavShellList: the list view of one shell folder. It fills itself from
-// its browser's enumeration (names and folder flags only: no stat per item),
-// merges later changes heard through its change notifier after a 300 ms
+// the folder's lister (a local folder at once, one on a slow volume in the
+// background; a second view on the folder shares the reading), merges later
+// changes heard through its change notifier after a 300 ms
 // pause, keeps the selection by names across refills, gives items their
 // pictures and details only when they are first drawn (icons and
 // thumbnails from work items), sorts through the folder's comparison and
@@ -20,7 +21,7 @@
 #include "controls/views/DropStep.h"
 #include "controls/list/ShellListItem.h"
 #include "controls/views/ShowOptions.h"
-#include "shell/FolderListing.h"
+#include "shell/FolderLister.h"
 #include "shell/PidlHistory.h"
 #include "shell/ShellFolders.h"
 
@@ -31,6 +32,7 @@
 
 #include <array>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -294,13 +296,21 @@ private:
     TZavShellListItem* DropTargetAt(QAbstractItemView* view, const QPoint& viewportPos);
     QString DropDestination(TZavShellListItem* target);
 
-    // Folders on slow volumes are read by a FolderListing, never here.
-    void StartListing(const QString& volume, const QStringList& remembered, bool merge);
-    void ListedItemsArrived(shell::FolderListing::Batch& batch);
+    // Every fill and every merge reads the folder through m_lister: a local
+    // folder inside this call, one on a slow volume later through the event
+    // loop. A merge asks for a fresh reading.
+    void ListFolder(bool merge);
+    void ListedItemsArrived(shell::FolderLister::Batch& batch);
     void ListingDone(int error);
+    void AddListed(shell::FolderLister::Batch& batch);
+    // Merges a fresh reading into the items shown: kept, added, removed.
+    void MergeListed(shell::FolderLister::Batch& fresh);
+    // Adds the browser's current object, whose list `own` the item takes
+    // when it is added.
+    TZavShellListItem* AddObject(platform::IdListPtr& own, bool fillDetails);
     void StopListing();
     void FinishFill(const QStringList& remembered);
-    bool Loading() const { return m_listing && !m_listing->Finished(); }
+    bool Loading() const { return m_lister.Active() && !m_lister.Finished(); }
 
     void ChangeHeard(TNotificationEvent event, shell::PCItemIDList first, shell::PCItemIDList second);
     void UpdateTimerFired();
@@ -372,10 +382,12 @@ private:
     QPoint m_pressPos;
     bool m_pressed = false;
     TZavBackgroundContextMenu* m_backgroundMenu = nullptr;  // a child, made on first use
-    std::unique_ptr<shell::FolderListing> m_listing;
+    // Kept while the folder is shown: other views on it share its reading.
+    shell::FolderLister m_lister;
     bool m_slowFolder = false;          // the shown folder lies on a slow volume
     bool m_listingMerges = false;       // the listing feeds an IncrementalRefresh
-    bool m_mergeListed = false;         // the browser holds a listing to merge
+    bool m_listingInline = false;       // inside ListFolder: the caller sorts and ends the fill
+    std::exception_ptr m_listingFailure;  // of a handler inside ListFolder, raised to its caller
     std::vector<platform::IdListPtr> m_listedForMerge;
     QStringList m_listingRemembered;    // the selection to restore when it is done
     ListingBanner* m_banner = nullptr;  // a child, made on first use

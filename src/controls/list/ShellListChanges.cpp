@@ -166,7 +166,7 @@ void TZavShellList::UpdateTimerFired()
     // On a slow volume nothing here may wait for the server: no existence
     // check and no lookups by name; the folder is read again in the
     // background and merged.
-    const bool slow = !FolderListing::SlowVolumeOf(m_folderIdList).isEmpty();
+    const bool slow = !FolderLister::SlowVolumeOf(m_folderIdList).isEmpty();
     if (SpecialFolder() == SF_FILESYSTEMFOLDER && !path.isEmpty() && !slow && !PathExists(path)) {
         LeaveVanishedFolder();
         return;

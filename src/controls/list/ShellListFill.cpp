@@ -1,14 +1,13 @@
-// Filling TZavShellList from its folder, and merging later changes in.
+// Filling TZavShellList from its folder's lister, and merging a fresh
+// reading in after a change.
 #include "controls/list/ShellList.h"
 
 #include "controls/views/ListingBanner.h"
 
 #include "platform/namespace/ShellConstants.h"
-#include "platform/posix/MountTable.h"
 
 #include <QApplication>
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QHash>
 #include <QTimer>
 
@@ -34,9 +33,34 @@ struct FillGuard {
     }
 };
 
+// What the browser's own enumeration keeps of a folder's objects (its
+// FileSystemOnly and Filter), asked of the object the browser is put on.
+bool acceptedByBrowser(TShellBrowser& browser)
+{
+    if (browser.FileSystemOnly()
+        && browser.Attributes(platform::SFGAO_FILESYSTEM | platform::SFGAO_FILESYSANCESTOR) == 0) {
+        const QString name = browser.ObjectName();
+        const bool inNetwork = browser.SpecialFolder() == SF_NETWORK;
+        if (name.left(7).compare(QLatin1String("RECYCLE"), Qt::CaseInsensitive) != 0) {
+            if (inNetwork && name.isEmpty())
+                return false;
+            const TZavShellFolder special = browser.ObjectSpecialFolder();
+            if (special != SF_DRIVES && special != SF_NETWORK && !inNetwork)
+                return false;
+        }
+    }
+    return browser.MatchesFilter();
+}
+
 }  // namespace
 
 TZavShellListItem* TZavShellList::AddShellItem(bool fillDetails)
+{
+    platform::IdListPtr own(Browser()->ObjectIDList());
+    return AddObject(own, fillDetails);
+}
+
+TZavShellListItem* TZavShellList::AddObject(platform::IdListPtr& own, bool fillDetails)
 {
     TShellBrowser* browser = Browser();
     if ((!m_showFolders && browser->IsFolder()) || !PassesShowOptions(*browser, m_options))
@@ -49,13 +73,15 @@ TZavShellListItem* TZavShellList::AddShellItem(bool fillDetails)
     // selection then), which moves this same browser to other objects.
     auto made = std::make_unique<TZavShellListItem>();
     made->setCaption(caption);
-    made->AdoptRelativeIdList(browser->ObjectIDList());
     made->SetItemFlag(TZavShellListItem::kFolder, browser->IsFolder());
+    made->AdoptRelativeIdList(own.release());
     auto* item = static_cast<TZavShellListItem*>(insertItem(m_insertRow >= 0 ? m_insertRow : count(), std::move(made)));
     if (!OnAddItem)
         return item;
     if (fillDetails)
         FillItemDetails(*item);
+    // The handler reads the browser: back on the item after the insert.
+    PositionBrowser(*item);
     bool canAdd = true;
     OnAddItem(this, *item, canAdd);
     if (!canAdd) {
@@ -65,6 +91,25 @@ TZavShellListItem* TZavShellList::AddShellItem(bool fillDetails)
     if (item->caption().compare(caption, Qt::CaseInsensitive) != 0)
         item->SetItemFlag(TZavShellListItem::kCaptionChanged, true);
     return item;
+}
+
+void TZavShellList::AddListed(FolderLister::Batch& batch)
+{
+    // The browser is put on each item (no enumeration) for the filters and
+    // the show options, which read the facts the item carries.
+    TShellBrowser* browser = Browser();
+    try {
+        for (platform::IdListPtr& item : batch) {
+            browser->SetObjectIDList(item.get());
+            if (acceptedByBrowser(*browser))
+                AddObject(item, Details());
+        }
+    } catch (...) {
+        // An OnAddItem handler failed: what was added stays, and a fill
+        // that is still in its caller's hands raises it there.
+        if (m_listingInline)
+            m_listingFailure = std::current_exception();
+    }
 }
 
 TZavShellListItem* TZavShellList::AddParentFolderItem(const QString& caption)
@@ -99,7 +144,6 @@ void TZavShellList::FullRefresh()
         OnBeforeFullRefresh(this);
     const QStringList remembered = SelectedFiles();
     StopListing();
-    m_mergeListed = false;
     m_goneVolume.clear();
     if (m_banner)
         m_banner->Dismiss();  // a line about the folder shown before
@@ -111,27 +155,7 @@ void TZavShellList::FullRefresh()
         BindFolderList();
         ThumbnailImages()->clear();
         CreateColumns();
-        const QString slowVolume = FolderListing::SlowVolumeOf(m_folderIdList);
-        if (slowVolume.isEmpty()) {
-            TShellBrowser* browser = Browser();
-            browser->RestartEnumeration();
-            // The first reply tells a local volume that is slow too: the
-            // next folders there are read in the background.
-            QElapsedTimer firstReply;
-            firstReply.start();
-            bool more = browser->NextObject();
-            platform::MountTable::noteFirstReply(PathFromIDList(m_folderIdList), firstReply.elapsed());
-            for (; more; more = browser->NextObject())
-                AddShellItem(Details());
-            // An unreadable folder is not an empty one: the list says why.
-            if (const int error = browser->EnumerationError()) {
-                if (!m_banner)
-                    m_banner = new ListingBanner(this);
-                m_banner->ShowUnreadable(FolderCaption(), error);
-            }
-        } else {
-            StartListing(slowVolume, remembered, false);
-        }
+        ListFolder(false);
         if (m_showParentFolder)
             AddParentFolderItem(QString());
         SortItems();
@@ -145,6 +169,8 @@ void TZavShellList::FullRefresh()
     m_busy = false;
     if (!Loading())
         FinishFill(remembered);
+    else
+        m_listingRemembered = remembered;
 }
 
 void TZavShellList::FinishFill(const QStringList& remembered)
@@ -192,19 +218,16 @@ int TZavShellList::IndexOfPidl(PCItemIDList relative)
 
 void TZavShellList::IncrementalRefresh()
 {
-    if (!isEnabled() || m_filling || m_destroying || Loading())
+    if (!isEnabled() || m_filling || m_destroying || Loading() || !Browser()->ShellFolder())
         return;
-    if (!m_mergeListed) {
-        const QString slowVolume = FolderListing::SlowVolumeOf(m_folderIdList);
-        if (!slowVolume.isEmpty()) {
-            StartListing(slowVolume, {}, true);
-            return;
-        }
-    }
-    m_mergeListed = false;
     m_pending.clear();
     m_pendingCount = 0;
     m_pendingMerge = false;
+    ListFolder(true);
+}
+
+void TZavShellList::MergeListed(FolderLister::Batch& fresh)
+{
     TShellBrowser* browser = Browser();
     platform::RefPtr<platform::ShellFolder> folder = browser->ShellFolder();
     if (!folder)
@@ -221,27 +244,28 @@ void TZavShellList::IncrementalRefresh()
         byCaption.insert(it->caption(), it);
     }
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const bool drives = browser->SpecialFolder() == SF_DRIVES;
     bool added = false;
-    browser->RestartEnumeration();
-    while (browser->NextObject()) {
-        if (!PassesShowOptions(*browser, m_options))
+    for (platform::IdListPtr& item : fresh) {
+        browser->SetObjectIDList(item.get());
+        if (!acceptedByBrowser(*browser) || !PassesShowOptions(*browser, m_options))
             continue;
-        PItemIDList relative = browser->ObjectIDList();
-        TZavShellListItem* found = byCaption.value(browser->DisplayName(true));
-        if (found && folder->compareIds(0, found->RelativeIdList(), relative) != 0)
+        const QString caption = browser->DisplayName(true);
+        TZavShellListItem* found = byCaption.value(caption);
+        if (found && folder->compareIds(0, found->RelativeIdList(), item.get()) != 0)
             found = nullptr;
         if (!found)
-            found = ItemOfPidl(relative);
-        IDListFree(relative);
+            found = ItemOfPidl(item.get());
         if (!found) {
-            if (AddShellItem(Details()))
+            if (AddObject(item, Details()))
                 added = true;
             continue;
         }
         found->SetPresent(true);
-        if (browser->SpecialFolder() == SF_DRIVES)
-            found->setCaption(browser->DisplayName(true));
+        if (drives)
+            found->setCaption(caption);
         if (ThumbnailView()) {
+            // From the facts the reading carries: no stat per item.
             const QDateTime modified = browser->ModifiedTime();
             if (modified.isValid() && qAbs(now - modified.toMSecsSinceEpoch()) <= kRecentChangeMs) {
                 found->SetPictureGiven(false);

@@ -1,12 +1,14 @@
-// Filling TZavShellList from a folder on a slow (network or FUSE) volume:
-// the folder is read on a thread of its volume and its items stream in,
-// under a "Loading…" line with Stop; going elsewhere cancels the reading.
-#include "controls/views/ListingBanner.h"
+// TZavShellList and its folder lister: a local folder is read at once, a
+// folder on a slow (network or FUSE) volume on a thread of its volume, its
+// items streaming in under a "Loading…" line with Stop; going elsewhere
+// cancels the reading.
 #include "controls/list/ShellList.h"
+#include "controls/views/ListingBanner.h"
 
 #include "platform/posix/FileNameCodec.h"
 
 #include <cerrno>
+#include <utility>
 
 namespace controls {
 
@@ -32,21 +34,37 @@ QString TZavShellList::SlowVolumeNote() const
                            : QStringLiteral("a slow volume: pictures by type only");
 }
 
-void TZavShellList::StartListing(const QString& volume, const QStringList& remembered, bool merge)
+void TZavShellList::ListFolder(bool merge)
 {
-    StopListing();
     m_listingMerges = merge;
-    m_listingRemembered = remembered;
     m_listedForMerge.clear();
-    FolderListing::Handlers handlers;
-    handlers.items = [this](FolderListing::Batch& batch) { ListedItemsArrived(batch); };
+    m_listingFailure = nullptr;
+    if (!m_folderIdList || !Browser()->ShellFolder()) {
+        m_lister.Cancel();  // nothing bound: nothing to read
+        return;
+    }
+    FolderLister::Handlers handlers;
+    handlers.items = [this](FolderLister::Batch& batch) { ListedItemsArrived(batch); };
     handlers.done = [this](int error) { ListingDone(error); };
-    m_listing = std::make_unique<FolderListing>(m_folderIdList, volume, std::move(handlers));
-    if (merge)
-        return;  // a refresh in the background says nothing
+    // A reading taken from another view may predate a change that this
+    // list's own watch, made after it, came too late to see.
+    handlers.outdated = [this] {
+        if (m_destroying || !AutomaticRefresh())
+            return;
+        m_pendingMerge = true;
+        ScheduleUpdate();
+    };
+    const bool wasInline = std::exchange(m_listingInline, true);
+    m_lister.List(m_folderIdList, FolderLister::kEverything, std::move(handlers),
+                  merge ? FolderLister::Reading::Fresh : FolderLister::Reading::Shared);
+    m_listingInline = wasInline;
+    if (std::exception_ptr failure = std::exchange(m_listingFailure, nullptr))
+        std::rethrow_exception(failure);
+    if (merge || !Loading())
+        return;  // read at once, or a refresh in the background, which says nothing
     if (!m_banner)
         m_banner = new ListingBanner(this);
-    m_banner->ShowLoading(FolderCaption(), 0, SlowVolumeNote(), [this] {
+    m_banner->ShowLoading(FolderCaption(), count(), SlowVolumeNote(), [this] {
         StopListing();
         FinishFill(m_listingRemembered);
     });
@@ -54,15 +72,15 @@ void TZavShellList::StartListing(const QString& volume, const QStringList& remem
 
 void TZavShellList::StopListing()
 {
-    if (!m_listing)
-        return;
-    m_listing.reset();
+    const bool loadingLine = Loading() && !m_listingMerges;
+    m_lister.Cancel();
+    m_listingMerges = false;
     m_listedForMerge.clear();
-    if (m_banner)
+    if (loadingLine && m_banner)
         m_banner->Dismiss();
 }
 
-void TZavShellList::ListedItemsArrived(FolderListing::Batch& batch)
+void TZavShellList::ListedItemsArrived(FolderLister::Batch& batch)
 {
     if (m_destroying)
         return;
@@ -71,17 +89,17 @@ void TZavShellList::ListedItemsArrived(FolderListing::Batch& batch)
             m_listedForMerge.push_back(std::move(item));
         return;
     }
-    TShellBrowser* browser = Browser();
+    if (m_listingInline) {
+        AddListed(batch);  // the fill around it sorts and paints once
+        return;
+    }
     m_busy = true;
     beginUpdate();
+    AddListed(batch);
     try {
-        browser->EnumerateListed(std::move(batch));
-        browser->RestartEnumeration();
-        while (browser->NextObject())
-            AddShellItem(Details());
         SortItems();
     } catch (...) {
-        // An OnAddItem handler failed: what was added stays.
+        // A comparison handler failed: the batch stays where it arrived.
     }
     endUpdate();
     m_busy = false;
@@ -95,7 +113,7 @@ void TZavShellList::ListingDone(int error)
         return;
     if (m_listingMerges) {
         m_listingMerges = false;
-        Browser()->EnumerateListed(std::move(m_listedForMerge));
+        std::vector<platform::IdListPtr> fresh = std::move(m_listedForMerge);
         m_listedForMerge.clear();
         if (error == ENOENT || error == ENOTDIR) {
             LeaveVanishedFolder();
@@ -103,17 +121,25 @@ void TZavShellList::ListingDone(int error)
         }
         if (error != 0)
             return;  // unreadable for now: the list keeps what it shows
-        m_mergeListed = true;
-        IncrementalRefresh();
+        try {
+            MergeListed(fresh);
+        } catch (...) {
+            if (!m_listingInline)
+                return;  // a merge in the background has no caller to tell
+            m_listingFailure = std::current_exception();
+        }
         return;
     }
-    if (m_banner) {
-        if (error != 0)
-            m_banner->ShowUnreadable(FolderCaption(), error);
-        else
-            m_banner->Dismiss();
+    // An unreadable folder is not an empty one: the list says why.
+    if (error != 0) {
+        if (!m_banner)
+            m_banner = new ListingBanner(this);
+        m_banner->ShowUnreadable(FolderCaption(), error);
+    } else if (m_banner) {
+        m_banner->Dismiss();
     }
-    FinishFill(m_listingRemembered);
+    if (!m_listingInline)
+        FinishFill(m_listingRemembered);
 }
 
 }  // namespace controls

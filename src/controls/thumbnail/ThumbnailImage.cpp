@@ -3,7 +3,7 @@
 #include "framework/ErrorBox.h"
 #include "platform/base/CrossThreadRelay.h"
 #include "platform/posix/VolumeWorkers.h"
-#include "shell/FolderListing.h"
+#include "shell/FolderLister.h"
 #include "shell/ShellBrowser.h"
 #include "shell/ShellBrowserError.h"
 #include "work/items/ShellWorkItemsThumbnail.h"
@@ -111,7 +111,7 @@ void TZavThumbnailImage::RequestThumbnail()
         ShowPicture(QImage());
         return;
     }
-    const QString volume = shell::FolderListing::SlowVolumeOf(m_browser->ObjectAbsoluteIDList());
+    const QString volume = shell::FolderLister::SlowVolumeOf(m_browser->ObjectAbsoluteIDList());
     if (!volume.isEmpty()) {
         RequestOnVolume(volume);
         return;
