@@ -150,6 +150,12 @@ TEST_F(TreeTest, LinksFollowTheControlsThatComeAndGo)
     list->Folder().SetPath(tree(QStringLiteral("base/b")));
     EXPECT_EQ(selectedPath(), tree(QStringLiteral("base/a")));
     EXPECT_EQ(other.FolderPath(), tree(QStringLiteral("base/a")));
+    // A list still follows the tree's selected node when handed it, linked
+    // or not; any other node leaves it where it is.
+    list->FollowNode(childNamed(shellTree->RootNode(), QStringLiteral("hidden")));
+    EXPECT_EQ(list->FolderPath(), tree(QStringLiteral("base/b")));
+    list->FollowNode(shellTree->SelectedNode());
+    EXPECT_EQ(list->FolderPath(), tree(QStringLiteral("base/a")));
 
     // The tree going leaves the list and the combo on their own; a new tree
     // is linked to neither.

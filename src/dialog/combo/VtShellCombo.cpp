@@ -362,7 +362,8 @@ void TVtCustomShellCombo::FolderChanged()
 
 void TVtCustomShellCombo::FollowTreeNode(framework::TreeNode* node)
 {
-    PCItemIDList folder = m_tree ? m_tree->askSelectedNodeFolder(node) : nullptr;
+    VtViewLink* tree = VtViewLink::ofNode(node);
+    PCItemIDList folder = tree ? tree->askSelectedNodeFolder(node) : nullptr;
     if (!folder)
         return;
     platform::IdListPtr list(shell::IDListClone(folder));

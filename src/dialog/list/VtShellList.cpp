@@ -288,10 +288,11 @@ void TVtCustomShellList::folderChanged()
 
 void TVtCustomShellList::FollowNode(framework::TreeNode* node)
 {
-    if (m_loading || !m_tree)
+    if (m_loading)
         return;
-    if (PCItemIDList folder = m_tree->askSelectedNodeFolder(node))
-        m_folder.SetIdList(folder);
+    if (VtViewLink* tree = VtViewLink::ofNode(node))
+        if (PCItemIDList folder = tree->askSelectedNodeFolder(node))
+            m_folder.SetIdList(folder);
 }
 
 void TVtCustomShellList::startWatching()

@@ -184,7 +184,7 @@ void TVtCustomShellTree::SetShellList(TVtCustomShellList* list)
 
 void TVtCustomShellTree::hookLink()
 {
-    m_link = std::make_unique<VtViewLink>(this);
+    m_link = std::make_unique<VtViewLink>(this, this);
     m_link->showFolder = [this](PCItemIDList folder) { m_selectedFolder.SetIdList(folder); };
     m_link->selectFolder = [this](PCItemIDList folder) { SelectIdList(folder); };
     m_link->selectFromLocator = [this](TVtShellLocator& locator) { SelectFromLocator(locator); };

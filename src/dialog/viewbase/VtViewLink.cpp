@@ -1,5 +1,7 @@
 #include "dialog/viewbase/VtViewLink_p.h"
 
+#include "framework/TreeNode.h"
+
 #include <QHash>
 
 namespace dialog {
@@ -21,9 +23,10 @@ VtViewLink::VtViewLink(TVtCustomShellList* list) : list(list)
     enter(list);
 }
 
-VtViewLink::VtViewLink(TVtCustomShellTree* tree) : tree(tree)
+VtViewLink::VtViewLink(TVtCustomShellTree* tree, const framework::TreeView* view) : tree(tree), m_treeView(view)
 {
     enter(tree);
+    ends().insert(view, this);
 }
 
 VtViewLink::VtViewLink(TVtCustomShellCombo* combo) : combo(combo)
@@ -34,6 +37,8 @@ VtViewLink::VtViewLink(TVtCustomShellCombo* combo) : combo(combo)
 VtViewLink::~VtViewLink()
 {
     ends().remove(m_view);
+    if (m_treeView)
+        ends().remove(m_treeView);
 }
 
 void VtViewLink::enter(const void* view)
@@ -45,6 +50,12 @@ void VtViewLink::enter(const void* view)
 VtViewLink* VtViewLink::of(const void* view)
 {
     return view ? ends().value(view) : nullptr;
+}
+
+VtViewLink* VtViewLink::ofNode(const framework::TreeNode* node)
+{
+    VtViewLink* end = node ? of(node->owner()) : nullptr;
+    return end && end->tree ? end : nullptr;
 }
 
 void VtViewLink::askShowFolder(PCItemIDList folder) const

@@ -18,6 +18,7 @@
 
 namespace framework {
 class TreeNode;
+class TreeView;
 }
 
 namespace dialog {
@@ -30,12 +31,15 @@ class TVtShellLocator;
 class VtViewLink : public QObject {
 public:
     explicit VtViewLink(TVtCustomShellList* list);
-    explicit VtViewLink(TVtCustomShellTree* tree);
+    // view: the tree as the framework's tree, which its nodes name as owner.
+    VtViewLink(TVtCustomShellTree* tree, const framework::TreeView* view);
     explicit VtViewLink(TVtCustomShellCombo* combo);
     ~VtViewLink() override;
 
     // The end of the view at that address; none for null or a view gone.
     static VtViewLink* of(const void* view);
+    // The end of the shell tree that holds the node; none for another tree's.
+    static VtViewLink* ofNode(const framework::TreeNode* node);
 
     // The view that owns this end; the other two are null.
     TVtCustomShellList* const list = nullptr;
@@ -79,6 +83,7 @@ public:
 private:
     void enter(const void* view);
     const void* m_view = nullptr;
+    const void* m_treeView = nullptr;
 };
 
 }  // namespace dialog
