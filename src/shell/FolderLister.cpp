@@ -52,7 +52,7 @@ int readFolder(PCItemIDList folder, std::uint32_t flags, const std::atomic<bool>
         if (!shellFolder)
             return error ? error : ENOENT;
         platform::RefPtr<platform::IdListEnumerator> enumerator;
-        error = shellFolder->enumObjects(flags | platform::SHCONTF_WITHFACTS, enumerator);
+        error = shellFolder->enumObjects(flags, enumerator);
         QElapsedTimer age;
         age.start();
         bool first = true;
@@ -377,7 +377,9 @@ void FolderLister::List(PCItemIDList folder, std::uint32_t flags, Handlers handl
         });
     };
     platform::VolumeWorkers::post(m_volume, [background, idList, flags, handOver] {
-        const int error = readFolder(idList.get(), flags, background->cancelled, kBatchItems, kBatchMs,
+        // The stat facts come with the reading: a view must never ask a
+        // slow volume for them later, on the window's thread.
+        const int error = readFolder(idList.get(), flags | platform::SHCONTF_WITHFACTS, background->cancelled, kBatchItems, kBatchMs,
                                      [&handOver](Batch& batch) {
                                          handOver(std::make_shared<Batch>(std::move(batch)), false, 0);
                                      });

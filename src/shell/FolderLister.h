@@ -12,25 +12,27 @@
 #include <vector>
 
 // The one way a view learns what a folder holds. A view asks for a folder
-// and gets its items (identifier lists relative to the folder, each with its
-// stat facts) in listing order, in batches, followed by one `done` with the
-// listing's error (0 when it read to the end).
+// and gets its items (identifier lists relative to the folder) in listing
+// order, in batches, followed by one `done` with the listing's error (0
+// when it read to the end).
 //
 // The lister alone decides how a folder is read: a folder on a local volume
 // is read at once, inside List, and its items and `done` arrive before List
-// returns; a folder on a slow volume (a network or FUSE file system, or a
-// local volume whose first reply was slow) is read on a thread of its
-// volume, and its items arrive later through the caller's event loop, so
-// the window never waits on a server. The answer depends on the volume
-// only, never on the calling thread.
+// returns; its items carry no stat facts, which a view asks for the items it
+// draws (a stat per item would double the time a large folder takes). A
+// folder on a slow volume (a network or FUSE file system, or a local volume
+// whose first reply was slow) is read on a thread of its volume, every item
+// with its stat facts, and its items arrive later through the caller's event
+// loop, so the window never waits on a server. The answer depends on the
+// volume only, never on the calling thread.
 //
 // Views that show the same folder share one reading: a view that asks for
 // a folder another view (the panel's hidden tree and its list, a second
 // panel) is reading or has read gets that reading's items without the
 // folder being read again; a view that asks for fewer kinds of items (the
-// tree's folders) gets just those from a reading of every kind. A finished local reading is shared until the
-// folder reports a change; after a change a view asks with Fresh to read
-// the folder anew for its merge.
+// tree's folders) gets just those from a reading of every kind. A finished
+// local reading is shared until the folder reports a change; after a change
+// a view asks with Fresh to read the folder anew for its merge.
 //
 // Threads: made, used and destroyed on one thread with an event loop, where
 // the handlers run. Cancel or destruction stops the handlers at once, also
@@ -68,7 +70,7 @@ public:
     FolderLister& operator=(const FolderLister&) = delete;
 
     // Lists `folder` (absolute) with the enumeration flags `flags`
-    // (SHCONTF_*; the facts are always asked for). Ends what this lister
+    // (SHCONTF_*). Ends what this lister
     // listed before. The handlers may run before this returns.
     void List(PCItemIDList folder, std::uint32_t flags, Handlers handlers, Reading reading = Reading::Shared);
     // Stops the handlers; the reading goes on only for other views.

@@ -176,8 +176,8 @@ TEST_F(DocumentPanelsTest, TheSideColumnFollowsTheSelectedItems)
     TForm3& f = open();
     TFDFrame* frame = TForm3::FrameOf(f.Panels->at(0));
     frame->ShellList->currentView()->setFocus();
-    QTest::qWait(1);
-    ASSERT_EQ(f.ActiveFrame, frame);
+    // Focus reaches the frame through the event loop, later on a busy machine.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.ActiveFrame == frame; }, 5000));
     auto waitFor = [&](const QStringList& expected) {
         return QTest::qWaitFor([&] { return info() == expected; }, 5000);
     };

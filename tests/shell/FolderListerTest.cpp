@@ -75,7 +75,7 @@ protected:
 
 TEST_F(FolderListerTest, ALocalFolderIsReadBeforeListReturns)
 {
-    tree.createFile(QStringLiteral("big.bin"), QByteArray(12345, 'x'));
+    tree.createFile(QStringLiteral("big.bin"));
     tree.createDir(QStringLiteral("sub"));
     tree.createFile(QStringLiteral(".hidden-file"));
 
@@ -88,8 +88,7 @@ TEST_F(FolderListerTest, ALocalFolderIsReadBeforeListReturns)
     EXPECT_EQ(got.error, 0);
     EXPECT_EQ(got.names, (QSet<QString>{QStringLiteral("big.bin"), QStringLiteral("sub"), QStringLiteral(".hidden-file")}))
         << "hidden entries are listed; hiding is the view's business";
-    EXPECT_EQ(got.withFacts, 3) << "every item carries its stat facts";
-    EXPECT_EQ(got.bigSize, 12345);
+    EXPECT_EQ(got.withFacts, 0) << "a local folder was stat'ed item by item while it was read";
 }
 
 TEST_F(FolderListerTest, ASlowFolderArrivesInBatchesAfterListReturns)
