@@ -3,7 +3,7 @@
 // painted. Three rounds each, taken alternately; the median counts.
 // Driven by bench/compare-dialog:
 //   QT_QPA_PLATFORM=offscreen build/bin/bench_dialog FOLDER COUNT
-#include "dialog/views/VtShellList.h"
+#include "dialog/list/VtShellList.h"
 #include "dialog/form/VtShellOpenSaveForm.h"
 #include "shell/ShellEngine.h"
 #include "work/pool/WorkerPool.h"

@@ -83,27 +83,32 @@ int main(int argc, char** argv)
         const size_t before = allocatedBytes();
         QElapsedTimer timer;
         timer.start();
+        const double firstCpuStart = threadCpuMs();
         controls::TZavShellList list;
         list.resize(1000, 700);
         list.SetPath(folder);
         list.show();
         paint(list.currentView());
         const double oursFill = ms(timer);
+        const double oursFillCpu = threadCpuMs() - firstCpuStart;
         const int items = list.count();
         const double perItem = double(allocatedBytes() - before) / qMax(1, items);
 
         // A second panel opened on the folder while the first shows it takes
         // the first one's reading instead of reading the folder again.
         double secondFill = 0;
+        double secondCpu = 0;
         int secondItems = 0;
         {
             timer.restart();
+            const double cpu = threadCpuMs();
             controls::TZavShellList second;
             second.resize(1000, 700);
             second.SetPath(folder);
             second.show();
             paint(second.currentView());
             secondFill = ms(timer);
+            secondCpu = threadCpuMs() - cpu;
             secondItems = second.count();
         }
 
@@ -189,9 +194,11 @@ int main(int argc, char** argv)
         std::printf("external file to visible item        %8.1f ms (%s; nothing selected)\n", plainCreatedMs,
                     plainSeen ? "seen" : "NOT SEEN");
         std::printf("memory per item                      %8.0f bytes\n", perItem);
-        std::printf("second panel on the folder, settled  %8.1f ms (%.3f of the first's fill; %d items)\n",
-                    secondFill, secondFill / qMax(1.0, oursFill), secondItems);
-        std::printf("details first paint, ours            %8.1f ms\n", oursFill);
+        std::printf("second panel on the folder, settled  %8.1f ms (%.3f of the first's fill; %.1f ms CPU, %.3f of the "
+                    "first's; %d items)\n",
+                    secondFill, secondFill / qMax(1.0, oursFill), secondCpu, secondCpu / qMax(1.0, oursFillCpu),
+                    secondItems);
+        std::printf("details first paint, ours            %8.1f ms (%.1f ms CPU)\n", oursFill, oursFillCpu);
         std::printf("details first paint, QFileSystemModel%8.1f ms\n", qt);
         std::printf("ratio ours/Qt: %.3f\n", oursFill / qMax(1.0, qt));
         status = kept && seen && plainSeen && secondItems == items ? 0 : 1;

@@ -321,7 +321,7 @@ void ListModel::sortByGroupAndCaption(const GroupFunction& group, bool descendin
     std::vector<int> order(m_items.size());
     std::iota(order.begin(), order.end(), 0);
     const int direction = descending ? -1 : 1;
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+    const auto earlier = [&](int a, int b) {
         const Entry& x = entries[size_t(a)];
         const Entry& y = entries[size_t(b)];
         if (x.pinned != y.pinned)
@@ -329,7 +329,11 @@ void ListModel::sortByGroupAndCaption(const GroupFunction& group, bool descendin
         if (x.group != y.group)
             return (x.group - y.group) * direction < 0;
         return compareSortKeys(*x.key, *y.key) * direction < 0;
-    });
+    };
+    // Items that came in order (a folder another view sorted first) cost
+    // one pass instead of a sort.
+    if (!std::is_sorted(order.begin(), order.end(), earlier))
+        std::stable_sort(order.begin(), order.end(), earlier);
 
     // Each group's new rows are already in caption order (mirrored when
     // descending), so the caption index for type-ahead is a merge of the

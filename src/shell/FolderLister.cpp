@@ -120,6 +120,7 @@ struct FolderLister::Share : std::enable_shared_from_this<FolderLister::Share> {
     // after another in one block, which costs a copy of the bytes where a
     // list apiece would cost an allocation per item.
     std::vector<std::uint8_t> kept;
+    std::size_t keptCount = 0;
     bool finished = false;
     int error = 0;
     bool stale = false;  // the folder changed since: not joined any more
@@ -207,6 +208,7 @@ void FolderLister::Share::append(Batch& batch)
         kept.insert(kept.end(), start, start + IDListSize(item.get()));
     }
     const std::size_t to = kept.size();
+    keptCount += batch.size();
     bool given = false;
     const std::vector<FolderLister*> now = listers;
     for (FolderLister* lister : now) {
@@ -288,6 +290,25 @@ void FolderLister::Cancel()
 }
 
 bool FolderLister::Finished() const { return m_finished; }
+
+void FolderLister::KeepOrder(const std::vector<PCItemIDList>& inOrder)
+{
+    Share* share = m_share.get();
+    // Only an order of every item read can stand for the reading: a view
+    // that left items out (hidden ones, refused ones) keeps its order.
+    if (!share || share->stale || !share->finished || inOrder.size() != share->keptCount)
+        return;
+    std::vector<std::uint8_t> ordered;
+    ordered.reserve(share->kept.size());
+    for (PCItemIDList item : inOrder) {
+        if (!item)
+            return;
+        const auto* start = reinterpret_cast<const std::uint8_t*>(item);
+        ordered.insert(ordered.end(), start, start + IDListSize(item));
+    }
+    if (ordered.size() == share->kept.size())
+        share->kept.swap(ordered);
+}
 
 // The handler runs from a copy: it may cancel or list again, which
 // replaces the lister's own handlers while they run.

@@ -75,6 +75,11 @@ public:
     void List(PCItemIDList folder, std::uint32_t flags, Handlers handlers, Reading reading = Reading::Shared);
     // Stops the handlers; the reading goes on only for other views.
     void Cancel();
+    // The view's order of every item of a finished reading (as it sorted
+    // them): views that join the reading later get the items in this
+    // order, which spares them most of their own sort when they sort
+    // alike. Ignored unless it names as many items as were read.
+    void KeepOrder(const std::vector<PCItemIDList>& inOrder);
 
     bool Active() const { return m_share != nullptr; }
     // Whether the reading has ended (this lister's `done` has run).

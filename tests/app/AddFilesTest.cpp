@@ -3,8 +3,8 @@
 #include "WorkspaceFixture.h"
 
 #include "dialog/form/VtShellOpenSaveForm.h"
-#include "dialog/views/VtShellCombo.h"
-#include "dialog/views/VtShellTree.h"
+#include "dialog/combo/VtShellCombo.h"
+#include "dialog/tree/VtShellTree.h"
 #include "platform/fileops/FileOperationRunner.h"
 #include "PostedDelivery.h"
 

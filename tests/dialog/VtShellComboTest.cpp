@@ -1,7 +1,7 @@
 #include "dialog/common/VtIdListArray.h"
-#include "dialog/views/VtShellCombo.h"
-#include "dialog/views/VtShellList.h"
-#include "dialog/views/VtShellTree.h"
+#include "dialog/combo/VtShellCombo.h"
+#include "dialog/list/VtShellList.h"
+#include "dialog/tree/VtShellTree.h"
 #include "platform/changes/ChangeService.h"
 #include "DialogFixture.h"
 

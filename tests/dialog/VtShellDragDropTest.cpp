@@ -2,9 +2,9 @@
 // runner. A drag loop needs a window system, so drags run through the
 // controls' DragLoop hook and drops are Qt's drag events sent to the views'
 // viewports, as the window system would send them.
-#include "dialog/views/VtDragDrop_p.h"
-#include "dialog/views/VtShellList.h"
-#include "dialog/views/VtShellTree.h"
+#include "dialog/viewbase/VtDragDrop_p.h"
+#include "dialog/list/VtShellList.h"
+#include "dialog/tree/VtShellTree.h"
 #include "dialog/common/VtShellVerbs.h"
 #include "platform/fileops/FileOperationRunner.h"
 #include "platform/posix/FileNameCodec.h"

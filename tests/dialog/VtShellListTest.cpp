@@ -1,4 +1,4 @@
-#include "dialog/views/VtShellList.h"
+#include "dialog/list/VtShellList.h"
 #include "dialog/common/VtShellVerbs.h"
 #include "framework/ErrorBox.h"
 #include "platform/changes/ChangeService.h"

@@ -1,7 +1,7 @@
 #include "dialog/form/VtShellOpenSaveForm.h"
 
-#include "dialog/views/VtShellCombo.h"
-#include "dialog/views/VtShellTree.h"
+#include "dialog/combo/VtShellCombo.h"
+#include "dialog/tree/VtShellTree.h"
 #include "framework/MessageDialog.h"
 #include "DialogFixture.h"
 #include "NormalUser.h"

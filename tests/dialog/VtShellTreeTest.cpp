@@ -1,5 +1,6 @@
-#include "dialog/views/VtShellList.h"
-#include "dialog/views/VtShellTree.h"
+#include "dialog/combo/VtShellCombo.h"
+#include "dialog/list/VtShellList.h"
+#include "dialog/tree/VtShellTree.h"
 #include "dialog/common/VtShellVerbs.h"
 #include "framework/ErrorBox.h"
 #include "DialogFixture.h"
@@ -124,6 +125,53 @@ TEST_F(TreeTest, KeyboardBrowsingHandsOnToTheListOnceAfterAPause)
     list->SelectAncestor(1);
     EXPECT_EQ(selectedPath(), tree(QStringLiteral("base/a")));
     EXPECT_EQ(list->FolderPath(), tree(QStringLiteral("base/a")));
+}
+
+TEST_F(TreeTest, LinksFollowTheControlsThatComeAndGo)
+{
+    fillAt(tree(QStringLiteral("base")));
+    list = std::make_unique<TVtShellList>();
+    TVtShellList other;
+    TVtShellCombo combo;
+    shellTree->SetShellList(list.get());
+    combo.SetShellTree(shellTree.get());
+    ASSERT_EQ(list->ShellTree(), shellTree.get());
+    ASSERT_EQ(shellTree->ShellCombo(), &combo);
+
+    // Another list takes the link: the first no longer steers the tree nor
+    // follows it.
+    shellTree->SetShellList(&other);
+    EXPECT_EQ(list->ShellTree(), nullptr);
+    EXPECT_EQ(other.ShellTree(), shellTree.get());
+    EXPECT_EQ(shellTree->ShellList(), &other);
+    shellTree->SelectIdList(listOf(tree(QStringLiteral("base/a"))).get());
+    EXPECT_EQ(other.FolderPath(), tree(QStringLiteral("base/a")));
+    EXPECT_EQ(combo.SelectedFolder().Path(), tree(QStringLiteral("base/a")));
+    list->Folder().SetPath(tree(QStringLiteral("base/b")));
+    EXPECT_EQ(selectedPath(), tree(QStringLiteral("base/a")));
+    EXPECT_EQ(other.FolderPath(), tree(QStringLiteral("base/a")));
+    // A list still follows the tree's selected node when handed it, linked
+    // or not; any other node leaves it where it is.
+    list->FollowNode(childNamed(shellTree->RootNode(), QStringLiteral("hidden")));
+    EXPECT_EQ(list->FolderPath(), tree(QStringLiteral("base/b")));
+    list->FollowNode(shellTree->SelectedNode());
+    EXPECT_EQ(list->FolderPath(), tree(QStringLiteral("base/a")));
+
+    // The tree going leaves the list and the combo on their own; a new tree
+    // is linked to neither.
+    shellTree.reset();
+    EXPECT_EQ(other.ShellTree(), nullptr);
+    EXPECT_EQ(combo.ShellTree(), nullptr);
+    other.SelectAncestor(1);
+    EXPECT_EQ(other.FolderPath(), tree(QStringLiteral("base")));
+    other.FlushLinkedSelection();
+    combo.FlushPendingSelection();
+    shellTree = std::make_unique<TVtShellTree>();
+    other.SetTreeLink(shellTree.get());
+    EXPECT_EQ(other.ShellTree(), shellTree.get());
+    EXPECT_EQ(shellTree->ShellList(), nullptr);
+    EXPECT_EQ(combo.ShellTree(), nullptr);
+    other.SetTreeLink(nullptr);
 }
 
 TEST_F(TreeTest, RefreshKeepsNodesAndMovesALostSelectionUp)

@@ -3,7 +3,7 @@
 // against restated code.
 #include "dialog/common/VtIdListArray.h"
 #include "dialog/common/VtPidlList.h"
-#include "dialog/views/VtShellDetails.h"
+#include "dialog/list/VtShellDetails.h"
 #include "dialog/link/VtShellLink.h"
 #include "dialog/common/VtShellUtils.h"
 #include "framework/Exceptions.h"

@@ -260,3 +260,49 @@ TEST_F(FolderListerTest, CancelledOrDestroyedListersHearNothingMore)
     EXPECT_EQ(fromInside.doneCount, 0);
     EXPECT_EQ(stayed.names.size(), 2000);
 }
+
+TEST_F(FolderListerTest, AViewJoiningLaterGetsTheItemsInTheFirstViewsOrder)
+{
+    for (const char* name : {"b", "c", "a", "d"})
+        tree.createFile(QString::fromLatin1(name));
+    std::vector<platform::IdListPtr> firstItems;
+    FolderLister first;
+    FolderLister::Handlers handlers;
+    handlers.items = [&](FolderLister::Batch& batch) {
+        for (platform::IdListPtr& item : batch)
+            firstItems.push_back(std::move(item));
+    };
+    PItemIDList folder = IDListFromPath(tree.path());
+    first.List(folder, FolderLister::kEverything, std::move(handlers));
+    const auto nameOf = [](PCItemIDList item) {
+        platform::FileItemView view;
+        return platform::readFileItem(item, view) ? QString::fromUtf8(view.name, view.nameSize) : QString();
+    };
+    QStringList asRead;
+    for (const platform::IdListPtr& item : firstItems)
+        asRead << nameOf(item.get());
+    std::sort(firstItems.begin(), firstItems.end(),
+              [&](const platform::IdListPtr& x, const platform::IdListPtr& y) { return nameOf(x.get()) < nameOf(y.get()); });
+
+    const auto orderOfAJoiner = [&] {
+        QStringList names;
+        FolderLister joiner;
+        FolderLister::Handlers record;
+        record.items = [&](FolderLister::Batch& batch) {
+            for (const platform::IdListPtr& item : batch)
+                names << nameOf(item.get());
+        };
+        joiner.List(folder, FolderLister::kEverything, std::move(record));
+        return names;
+    };
+    std::vector<PCItemIDList> order;
+    for (const platform::IdListPtr& item : firstItems)
+        order.push_back(item.get());
+    order.pop_back();
+    first.KeepOrder(order);  // not every item: nothing changes
+    EXPECT_EQ(orderOfAJoiner(), asRead);
+    order.push_back(firstItems.back().get());
+    first.KeepOrder(order);
+    EXPECT_EQ(orderOfAJoiner(), (QStringList{"a", "b", "c", "d"}));
+    IDListFree(folder);
+}

@@ -176,6 +176,13 @@ void TZavShellList::FullRefresh()
 void TZavShellList::FinishFill(const QStringList& remembered)
 {
     m_everFilled = true;
+    // A second panel on this folder takes the reading in this order.
+    std::vector<PCItemIDList> inOrder;
+    inOrder.reserve(std::size_t(count()));
+    for (int row = 0; row < count(); ++row)
+        if (!ShellItem(row)->IsParentFolderItem())
+            inOrder.push_back(ShellItem(row)->RelativeIdList());
+    m_lister.KeepOrder(inOrder);
     SetSelectedFiles(remembered);
     if (OnPopulated)
         OnPopulated(this);

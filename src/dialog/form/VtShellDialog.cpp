@@ -1,7 +1,7 @@
 #include "dialog/form/VtShellDialog.h"
 
 #include "dialog/form/VtShellOpenSaveForm.h"
-#include "dialog/views/VtShellTree.h"
+#include "dialog/tree/VtShellTree.h"
 #include "framework/BusyCursor.h"
 #include "framework/Exceptions.h"
 

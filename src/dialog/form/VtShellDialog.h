@@ -12,7 +12,7 @@
 // frees the form and clears the running state before it propagates.
 
 #include "dialog/form/VtOpenSaveOptions.h"
-#include "dialog/views/VtShellList.h"
+#include "dialog/list/VtShellList.h"
 
 #include <QByteArray>
 #include <QObject>

@@ -19,7 +19,7 @@
 
 #include "dialog/form/VtOpenSaveOptions.h"
 #include "dialog/form/VtPlaces.h"
-#include "dialog/views/VtShellList.h"
+#include "dialog/list/VtShellList.h"
 
 #include <QDialog>
 #include <QPointer>

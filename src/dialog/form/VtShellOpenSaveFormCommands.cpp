@@ -4,8 +4,8 @@
 #include "dialog/form/VtShellOpenSaveForm.h"
 
 #include "dialog/common/VtFileNameRules.h"
-#include "dialog/views/VtShellCombo.h"
-#include "dialog/views/VtShellTree.h"
+#include "dialog/combo/VtShellCombo.h"
+#include "dialog/tree/VtShellTree.h"
 #include "framework/ErrorBox.h"
 #include "shell/FileFacts.h"
 

@@ -5,7 +5,7 @@
 
 #include "dialog/common/VtFileNameRules.h"
 #include "dialog/form/VtPathFacts_p.h"
-#include "dialog/views/VtShellCombo.h"
+#include "dialog/combo/VtShellCombo.h"
 #include "dialog/link/VtShellLink.h"
 #include "framework/ErrorBox.h"
 #include "framework/MessageDialog.h"

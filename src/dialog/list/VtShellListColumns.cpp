@@ -1,6 +1,6 @@
 // TVtShellList: columns from the folder's details or the fallback set, the
 // process-wide width cache, cells for drawn items, and sorting.
-#include "dialog/views/VtShellList.h"
+#include "dialog/list/VtShellList.h"
 
 #include "platform/namespace/ShellConstants.h"
 

@@ -1,6 +1,6 @@
-#include "dialog/views/VtShellListData.h"
+#include "dialog/list/VtShellListData.h"
 
-#include "dialog/views/VtShellList.h"
+#include "dialog/list/VtShellList.h"
 #include "platform/namespace/ShellConstants.h"
 #include "platform/text/TextServices.h"
 #include "work/pool/WorkerPool.h"

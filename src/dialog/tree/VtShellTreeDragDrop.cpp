@@ -6,10 +6,10 @@
 // what the dropped objects allow; then the tree reads its folders again.
 // While a drag hovers, the tree scrolls near its edges and opens a closed
 // node the mouse rests on.
-#include "dialog/views/VtShellTree.h"
+#include "dialog/tree/VtShellTree.h"
 
 #include "controls/views/DragPicture.h"
-#include "dialog/views/VtDragDrop_p.h"
+#include "dialog/viewbase/VtDragDrop_p.h"
 #include "framework/ErrorBox.h"
 #include "platform/namespace/ShellConstants.h"
 

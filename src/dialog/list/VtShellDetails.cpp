@@ -1,4 +1,4 @@
-#include "dialog/views/VtShellDetails.h"
+#include "dialog/list/VtShellDetails.h"
 
 #include "platform/namespace/ShellConstants.h"
 

@@ -1,4 +1,4 @@
-#include "dialog/views/VtDragDrop_p.h"
+#include "dialog/viewbase/VtDragDrop_p.h"
 
 #include "controls/views/DropStep.h"
 #include "framework/BusyCursor.h"

@@ -1,6 +1,6 @@
 // TVtShellList: filling, the file filter, and refreshing by diffing.
 #include "dialog/common/VtPidlList.h"
-#include "dialog/views/VtShellList.h"
+#include "dialog/list/VtShellList.h"
 
 #include "controls/views/ListingBanner.h"
 

@@ -5,10 +5,10 @@
 // use (controls/DropStep.h), limited to what the dropped objects allow; then
 // the list reads its folder again. While a drag hovers, the list scrolls
 // near its edges.
-#include "dialog/views/VtShellList.h"
+#include "dialog/list/VtShellList.h"
 
 #include "controls/views/DragPicture.h"
-#include "dialog/views/VtDragDrop_p.h"
+#include "dialog/viewbase/VtDragDrop_p.h"
 #include "framework/ErrorBox.h"
 #include "platform/namespace/ShellConstants.h"
 

@@ -1,9 +1,8 @@
 // TVtShellTree: keys, the context menu, verbs, rename and new folders.
-#include "dialog/views/VtShellTree.h"
+#include "dialog/tree/VtShellTree.h"
 
 #include "dialog/common/VtNewFolder.h"
-#include "dialog/views/VtShellCombo.h"
-#include "dialog/views/VtShellList.h"
+#include "dialog/viewbase/VtViewLink_p.h"
 #include "dialog/common/VtShellVerbs.h"
 #include "dialog/common/VtShortcuts.h"
 #include "framework/ErrorBox.h"
@@ -129,10 +128,10 @@ bool TVtCustomShellTree::edited(framework::TreeNode& base, QString& text)
         node.ReplaceRelIdList(renamed.release());
         text = GetDisplayName(parent, node.RelIdList(), nkInFolder);
         m_selectedFolder.SetIdList(node.AbsIdList());
-        if (ShellList())
-            ShellList()->Folder().SetIdList(node.AbsIdList());
-        if (ShellCombo())
-            ShellCombo()->SelectedFolder().SetIdList(node.AbsIdList());
+        if (m_list)
+            m_list->askShowFolder(node.AbsIdList());
+        if (m_combo)
+            m_combo->askShowFolder(node.AbsIdList());
     } else {
         text = GetDisplayName(parent, node.RelIdList(), nkInFolder);
     }

@@ -29,6 +29,7 @@ namespace dialog {
 
 class TVtCustomShellList;
 class TVtCustomShellTree;
+class VtViewLink;
 
 using TVtShellComboOptions = std::uint8_t;
 enum TVtShellComboOption : std::uint8_t { scoAutofill = 1, scoNonFilesystemAncestors = 2 };
@@ -102,13 +103,14 @@ private:
     int addEntry(const ShellFolderPtr& parentFolder, PCItemIDList parentList, PCItemIDList item, int indent,
                  bool resolve, bool addressBarName);
     void clearEntries();
+    void hookLink();
     void entryChosen(int index);
 
     TVtShellLocator m_selectedFolder;
     std::vector<std::unique_ptr<TVtShellComboData>> m_entries;
-    // Cleared when the linked control goes.
-    QPointer<QObject> m_list;
-    QPointer<QObject> m_tree;
+    // The linked list's or tree's end, cleared when the control goes.
+    QPointer<VtViewLink> m_list;
+    QPointer<VtViewLink> m_tree;
     TVtShellComboOptions m_options = kDefaultShellComboOptions;
     int m_itemIndent = 12;
     int m_ignoreChanges = 0;
@@ -120,6 +122,9 @@ private:
     unsigned m_volumeWatchId = 0;
     int m_volumeChanges = 0;
     bool m_chosenSincePopup = false;
+    // This view's end of its links; it goes first, so that no linked
+    // control asks a view that is being taken down.
+    std::unique_ptr<VtViewLink> m_link;
 };
 
 class TVtShellCombo : public TVtCustomShellCombo {

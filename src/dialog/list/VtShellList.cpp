@@ -1,10 +1,9 @@
 // TVtShellList: construction, options, links, pictures, messages and
 // change watching.
-#include "dialog/views/VtShellList.h"
+#include "dialog/list/VtShellList.h"
 
-#include "dialog/views/VtDragDrop_p.h"
-#include "dialog/views/VtShellCombo.h"
-#include "dialog/views/VtShellTree.h"
+#include "dialog/viewbase/VtDragDrop_p.h"
+#include "dialog/viewbase/VtViewLink_p.h"
 #include "framework/ErrorBox.h"
 #include "framework/MessageEvents.h"
 #include "platform/changes/ChangeService.h"
@@ -33,6 +32,7 @@ QString extensionOf(const QString& name)
 TVtCustomShellList::TVtCustomShellList(QWidget* parent)
     : framework::ListView(parent), m_dragDrop(std::make_unique<VtDragDropState>())
 {
+    hookLink();
     setAccessibleName(QStringLiteral("Files"));
     model()->setCaptionText(platform::visibleName);
     model()->setItemFactory([] { return std::make_unique<TVtShellListItem>(); });
@@ -86,22 +86,32 @@ QString TVtCustomShellList::FolderPath() const
 
 TVtCustomShellTree* TVtCustomShellList::ShellTree() const
 {
-    return static_cast<TVtCustomShellTree*>(m_tree.data());
+    return m_tree ? m_tree->tree : nullptr;
 }
 
 TVtCustomShellCombo* TVtCustomShellList::ShellCombo() const
 {
-    return static_cast<TVtCustomShellCombo*>(m_combo.data());
+    return m_combo ? m_combo->combo : nullptr;
 }
 
 void TVtCustomShellList::SetTreeLink(TVtCustomShellTree* tree)
 {
-    m_tree = tree;
+    m_tree = VtViewLink::of(tree);
 }
 
 void TVtCustomShellList::SetComboLink(TVtCustomShellCombo* combo)
 {
-    m_combo = combo;
+    m_combo = VtViewLink::of(combo);
+}
+
+void TVtCustomShellList::hookLink()
+{
+    m_link = std::make_unique<VtViewLink>(this);
+    m_link->showFolder = [this](PCItemIDList folder) { m_folder.SetIdList(folder); };
+    m_link->followNode = [this](framework::TreeNode* node) { FollowNode(node); };
+    m_link->hidesFoldersForTree = [this] { return Option(sloHideFoldersWhenLinkedToTree); };
+    m_link->treeLinked = [this](VtViewLink* tree) { m_tree = tree; };
+    m_link->comboLinked = [this](VtViewLink* combo) { m_combo = combo; };
 }
 
 void TVtCustomShellList::SetFileFilter(const QString& filter)
@@ -262,10 +272,10 @@ void TVtCustomShellList::folderChanged()
         ~Depth() { --depth; }
     } depth{m_folderChangeDepth};
     if (!m_loading) {
-        if (ShellTree())
-            ShellTree()->SelectIdList(m_folder.IdList());
-        else if (ShellCombo())
-            ShellCombo()->SelectedFolder().SetIdList(m_folder.IdList());
+        if (m_tree)
+            m_tree->askSelectFolder(m_folder.IdList());
+        else if (m_combo)
+            m_combo->askShowFolder(m_folder.IdList());
     }
     FillList();
     if (OnFolderChanged)
@@ -274,10 +284,11 @@ void TVtCustomShellList::folderChanged()
 
 void TVtCustomShellList::FollowNode(framework::TreeNode* node)
 {
-    auto* shellNode = dynamic_cast<TVtShellTreeNode*>(node);
-    if (!shellNode || !shellNode->owner() || shellNode->owner()->selected() != node || m_loading)
+    if (m_loading)
         return;
-    m_folder.SetIdList(shellNode->AbsIdList());
+    if (VtViewLink* tree = VtViewLink::ofNode(node))
+        if (PCItemIDList folder = tree->askSelectedNodeFolder(node))
+            m_folder.SetIdList(folder);
 }
 
 void TVtCustomShellList::startWatching()
@@ -347,8 +358,8 @@ void TVtCustomShellList::runPendingRefresh()
 
 void TVtCustomShellList::FlushLinkedSelection()
 {
-    if (ShellTree())
-        ShellTree()->FlushDelayedSelection();
+    if (m_tree)
+        m_tree->askFlushDelayedSelection();
 }
 
 }  // namespace dialog

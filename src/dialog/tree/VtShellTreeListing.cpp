@@ -1,7 +1,7 @@
 // TVtShellTree: reading a node's folder through its folder lister; a folder
 // on a slow volume arrives in batches. Nothing here enumerates or stats a
 // child on this thread: the children's attributes come from the items.
-#include "dialog/views/VtShellTree.h"
+#include "dialog/tree/VtShellTree.h"
 
 #include "framework/ErrorBox.h"
 #include "shell/PathText.h"

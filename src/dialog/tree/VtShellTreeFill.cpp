@@ -2,8 +2,8 @@
 // that are not loaded yet, and refreshing by diffing.
 #include "dialog/common/VtIdListArray.h"
 #include "dialog/common/VtPidlList.h"
-#include "dialog/views/VtShellList.h"
-#include "dialog/views/VtShellTree.h"
+#include "dialog/tree/VtShellTree.h"
+#include "dialog/viewbase/VtViewLink_p.h"
 
 #include "framework/BusyCursor.h"
 #include "framework/ErrorBox.h"
@@ -215,7 +215,7 @@ void TVtCustomShellTree::SelectIdList(PCItemIDList target)
                 }
                 reached = next;
                 const bool last = level == targetDepth - 1;
-                if (!last || (ShellList() && ShellList()->Option(sloHideFoldersWhenLinkedToTree)))
+                if (!last || (m_list && m_list->askHidesFoldersForTree()))
                     expand(reached);
             }
         }

@@ -16,8 +16,8 @@
 // framework::Exception with the system's text (the previous folder is kept);
 // entries from Qt (keys, timers, messages) run guarded.
 
-#include "dialog/views/VtShellDetails.h"
-#include "dialog/views/VtShellListData.h"
+#include "dialog/list/VtShellDetails.h"
+#include "dialog/list/VtShellListData.h"
 #include "dialog/locator/VtShellLocator.h"
 #include "framework/ListView.h"
 #include "shell/FolderLister.h"
@@ -54,6 +54,7 @@ namespace dialog {
 class TVtCustomShellTree;
 class TVtCustomShellCombo;
 class VtDragDropState;
+class VtViewLink;
 
 using TVtShellListOptions = std::uint16_t;
 enum TVtShellListOption : std::uint16_t {
@@ -270,6 +271,7 @@ private:
     void refreshTimerFired();
     void runPendingRefresh();
     void hookViews();
+    void hookLink();
     // Commands (VtShellListCommands.cpp).
     void navigateTo(PCItemIDList absolute);
     bool mayEdit(framework::ListItem& item);
@@ -310,9 +312,9 @@ private:
     TVtShellListOptions m_options = kDefaultShellListOptions;
     TVtLVHeaderSortDisplayMode m_sortDisplayMode = hsdmRightOfText;
     int m_sortColumn = 1;
-    // Cleared when the linked control goes.
-    QPointer<QObject> m_tree;
-    QPointer<QObject> m_combo;
+    // The linked tree's and combo's ends, cleared when the control goes.
+    QPointer<VtViewLink> m_tree;
+    QPointer<VtViewLink> m_combo;
     QPointer<QMenu> m_popupMenu;
     // Items whose pictures a worker may still deliver; a result for any
     // other tag is dropped without touching it.
@@ -330,6 +332,9 @@ private:
     bool m_destroying = false;
     std::unique_ptr<VtDragDropState> m_dragDrop;
     framework::ListItemRef m_dropHighlight;
+    // This view's end of its links; it goes first, so that no linked
+    // control asks a view that is being taken down.
+    std::unique_ptr<VtViewLink> m_link;
 };
 
 class TVtShellList : public TVtCustomShellList {

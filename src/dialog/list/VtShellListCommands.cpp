@@ -1,11 +1,11 @@
 // TVtShellList: going up, opening, verbs, keys, the context menu, rename
 // and new folders.
-#include "dialog/views/VtShellList.h"
+#include "dialog/list/VtShellList.h"
 
+#include "dialog/common/VtIdListArray.h"
 #include "dialog/common/VtNewFolder.h"
-#include "dialog/views/VtShellCombo.h"
 #include "dialog/link/VtShellLink.h"
-#include "dialog/views/VtShellTree.h"
+#include "dialog/viewbase/VtViewLink_p.h"
 #include "dialog/common/VtShellVerbs.h"
 #include "dialog/common/VtShortcuts.h"
 #include "framework/ErrorBox.h"
@@ -84,10 +84,10 @@ void TVtCustomShellList::navigateTo(PCItemIDList absolute)
 {
     platform::IdListPtr target(shell::IDListClone(absolute));
     clearItems();
-    if (ShellTree())
-        ShellTree()->SelectedFolder().SetIdList(target.get());
-    else if (ShellCombo())
-        ShellCombo()->SelectedFolder().SetIdList(target.get());
+    if (m_tree)
+        m_tree->askShowFolder(target.get());
+    else if (m_combo)
+        m_combo->askShowFolder(target.get());
     else
         m_folder.SetIdList(target.get());
 }
@@ -96,10 +96,10 @@ void TVtCustomShellList::SelectAncestor(int n)
 {
     if (Option(sloDontChangeFolder))
         return;
-    if (ShellTree()) {
-        ShellTree()->SelectAncestor(n);
-    } else if (ShellCombo()) {
-        ShellCombo()->GoUp(n);
+    if (m_tree) {
+        m_tree->askGoUp(n);
+    } else if (m_combo) {
+        m_combo->askGoUp(n);
     } else {
         TVtIdListArray levels(m_folderList.get());
         if (levels.Count() == 0)

@@ -42,6 +42,7 @@ class TVtCustomShellList;
 class TVtCustomShellCombo;
 class TVtCustomShellTree;
 class VtDragDropState;
+class VtViewLink;
 
 using TVtShellTreeOptions = std::uint16_t;
 enum TVtShellTreeOption : std::uint16_t {
@@ -236,6 +237,7 @@ private:
                        TVtShellTreeNode*& remembered);
     // Drag and drop (VtShellTreeDragDrop.cpp).
     void hookDragDrop();
+    void hookLink();
     bool dragDropEvent(QObject* watched, QEvent* event);
     void dragMove(QDragMoveEvent* event);
     void dragLeave();
@@ -248,9 +250,9 @@ private:
     TVtShellLocator m_baseFolder;
     TVtShellLocator m_selectedFolder;
     TVtShellTreeOptions m_options = kDefaultShellTreeOptions;
-    // Cleared when the linked control goes.
-    QPointer<QObject> m_list;
-    QPointer<QObject> m_combo;
+    // The linked list's and combo's ends, cleared when the control goes.
+    QPointer<VtViewLink> m_list;
+    QPointer<VtViewLink> m_combo;
     QTimer m_timer;
     TimerTag m_timerTag = ttNone;
     std::vector<unsigned> m_watchIds;
@@ -268,6 +270,9 @@ private:
     bool m_listingNow = false;  // inside a node's FolderLister::List
     std::unique_ptr<VtDragDropState> m_dragDrop;
     TVtShellTreeNode* m_dropNode = nullptr;
+    // This view's end of its links; it goes first, so that no linked
+    // control asks a view that is being taken down.
+    std::unique_ptr<VtViewLink> m_link;
 };
 
 class TVtShellTree : public TVtCustomShellTree {

@@ -1,7 +1,6 @@
-#include "dialog/views/VtShellCombo.h"
+#include "dialog/combo/VtShellCombo.h"
 
-#include "dialog/views/VtShellList.h"
-#include "dialog/views/VtShellTree.h"
+#include "dialog/viewbase/VtViewLink_p.h"
 #include "framework/ErrorBox.h"
 #include "framework/Exceptions.h"
 #include "platform/changes/ChangeService.h"
@@ -55,6 +54,7 @@ struct Ignore {
 
 TVtCustomShellCombo::TVtCustomShellCombo(QWidget* parent) : QComboBox(parent)
 {
+    hookLink();
     setAccessibleName(QStringLiteral("Look in"));
     setItemDelegate(new IndentedEntryDelegate(this));
     setMaxVisibleItems(8);
@@ -86,34 +86,42 @@ TVtCustomShellCombo::~TVtCustomShellCombo()
 
 TVtCustomShellList* TVtCustomShellCombo::ShellList() const
 {
-    return static_cast<TVtCustomShellList*>(m_list.data());
+    return m_list ? m_list->list : nullptr;
 }
 
 TVtCustomShellTree* TVtCustomShellCombo::ShellTree() const
 {
-    return static_cast<TVtCustomShellTree*>(m_tree.data());
+    return m_tree ? m_tree->tree : nullptr;
 }
 
 void TVtCustomShellCombo::SetShellList(TVtCustomShellList* list)
 {
-    if (ShellTree() && list)
+    if (m_tree && list)
         return;
-    if (ShellList())
-        ShellList()->SetComboLink(nullptr);
-    m_list = list;
-    if (list)
-        list->SetComboLink(this);
+    if (m_list)
+        m_list->askComboLinked(nullptr);
+    m_list = VtViewLink::of(list);
+    if (m_list)
+        m_list->askComboLinked(m_link.get());
 }
 
 void TVtCustomShellCombo::SetShellTree(TVtCustomShellTree* tree)
 {
-    if (ShellList() && tree)
+    if (m_list && tree)
         return;
-    if (ShellTree())
-        ShellTree()->SetComboLink(nullptr);
-    m_tree = tree;
-    if (tree)
-        tree->SetComboLink(this);
+    if (m_tree)
+        m_tree->askComboLinked(nullptr);
+    m_tree = VtViewLink::of(tree);
+    if (m_tree)
+        m_tree->askComboLinked(m_link.get());
+}
+
+void TVtCustomShellCombo::hookLink()
+{
+    m_link = std::make_unique<VtViewLink>(this);
+    m_link->showFolder = [this](PCItemIDList folder) { m_selectedFolder.SetIdList(folder); };
+    m_link->goUp = [this](int n) { GoUp(n); };
+    m_link->followNode = [this](framework::TreeNode* node) { FollowTreeNode(node); };
 }
 
 void TVtCustomShellCombo::SetLoading(bool loading)
@@ -125,11 +133,11 @@ void TVtCustomShellCombo::SetLoading(bool loading)
         Ignore ignore(m_ignoreChanges);
         Fill();
     }
-    if (ShellTree()) {
-        ShellTree()->SelectFromLocator(m_selectedFolder);
-        ShellTree()->RefreshTree();
-    } else if (ShellList()) {
-        ShellList()->Folder().SetIdList(m_selectedFolder.IdList());
+    if (m_tree) {
+        m_tree->askSelectFromLocator(m_selectedFolder);
+        m_tree->askRefresh();
+    } else if (m_list) {
+        m_list->askShowFolder(m_selectedFolder.IdList());
     }
 }
 
@@ -344,20 +352,21 @@ void TVtCustomShellCombo::FolderChanged()
         return;
     {
         Ignore ignore(m_ignoreChanges);
-        if (ShellTree())
-            ShellTree()->SelectFromLocator(m_selectedFolder);
-        else if (ShellList())
-            ShellList()->Folder().SetIdList(m_selectedFolder.IdList());
+        if (m_tree)
+            m_tree->askSelectFromLocator(m_selectedFolder);
+        else if (m_list)
+            m_list->askShowFolder(m_selectedFolder.IdList());
     }
     Fill();
 }
 
 void TVtCustomShellCombo::FollowTreeNode(framework::TreeNode* node)
 {
-    auto* shellNode = dynamic_cast<TVtShellTreeNode*>(node);
-    if (!shellNode || !shellNode->owner() || shellNode->owner()->selected() != node)
+    VtViewLink* tree = VtViewLink::ofNode(node);
+    PCItemIDList folder = tree ? tree->askSelectedNodeFolder(node) : nullptr;
+    if (!folder)
         return;
-    platform::IdListPtr list(shell::IDListClone(shellNode->AbsIdList()));
+    platform::IdListPtr list(shell::IDListClone(folder));
     m_selectedFolder.SetIdList(list.get());
     // The same folder again (a refresh) changes nothing, but a combo not
     // filled yet shows it now.
@@ -367,8 +376,8 @@ void TVtCustomShellCombo::FollowTreeNode(framework::TreeNode* node)
 
 void TVtCustomShellCombo::FlushPendingSelection()
 {
-    if (ShellTree())
-        ShellTree()->FlushDelayedSelection();
+    if (m_tree)
+        m_tree->askFlushDelayedSelection();
 }
 
 void TVtCustomShellCombo::GoUp(int n)

@@ -1,10 +1,9 @@
 // TVtShellTree: nodes, construction, links, handing on the selection,
 // pictures, messages and change watching.
-#include "dialog/views/VtShellTree.h"
+#include "dialog/tree/VtShellTree.h"
 
-#include "dialog/views/VtDragDrop_p.h"
-#include "dialog/views/VtShellCombo.h"
-#include "dialog/views/VtShellList.h"
+#include "dialog/viewbase/VtDragDrop_p.h"
+#include "dialog/viewbase/VtViewLink_p.h"
 #include "framework/ErrorBox.h"
 #include "framework/MessageEvents.h"
 #include "platform/changes/ChangeService.h"
@@ -97,6 +96,7 @@ void TVtShellTreeNode::Invalidate()
 TVtCustomShellTree::TVtCustomShellTree(QWidget* parent)
     : framework::TreeView(parent), m_dragDrop(std::make_unique<VtDragDropState>())
 {
+    hookLink();
     setAccessibleName(QStringLiteral("Folders"));
     setCaptionText(platform::visibleName);
     resize(150, 150);
@@ -155,38 +155,56 @@ void TVtCustomShellTree::SetLoading(bool loading)
 
 TVtCustomShellList* TVtCustomShellTree::ShellList() const
 {
-    return static_cast<TVtCustomShellList*>(m_list.data());
+    return m_list ? m_list->list : nullptr;
 }
 
 TVtCustomShellCombo* TVtCustomShellTree::ShellCombo() const
 {
-    return static_cast<TVtCustomShellCombo*>(m_combo.data());
+    return m_combo ? m_combo->combo : nullptr;
 }
 
 void TVtCustomShellTree::SetComboLink(TVtCustomShellCombo* combo)
 {
-    m_combo = combo;
+    m_combo = VtViewLink::of(combo);
 }
 
 void TVtCustomShellTree::SetShellList(TVtCustomShellList* list)
 {
-    if (m_list == list)
+    if (ShellList() == list)
         return;
-    if (ShellList())
-        ShellList()->SetTreeLink(nullptr);
-    m_list = list;
-    if (list) {
-        list->SetTreeLink(this);
+    if (m_list)
+        m_list->askTreeLinked(nullptr);
+    m_list = VtViewLink::of(list);
+    if (m_list) {
+        m_list->askTreeLinked(m_link.get());
         if (m_selectedFolder.IdList())
-            list->Folder().SetIdList(m_selectedFolder.IdList());
+            m_list->askShowFolder(m_selectedFolder.IdList());
     }
+}
+
+void TVtCustomShellTree::hookLink()
+{
+    m_link = std::make_unique<VtViewLink>(this, this);
+    m_link->showFolder = [this](PCItemIDList folder) { m_selectedFolder.SetIdList(folder); };
+    m_link->selectFolder = [this](PCItemIDList folder) { SelectIdList(folder); };
+    m_link->selectFromLocator = [this](TVtShellLocator& locator) { SelectFromLocator(locator); };
+    m_link->goUp = [this](int n) { SelectAncestor(n); };
+    m_link->flushDelayedSelection = [this] { FlushDelayedSelection(); };
+    m_link->refresh = [this] { RefreshTree(); };
+    m_link->selectedNodeFolder = [](framework::TreeNode* node) -> PCItemIDList {
+        auto* shellNode = dynamic_cast<TVtShellTreeNode*>(node);
+        if (!shellNode || !shellNode->owner() || shellNode->owner()->selected() != node)
+            return nullptr;
+        return shellNode->AbsIdList();
+    };
+    m_link->comboLinked = [this](VtViewLink* combo) { m_combo = combo; };
 }
 
 void TVtCustomShellTree::SelectFromLocator(TVtShellLocator& locator)
 {
     if (m_loading || m_ignoreChanges > 0) {
-        if (ShellList())
-            ShellList()->Folder().SetIdList(locator.IdList());
+        if (m_list)
+            m_list->askShowFolder(locator.IdList());
         return;
     }
     m_selectedFolder.SetIdList(locator.IdList());
@@ -248,10 +266,10 @@ void TVtCustomShellTree::propagate(TVtShellTreeNode* node)
         return;
     IgnoreChanges ignore(this);
     m_selectedFolder.SetIdList(node->AbsIdList());
-    if (ShellList())
-        ShellList()->FollowNode(node);
-    if (ShellCombo())
-        ShellCombo()->FollowTreeNode(node);
+    if (m_list)
+        m_list->askFollowNode(node);
+    if (m_combo)
+        m_combo->askFollowNode(node);
 }
 
 void TVtCustomShellTree::FlushDelayedSelection()
