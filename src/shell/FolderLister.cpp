@@ -2,12 +2,13 @@
 
 #include "platform/base/CrossThreadRelay.h"
 #include "platform/changes/ChangeService.h"
+#include "platform/folders/DesktopFolder.h"
 #include "platform/namespace/ItemPayload.h"
 #include "platform/namespace/ShellConstants.h"
 #include "platform/namespace/ShellFolder.h"
 #include "platform/posix/MountTable.h"
 #include "platform/posix/VolumeWorkers.h"
-#include "shell/ShellBrowserSupport_p.h"
+#include "shell/ShellState.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -43,7 +44,7 @@ int readFolder(PCItemIDList folder, std::uint32_t flags, const std::atomic<bool>
     QElapsedTimer sinceStart;
     sinceStart.start();
     try {
-        platform::RefPtr<platform::ShellFolder2> desktop = desktopFolder();
+        platform::RefPtr<platform::ShellFolder2> desktop = DesktopFolder ? DesktopFolder : platform::createDesktopFolder();
         platform::RefPtr<platform::ShellFolder> shellFolder;
         if (IDListCount(folder) == 0)
             shellFolder = desktop;

@@ -26,17 +26,6 @@ namespace {
 constexpr std::uint32_t kEnumFlags = platform::SHCONTF_FOLDERS | platform::SHCONTF_NONFOLDERS
                                      | platform::SHCONTF_INCLUDEHIDDEN;
 
-// Hands out items listed beforehand, in their order.
-class ListedEnumerator final : public platform::IdListEnumerator {
-public:
-    explicit ListedEnumerator(std::vector<IdListPtr> items) : m_items(std::move(items)) {}
-    IdListPtr next() override { return m_next < m_items.size() ? std::move(m_items[m_next++]) : nullptr; }
-
-private:
-    std::vector<IdListPtr> m_items;
-    std::size_t m_next = 0;
-};
-
 struct ListGuard {
     PItemIDList list;
     ~ListGuard() { IDListFree(list); }
@@ -125,7 +114,6 @@ void TShellBrowser::SetAnswersOnSlowVolumes(platform::SlowVolumeAnswers value)
 void TShellBrowser::installFolder(RefPtr<platform::ShellFolder> folder)
 {
     m_folder = std::move(folder);
-    m_listed.reset();
     m_detailsFolder.reset();
     m_detailsFacts.reset();
     m_detailsFolderState = -1;
@@ -368,12 +356,7 @@ TZavShellFolder TShellBrowser::ObjectSpecialFolder()
 void TShellBrowser::RestartEnumeration()
 {
     m_enumerationError = 0;
-    m_enumerator = std::move(m_listed);
-}
-
-void TShellBrowser::EnumerateListed(std::vector<IdListPtr> items)
-{
-    m_listed = RefPtr<platform::IdListEnumerator>(new ListedEnumerator(std::move(items)));
+    m_enumerator.reset();
 }
 
 std::uint32_t TShellBrowser::EnumerationFlags() { return kEnumFlags; }

@@ -139,10 +139,6 @@ public:
     // Why the folder of the last enumeration could not be read (an errno
     // value), 0 when it could: an unreadable folder lists as empty.
     int EnumerationError() const { return m_enumerationError; }
-    // The next enumeration (after RestartEnumeration) hands out these items,
-    // listed elsewhere (a worker, for a slow volume), instead of reading the
-    // folder; FileSystemOnly and Filter still apply. One use.
-    void EnumerateListed(std::vector<platform::IdListPtr> items);
     // What every enumeration asks of the folder.
     static std::uint32_t EnumerationFlags();
 
@@ -319,7 +315,6 @@ private:
     PItemIDList m_objectList = nullptr;
     PItemIDList m_objectAbsoluteList = nullptr;  // folder + object, on first request
     platform::RefPtr<platform::IdListEnumerator> m_enumerator;
-    platform::RefPtr<platform::IdListEnumerator> m_listed;  // for the next enumeration
     bool m_fileSystemOnly = false;
     QStringList m_multiObjects;
     QStringList m_filterMasks;

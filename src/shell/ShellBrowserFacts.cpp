@@ -8,7 +8,7 @@
 #include "platform/text/DateText.h"
 #include "platform/text/TextServices.h"
 #include "platform/uiobjects/ShellUIObjects.h"
-#include "shell/FolderListing.h"
+#include "shell/FolderLister.h"
 #include "shell/PathHelpers.h"
 #include "shell/ShellBrowserError.h"
 #include "shell/ShellBrowserSupport_p.h"
@@ -195,7 +195,7 @@ qint64 TShellBrowser::FileSize()
         return 0;
     // On a slow volume the user-interface thread is answered from the
     // listing's facts (the folder knows when): it never waits for the server.
-    if (!FolderListing::SlowVolumeOf(m_folderList).isEmpty()) {
+    if (FolderLister::IsSlow(m_folderList)) {
         if (const auto facts = queryInterface<platform::ShellFileFacts>(m_folder.get())) {
             platform::FindData found;
             if (facts->findDataOf(m_objectList, found) == 0)
