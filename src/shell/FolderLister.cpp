@@ -4,6 +4,8 @@
 #include "platform/changes/ChangeService.h"
 #include "platform/folders/DesktopFolder.h"
 #include "platform/namespace/ItemPayload.h"
+#include "platform/namespace/Namespace.h"
+#include "platform/posix/FileNameCodec.h"
 #include "platform/namespace/ShellConstants.h"
 #include "platform/namespace/ShellFolder.h"
 #include "platform/posix/MountTable.h"
@@ -272,6 +274,19 @@ void FolderLister::Share::watchForChanges()
 QString FolderLister::SlowVolumeOf(const QString& path)
 {
     return path.isEmpty() ? QString() : platform::MountTable::slowVolumeOf(path);
+}
+
+PItemIDList FolderIDListFromPath(const QString& path, platform::SlowVolumeAnswers answers, int* error)
+{
+    if (answers == platform::SlowVolumeAnswers::FromMemory && path.startsWith(QLatin1Char('/'))
+        && FolderLister::IsSlow(path)) {
+        platform::IdListPtr made;
+        const int failure = platform::folderIdListFromPath(platform::encodeFileName(path), made);
+        if (error)
+            *error = failure;
+        return made.release();
+    }
+    return IDListFromPath(path, error);
 }
 
 QString FolderLister::SlowVolumeOf(PCItemIDList absolute) { return SlowVolumeOf(PathFromIDList(absolute)); }

@@ -2,6 +2,7 @@
 
 #include "platform/namespace/ItemIdList.h"
 #include "platform/namespace/ShellConstants.h"
+#include "platform/namespace/ShellFolder.h"
 #include "shell/IdList.h"
 
 #include <QString>
@@ -102,5 +103,11 @@ private:
     bool m_finished = false;
     bool m_joined = false;
 };
+
+// IDListFromPath for a path that names a folder to be shown. A caller that
+// asks for answers from memory gets a folder on a slow volume taken at its
+// word, without a look at the volume (whose listing, on a worker, finds out
+// whether the folder is there).
+PItemIDList FolderIDListFromPath(const QString& path, platform::SlowVolumeAnswers answers, int* error = nullptr);
 
 }  // namespace shell

@@ -5,7 +5,6 @@
 #include "platform/namespace/Namespace.h"
 #include "platform/namespace/NamespaceRoots.h"
 #include "platform/posix/FileNameCodec.h"
-#include "platform/posix/MountTable.h"
 #include "shell/ShellState.h"
 
 #include <cerrno>
@@ -67,19 +66,6 @@ PItemIDList IDListFromPath(const platform::RefPtr<platform::ShellFolder>& folder
     if (error)
         *error = failure;
     return list;
-}
-
-PItemIDList FolderIDListFromPath(const QString& path, platform::SlowVolumeAnswers answers, int* error)
-{
-    if (answers == platform::SlowVolumeAnswers::FromMemory && path.startsWith(QLatin1Char('/'))
-        && !platform::MountTable::slowVolumeOf(path).isEmpty()) {
-        platform::IdListPtr made;
-        const int failure = platform::folderIdListFromPath(platform::encodeFileName(path), made);
-        if (error)
-            *error = failure;
-        return made.release();
-    }
-    return IDListFromPath(path, error);
 }
 
 QString PathFromIDList(PCItemIDList list)

@@ -57,11 +57,6 @@ inline PItemIDList IDListFromPath(const QString& path, int* error = nullptr)
 {
     return IDListFromPath({}, path, error);
 }
-// IDListFromPath for a path that names a folder to be shown. A caller that
-// asks for answers from memory gets a folder on a slow volume taken at its
-// word, without a look at the volume (whose listing, on a worker, finds out
-// whether the folder is there).
-PItemIDList FolderIDListFromPath(const QString& path, platform::SlowVolumeAnswers answers, int* error = nullptr);
 // File-system path of an absolute list; empty when the object has none
 // (Desktop, Computer, Network, Trash) and for none.
 QString PathFromIDList(PCItemIDList list);

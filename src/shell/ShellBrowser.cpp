@@ -3,6 +3,7 @@
 #include "platform/folders/DesktopFolder.h"
 #include "platform/namespace/Namespace.h"
 #include "platform/text/TextServices.h"
+#include "shell/FolderLister.h"
 #include "shell/PathHelpers.h"
 #include "shell/ShellBrowserError.h"
 #include "shell/ShellBrowserSupport_p.h"

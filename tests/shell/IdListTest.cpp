@@ -2,6 +2,7 @@
 #include "TestEnvironment.h"
 
 #include "platform/namespace/ItemPayload.h"
+#include "shell/FolderLister.h"
 #include "shell/IdList.h"
 #include "shell/ShellEngine.h"
 #include "shell/ShellState.h"
