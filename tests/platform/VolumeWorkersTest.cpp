@@ -9,6 +9,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 
 using namespace platform;
 using namespace std::chrono_literals;
@@ -54,6 +55,10 @@ TEST(VolumeWorkers, AStuckVolumeHoldsUpOnlyItsOwnTasks)
     const QString other = QStringLiteral("/test/other-volume");
     auto gate = std::make_shared<Gate>();
     constexpr int kStuckTasks = VolumeWorkers::kThreadsPerVolume + 2;
+    // A sanitizer's runtime starts a thread of its own along with the
+    // process's first one: started and joined here, it is not counted as
+    // the volume's.
+    std::thread([] {}).join();
     const QSet<pid_t> before = testenv::threadIds();
     for (int i = 0; i < kStuckTasks; ++i)
         VolumeWorkers::post(stuck, [gate] { gate->wait(); });

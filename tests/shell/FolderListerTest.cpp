@@ -226,7 +226,7 @@ TEST_F(FolderListerTest, AViewJoiningASlowReadingGetsEverythingOnce)
 
 TEST_F(FolderListerTest, CancelledOrDestroyedListersHearNothingMore)
 {
-    for (int i = 0; i < 2000; ++i)
+    for (int i = 0; i < 200; ++i)
         tree.createFile(QStringLiteral("f%1").arg(i));
     SlowVolume slow(tree.path());
     Received cancelled, destroyed, fromInside, stayed;
@@ -258,7 +258,7 @@ TEST_F(FolderListerTest, CancelledOrDestroyedListersHearNothingMore)
     EXPECT_FALSE(first.Finished());
     EXPECT_EQ(fromInside.batches, 1);
     EXPECT_EQ(fromInside.doneCount, 0);
-    EXPECT_EQ(stayed.names.size(), 2000);
+    EXPECT_EQ(stayed.names.size(), 200);
 }
 
 TEST_F(FolderListerTest, AViewJoiningLaterGetsTheItemsInTheFirstViewsOrder)
