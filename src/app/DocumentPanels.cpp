@@ -7,9 +7,11 @@
 #include "framework/ErrorBox.h"
 #include "framework/MessageEvents.h"
 #include "platform/text/VisibleName.h"
+#include "shell/PathShape.h"
 #include "widgets/VtToolBar.h"
 
 #include <QEvent>
+#include <QHash>
 
 #include <memory>
 
@@ -63,19 +65,14 @@ void TForm3::connectActions()
         label->setClickable(true);
 }
 
-void TForm3::OpenOrderPanel() { OpenFolderPanel(RootFolder + QStringLiteral("/Order 1234"), QStringLiteral("Order 1234")); }
+// A record already open gets the focus, not a second panel.
+void TForm3::OpenOrderPanel() { OpenRecordPanel(RootFolder + QStringLiteral("/Order 1234")); }
 
-void TForm3::OpenCompanyPanel()
-{
-    OpenFolderPanel(RootFolder + QStringLiteral("/Marlo (3241)"), QStringLiteral("Company Marlo"));
-}
+void TForm3::OpenCompanyPanel() { OpenRecordPanel(RootFolder + QStringLiteral("/Marlo (3241)")); }
 
-void TForm3::OpenEstimatePanel()
-{
-    OpenFolderPanel(RootFolder + QStringLiteral("/Estimate 1843"), QStringLiteral("Converted Estimate 1843"));
-}
+void TForm3::OpenEstimatePanel() { OpenRecordPanel(RootFolder + QStringLiteral("/Estimate 1843")); }
 
-void TForm3::OpenStorePanel() { OpenFolderPanel(RootFolder + QStringLiteral("/Store"), QStringLiteral("Store")); }
+void TForm3::OpenStorePanel() { OpenRecordPanel(RootFolder + QStringLiteral("/Store")); }
 
 void TForm3::OpenFolderPanel(const QString& path, const QString& title)
 {
@@ -86,6 +83,58 @@ void TForm3::OpenFolderPanel(const QString& path, const QString& title)
     FDHost->alignLayout()->setPosition(panel, kAfterSiblings);
     LayoutPanels();
     panel->show();
+}
+
+QWidget* TForm3::PanelOfFolder(const QString& folder) const
+{
+    if (!Panels)
+        return nullptr;
+    const QString wanted = shell::WithoutTrailingSlash(folder);
+    for (QWidget* panel : *Panels)
+        if (TFDFrame* frame = FrameOf(panel); frame && frame->RootPath() == wanted)
+            return panel;
+    return nullptr;
+}
+
+void TForm3::FocusPanel(QWidget* panel)
+{
+    TFDFrame* frame = FrameOf(panel);
+    if (!frame)
+        return;
+    frame->ShellList->setFocus(Qt::OtherFocusReason);
+    // Focus arrives only in an active window; the panel is the active
+    // frame from now on either way.
+    SetActiveFrame(frame);
+    UpdateSelectionInfo();
+}
+
+QWidget* TForm3::OpenRecordPanel(const QString& folder)
+{
+    const QString path = shell::WithoutTrailingSlash(folder);
+    if (QWidget* open = PanelOfFolder(path)) {
+        FocusPanel(open);
+        return open;
+    }
+    OpenFolderPanel(path, RecordTitle(path));
+    QWidget* panel = Panels->isEmpty() ? nullptr : Panels->last();
+    FocusPanel(panel);
+    return panel;
+}
+
+QString TForm3::RecordTitle(const QString& folder) const
+{
+    const QString name = shell::WithoutTrailingSlash(folder).section(QLatin1Char('/'), -1);
+    if (shell::ParentFolderOf(folder) == RootFolder) {
+        static const QHash<QString, QString> designed{
+            {QStringLiteral("Order 1234"), QStringLiteral("Order 1234")},
+            {QStringLiteral("Marlo (3241)"), QStringLiteral("Company Marlo")},
+            {QStringLiteral("Estimate 1843"), QStringLiteral("Converted Estimate 1843")},
+            {QStringLiteral("Store"), QStringLiteral("Store")},
+        };
+        if (const auto it = designed.find(name); it != designed.end())
+            return it.value();
+    }
+    return name.isEmpty() ? folder : name;
 }
 
 TVtSizePanel* TForm3::CreateFolderPanel(QObject* owner, QWidget* parent, const QString& title, const QString& path)

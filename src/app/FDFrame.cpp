@@ -560,6 +560,23 @@ void TFDFrame::ClearNotice()
 
 // ---- Staying inside the record folder ---------------------------------------------------
 
+bool TFDFrame::ShowFolder(const QString& path, const QStringList& selectNames)
+{
+    const QString folder = shell::WithoutTrailingSlash(path);
+    if (m_rootPath.isEmpty() || !sameOrBelow(folder, m_rootPath))
+        return false;
+    // On a slow volume the folder is taken at its word; the listing, on
+    // the volume's threads, finds out whether it is there.
+    platform::IdListPtr pidl(shell::FolderIDListFromPath(folder, platform::SlowVolumeAnswers::FromMemory));
+    if (!pidl)
+        return false;
+    if (!shell::SamePath(folder, m_currentPath) && !ShellTree->SelectPidl(pidl.get()))
+        return false;
+    if (!selectNames.isEmpty())
+        ShellList->SelectWhenListed(selectNames);
+    return true;
+}
+
 bool TFDFrame::MayShowFolder(shell::PCItemIDList folder)
 {
     if (m_rootPath.isEmpty() || m_rerooting)

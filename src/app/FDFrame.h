@@ -99,6 +99,12 @@ public:
     QString Notice() const;
     // The record folder is gone (removed, or moved where it was not found).
     bool RecordGone() const { return m_recordGone; }
+    // Shows a folder of the record (the record folder or one below it) and
+    // selects the items of those names in it once it is listed, the first
+    // scrolled into view. A folder outside the record is refused as the
+    // tree refuses it (the notice line says why); false then, or when the
+    // folder cannot be found.
+    bool ShowFolder(const QString& path, const QStringList& selectNames = {});
     // Whether the panel may show the folder: the record folder and what
     // lies really below it. Says why not on the notice line. On a slow
     // volume a folder not checked yet is refused for now and checked on the

@@ -18,6 +18,8 @@
 #include <QResizeEvent>
 #include <QTimer>
 
+#include <utility>
+
 using namespace widgets;
 
 namespace app {
@@ -311,7 +313,12 @@ void TForm3::showEvent(QShowEvent* event)
 void TForm3::StartupActions()
 {
     m_startupDone = true;
-    OpenOrderPanel();
+    // Places named on the command line take the place of the last
+    // session; with neither, the first record opens.
+    if (!m_startupLocations.isEmpty())
+        ShowLocations(std::exchange(m_startupLocations, {}));
+    else if (!RestoreSession())
+        OpenOrderPanel();
     UpdateSelectionInfo();
 }
 

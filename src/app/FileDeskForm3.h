@@ -92,6 +92,39 @@ public:
     // Raises the tree's error when the folder is missing or a file; nothing
     // is placed then.
     void OpenFolderPanel(const QString& path, const QString& title);
+
+    // ---- Records by their folder (DocumentPanels.cpp) ------------------------------
+    // The open panel rooted at that folder (paths compared exactly), or none.
+    QWidget* PanelOfFolder(const QString& folder) const;
+    // Gives the panel's frame the keyboard focus, which makes it active.
+    void FocusPanel(QWidget* panel);
+    // Focuses the panel already open on the folder, or opens one after the
+    // others titled RecordTitle. Raises as OpenFolderPanel does; returns
+    // the panel.
+    QWidget* OpenRecordPanel(const QString& folder);
+    // The title of a panel on the folder: the designed titles of the four
+    // sample records, the folder's name for every other one.
+    QString RecordTitle(const QString& folder) const;
+
+    // ---- The record finder (RecordFinderBox.cpp) -------------------------------------
+    // Puts the keyboard focus into the "Open record…" field (Ctrl+L).
+    void FocusRecordFinder();
+
+    // ---- The session (WorkspaceSession.cpp) -----------------------------------------
+    // Opens the panels of the last session again; false when there was
+    // none to restore (the first record panel opens instead).
+    bool RestoreSession();
+    // Keeps the window and its panels for the next start.
+    void SaveSession();
+
+    // ---- Places handed over by the command line and other programs (Locations.cpp)
+    // Paths (records, folders, files) to open at start-up in place of the
+    // restored session; set before the window is shown.
+    void SetStartupLocations(const QStringList& paths);
+    // Opens each path: a record folder or anything below one in its
+    // record's panel (files selected in their folder), a folder outside
+    // the workspace in a panel of its own. Says what cannot be opened.
+    void ShowLocations(const QStringList& paths);
     widgets::TVtSizePanel* CreateFolderPanel(QObject* owner, QWidget* parent, const QString& title,
                                              const QString& path);
     // Takes the panel out of the host now and frees it later.
@@ -144,6 +177,7 @@ private:
     QPointer<QWidget> m_closeQuestion;
     bool m_closeWhenWorkEnds = false;
     RootFolderSearch m_search;
+    QStringList m_startupLocations;
     bool m_startupPending = false;
     bool m_startupDone = false;
 };

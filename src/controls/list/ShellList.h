@@ -127,6 +127,9 @@ public:
     // Replaces the remembered names and selects the items of those names.
     void SetSelectedFiles(const QStringList& names);
     void SelectByNames();
+    // Selects the items of those names once the folder being read is
+    // listed (at once when it is), the first focused and scrolled into view.
+    void SelectWhenListed(const QStringList& names);
 
     // ---- History -----------------------------------------------------------------
     shell::TPidlHistory& History() { return m_history; }

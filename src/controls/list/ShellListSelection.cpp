@@ -54,6 +54,15 @@ void TZavShellList::SetSelectedFiles(const QStringList& names)
     SelectByNames();
 }
 
+void TZavShellList::SelectWhenListed(const QStringList& names)
+{
+    // A reading still on its way restores what was remembered when it
+    // started: the names must replace that memory, not be replaced by it.
+    if (Loading())
+        m_listingRemembered = names;
+    SetSelectedFiles(names);
+}
+
 void TZavShellList::SelectByNames()
 {
     if (m_busy)
