@@ -112,6 +112,21 @@ TEST_F(ShellListSlowVolumeTest, RefreshReadsInTheBackgroundAndMerges)
     EXPECT_TRUE(l.ListingStatus().isEmpty()) << "a refresh in the background says nothing";
 }
 
+TEST_F(ShellListSlowVolumeTest, ItemsNamedWhileTheFolderIsReadAreSelectedOnceItIs)
+{
+    for (int i = 0; i < 200; ++i)
+        tree.createFile(QStringLiteral("sub/f%1.txt").arg(i, 3, 10, QLatin1Char('0')));
+    TZavShellList& l = show(tree.path());
+    ASSERT_TRUE(waitLoaded());
+    l.SetSelectedFiles({"sub"});
+    l.SetPath(tree("sub"));
+    // Asked before the reading ends: what the reading remembered from
+    // before must not win over these names.
+    l.SelectWhenListed({"f150.txt", "f007.txt"});
+    ASSERT_TRUE(waitLoaded());
+    EXPECT_EQ(selectedCaptions(), (QStringList{"f007.txt", "f150.txt"}));
+}
+
 TEST_F(ShellListSlowVolumeTest, TheThumbnailViewMakesPicturesOnTheVolumesOwnThreads)
 {
     // No worker pool here: a picture that arrives came from the volume's threads.
