@@ -13,6 +13,7 @@ PACKAGES=(
   xvfb xauth x11-utils
   dbus at-spi2-core python3-pyatspi python3-xlib
   sshfs openssh-server openssh-client procps xclip
+  desktop-file-utils appstream
   findutils coreutils tzdata
   libglib2.0-dev
 )
