@@ -48,7 +48,11 @@ QString foldForMatch(QStringView text)
 
 RecordName prepareRecordName(const QString& name)
 {
-    return {name, foldForMatch(name), framework::naturalSortKey(name)};
+    // Ties in the natural order of the folded names, so that accents and
+    // their spelling (composed or not) do not part names that read alike.
+    QString folded = foldForMatch(name);
+    QByteArray key = framework::naturalSortKey(folded);
+    return {name, std::move(folded), std::move(key)};
 }
 
 QStringList queryTerms(QStringView query)

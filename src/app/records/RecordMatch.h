@@ -22,7 +22,7 @@ QString foldForMatch(QStringView text);
 struct RecordName {
     QString name;        // as the folder is called
     QString folded;      // foldForMatch(name)
-    QByteArray sortKey;  // natural order of the name, for ties
+    QByteArray sortKey;  // natural order of `folded`, for ties
 };
 RecordName prepareRecordName(const QString& name);
 
