@@ -123,7 +123,7 @@ RecordFinder::RecordFinder(QWidget* parent, QWidget* overlay)
 RecordFinder::~RecordFinder()
 {
     // The list belongs to the window, which may outlive the field by a moment.
-    delete m_list;
+    delete m_list.data();
 }
 
 QListWidget* RecordFinder::MatchList() const { return m_list; }
@@ -311,7 +311,7 @@ void RecordFinder::focusOutEvent(QFocusEvent* event)
 {
     QLineEdit::focusOutEvent(event);
     // A click on the list takes no focus; anything else closes it.
-    if (event->reason() != Qt::PopupFocusReason)
+    if (event->reason() != Qt::PopupFocusReason && m_list)
         hideList();
 }
 

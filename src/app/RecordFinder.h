@@ -59,7 +59,8 @@ private:
     RecordIndex* m_index = nullptr;
     RecentRecords m_recent;
     QPointer<QWidget> m_overlay;
-    RecordMatchList* m_list = nullptr;
+    // Owned by the window; gone first when the window goes.
+    QPointer<RecordMatchList> m_list;
     QString m_root;
     bool m_started = false;
 };
