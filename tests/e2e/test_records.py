@@ -6,12 +6,14 @@ the focus instead of a second panel; a record folder made while the
 program runs is found; the records opened last are offered when the field
 is empty."""
 import os
+import shutil
 import unittest
 
+import netrig
 from workspace import Panels, ProgramTest, wait_until
 
 
-class OpenByTyping(ProgramTest):
+class _FinderTest(ProgramTest):
     def field(self):
         return self.ws.find("text", "Open record", self.window)
 
@@ -44,6 +46,8 @@ class OpenByTyping(ProgramTest):
         wait_until(lambda: self.focused(field), what="the focus in the Open record field")
         return field
 
+
+class OpenByTyping(_FinderTest):
     def test_typing_opens_the_record_once_and_finds_new_ones(self):
         ws = self.ws
         panels = Panels(ws, self.window)
@@ -80,6 +84,46 @@ class OpenByTyping(ProgramTest):
         self.wait_shown(["Order 7315"])
         ws.key("Return")
         panels.wait_titles(["Order 1234", "Converted Estimate 1843", "Order 7315"])
+        self.assertClosesCleanly()
+
+
+class RecordsOnShare(_FinderTest):
+    """The whole workspace root on a network share (sshfs to an sshd on
+    127.0.0.1): a record folder another machine makes there is found."""
+
+    def prepare(self, workspace_root):
+        missing = netrig.missing_prerequisites()
+        if missing:
+            raise unittest.SkipTest(missing)
+        self.share = netrig.Share(workspace_root)
+        shutil.copytree(workspace_root, self.share.server, dirs_exist_ok=True)
+        for name in os.listdir(workspace_root):
+            shutil.rmtree(os.path.join(workspace_root, name))
+        problem = self.share.start()
+        if problem:
+            raise unittest.SkipTest(problem)
+
+    def setUp(self):
+        self.share = None
+        try:
+            super().setUp()
+        finally:
+            if self.share is not None:
+                self.addCleanup(self.share.stop)
+
+    def test_a_record_made_on_the_server_is_found(self):
+        ws = self.ws
+        panels = Panels(ws, self.window)
+        panels.wait_titles(["Order 1234"])
+        self.open_record_field()
+        ws.type_text("7315")
+        self.wait_shown(["No record matches"])
+
+        # Another machine makes the record; only the share's polling sees it.
+        os.mkdir(os.path.join(self.share.server, "Order 7315"))
+        self.wait_shown(["Order 7315"])
+        ws.key("Return")
+        panels.wait_titles(["Order 1234", "Order 7315"])
         self.assertClosesCleanly()
 
 
