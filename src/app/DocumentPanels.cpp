@@ -113,11 +113,13 @@ QWidget* TForm3::OpenRecordPanel(const QString& folder)
     const QString path = shell::WithoutTrailingSlash(folder);
     if (QWidget* open = PanelOfFolder(path)) {
         FocusPanel(open);
+        NoteRecordOpened(path);
         return open;
     }
     OpenFolderPanel(path, RecordTitle(path));
     QWidget* panel = Panels->isEmpty() ? nullptr : Panels->last();
     FocusPanel(panel);
+    NoteRecordOpened(path);
     return panel;
 }
 

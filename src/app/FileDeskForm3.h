@@ -20,6 +20,8 @@
 
 namespace app {
 
+class RecordFinder;
+
 // The workspace window: an inert tab strip across the top, the left column
 // with the Common Actions, Additional Folders and Selected File Info boxes,
 // and the host panel FDHost that receives the document panels.
@@ -109,6 +111,13 @@ public:
     // ---- The record finder (RecordFinderBox.cpp) -------------------------------------
     // Puts the keyboard focus into the "Open record…" field (Ctrl+L).
     void FocusRecordFinder();
+    // The field at the top of the Additional Folders box.
+    RecordFinder* RecordFinderField = nullptr;
+    // Makes the field, below Label1, and its shortcut.
+    void CreateRecordFinder();
+    // A record panel was opened or focused: the record is first among the
+    // recent ones.
+    void NoteRecordOpened(const QString& folder);
 
     // ---- The session (WorkspaceSession.cpp) -----------------------------------------
     // Opens the panels of the last session again; false when there was
