@@ -116,9 +116,10 @@ QWidget* TForm3::OpenRecordPanel(const QString& folder)
         NoteRecordOpened(path);
         return open;
     }
+    // A new panel becomes active as any panel does, when the focus enters
+    // it: the one the user works in stays the active one meanwhile.
     OpenFolderPanel(path, RecordTitle(path));
     QWidget* panel = Panels->isEmpty() ? nullptr : Panels->last();
-    FocusPanel(panel);
     NoteRecordOpened(path);
     return panel;
 }

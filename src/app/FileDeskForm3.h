@@ -101,7 +101,8 @@ public:
     // Gives the panel's frame the keyboard focus, which makes it active.
     void FocusPanel(QWidget* panel);
     // Focuses the panel already open on the folder, or opens one after the
-    // others titled RecordTitle. Raises as OpenFolderPanel does; returns
+    // others titled RecordTitle (which becomes active when the focus enters
+    // it, as any panel). Raises as OpenFolderPanel does; returns
     // the panel.
     QWidget* OpenRecordPanel(const QString& folder);
     // The title of a panel on the folder: the designed titles of the four

@@ -17,7 +17,8 @@ void TForm3::CreateRecordFinder()
     framework::AlignLayout::of(Panel6)->setMargins(RecordFinderField, QMargins(0, 2, 0, 3));
     RecordFinderField->RootOf = [this] { return RootFolder; };
     RecordFinderField->OnOpen = [this](const QString& folder) {
-        framework::guarded([&] { OpenRecordPanel(folder); });
+        // Typed and chosen: the user goes on working in that record.
+        framework::guarded([&] { FocusPanel(OpenRecordPanel(folder)); });
     };
     auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_L), this);
     shortcut->setContext(Qt::WindowShortcut);

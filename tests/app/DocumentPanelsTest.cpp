@@ -78,7 +78,7 @@ TEST_F(DocumentPanelsTest, StartsWithTheOrderPanelAndABareSideColumn)
     EXPECT_EQ(f.Panels->first()->objectName(), QStringLiteral("FDPanel%1").arg(first));
     EXPECT_EQ(TForm3::FrameOf(f.Panels->first())->objectName(), QStringLiteral("FDFrame%1").arg(first));
     EXPECT_EQ(f.Panels->first()->geometry(), QRect(0, 0, 788, 600)) << "one panel fills the host";
-    EXPECT_EQ(f.ActiveFrame, TForm3::FrameOf(f.Panels->first())) << "the record opened is the one worked in";
+    EXPECT_FALSE(f.ActiveFrame);
     EXPECT_EQ(info(), (QStringList{"Path: ", "File: ", "Size: "}));
     EXPECT_EQ(actions(), (QList<bool>{false, false, true, false}));
 }
