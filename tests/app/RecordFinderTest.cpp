@@ -135,6 +135,7 @@ TEST_F(RecordFinderTest, TheRecentRecordsShowWhenTheFieldIsEmptyWithoutGoneOnes)
     EXPECT_TRUE(field.MatchList()->isVisible());
 
     f.linkOpenEstimate->click();
+    f.FocusPanel(f.Panels->last());
     EXPECT_FALSE(field.MatchList()->isVisible()) << "the list goes with the focus";
     f.FocusRecordFinder();
     EXPECT_EQ(field.Shown(), (QStringList{"Estimate 1843", "Order 1234", "Store"}));
