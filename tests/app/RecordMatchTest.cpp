@@ -1,5 +1,6 @@
 // Ranking record folder names against what a user types.
 #include "app/records/RecordMatch.h"
+#include "platform/text/TextServices.h"
 
 #include <gtest/gtest.h>
 
@@ -69,5 +70,5 @@ TEST(RecordMatch, FoldsDecomposedAndComposedAccentsAlike)
     const auto names = prepared({QStringLiteral("Caf\u00E9 Ren\u00E9"), QStringLiteral("Cafe\u0301 Sto\u0308r")});
     EXPECT_EQ(ranked(names, "cafe"), (QStringList{"Caf\u00E9 Ren\u00E9", "Cafe\u0301 Sto\u0308r"}));
     EXPECT_EQ(ranked(names, "CAF\u00C9 st\u00F6r"), QStringList{"Cafe\u0301 Sto\u0308r"});
-    EXPECT_EQ(foldForMatch(u"\u00C5ngstr\u00F6m"), QStringLiteral("angstrom"));
+    EXPECT_EQ(platform::foldForMatch(u"\u00C5ngstr\u00F6m"), QStringLiteral("angstrom"));
 }

@@ -1,17 +1,13 @@
 #include "app/records/RecordMatch.h"
 
 #include "framework/ListSortKey.h"
+#include "platform/text/TextServices.h"
 
 #include <algorithm>
 
 namespace app {
 
 namespace {
-
-bool isAscii(QStringView text)
-{
-    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
-}
 
 bool isWordChar(QChar c) { return c.isLetterOrNumber(); }
 
@@ -29,28 +25,11 @@ bool wordBoundary(QStringView text, qsizetype at)
 
 }  // namespace
 
-QString foldForMatch(QStringView text)
-{
-    if (isAscii(text))
-        return text.toString().toLower();
-    const QString decomposed = text.toString().normalized(QString::NormalizationForm_D);
-    QString folded;
-    folded.reserve(decomposed.size());
-    for (QChar c : decomposed) {
-        const QChar::Category category = c.category();
-        if (category == QChar::Mark_NonSpacing || category == QChar::Mark_SpacingCombining ||
-            category == QChar::Mark_Enclosing)
-            continue;
-        folded += c;
-    }
-    return folded.toCaseFolded();
-}
-
 RecordName prepareRecordName(const QString& name)
 {
     // Ties in the natural order of the folded names, so that accents and
     // their spelling (composed or not) do not part names that read alike.
-    QString folded = foldForMatch(name);
+    QString folded = platform::foldForMatch(name);
     QByteArray key = framework::naturalSortKey(folded);
     return {name, std::move(folded), std::move(key)};
 }
@@ -58,7 +37,7 @@ RecordName prepareRecordName(const QString& name)
 QStringList queryTerms(QStringView query)
 {
     QStringList terms;
-    const QString folded = foldForMatch(query);
+    const QString folded = platform::foldForMatch(query);
     QString term;
     auto flush = [&] {
         if (!term.isEmpty())

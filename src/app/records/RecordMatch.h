@@ -16,12 +16,9 @@
 // searches per name. Pure functions, any thread.
 namespace app {
 
-// The form names and terms are compared in.
-QString foldForMatch(QStringView text);
-
 struct RecordName {
     QString name;        // as the folder is called
-    QString folded;      // foldForMatch(name)
+    QString folded;      // platform::foldForMatch(name)
     QByteArray sortKey;  // natural order of `folded`, for ties
 };
 RecordName prepareRecordName(const QString& name);
