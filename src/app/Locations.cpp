@@ -1,10 +1,219 @@
 // Places handed to the window by its command line and by other programs.
+// Whether a place exists, and whether it is a folder, is asked on the
+// window's thread for a local volume and on the volume's own threads for a
+// slow one; the answers come back through the event loop, so a server that
+// stopped answering holds up only the places on it.
 #include "app/FileDeskForm3.h"
+
+#include "app/PropertiesWindow.h"
+#include "framework/ErrorBox.h"
+#include "framework/Exceptions.h"
+#include "platform/base/CrossThreadRelay.h"
+#include "platform/posix/FileNameCodec.h"
+#include "platform/posix/VolumeWorkers.h"
+#include "platform/uiobjects/ShellWindows.h"
+#include "shell/FolderLister.h"
+#include "shell/PathShape.h"
+#include "shell/PathText.h"
+
+#include <QMessageBox>
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <functional>
+#include <memory>
+#include <utility>
 
 namespace app {
 
+using entry::LocationRequest;
+
+namespace {
+
+struct PlaceFacts {
+    QString path;
+    bool exists = false;
+    bool folder = false;
+    int error = 0;
+};
+
+// May wait as long as the path's server does.
+PlaceFacts factsOf(const QString& path)
+{
+    PlaceFacts facts;
+    facts.path = path;
+    struct stat st{};
+    if (::stat(platform::encodeFileName(path).constData(), &st) != 0) {
+        facts.error = errno;
+        return facts;
+    }
+    facts.exists = true;
+    facts.folder = S_ISDIR(st.st_mode);
+    return facts;
+}
+
+QString nameOf(const QString& path)
+{
+    const QString trimmed = shell::WithoutTrailingSlash(path);
+    return trimmed.mid(trimmed.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+// The facts of every path, in their order, handed to `done` on the
+// window's thread once all are known; never after the window is gone.
+void gatherFacts(QObject* window, const QStringList& paths, std::function<void(const QList<PlaceFacts>&)> done)
+{
+    struct Gathering {
+        QList<PlaceFacts> facts;
+        int pending = 0;
+        std::function<void(const QList<PlaceFacts>&)> done;
+    };
+    auto gathering = std::make_shared<Gathering>();
+    gathering->facts.resize(paths.size());
+    gathering->done = std::move(done);
+    std::shared_ptr<platform::ClosableRelay> relay;
+    const QPointer<QObject> guard = window;
+    for (int i = 0; i < paths.size(); ++i) {
+        const QString volume = shell::FolderLister::SlowVolumeOf(paths[i]);
+        if (volume.isEmpty()) {
+            gathering->facts[i] = factsOf(paths[i]);
+            continue;
+        }
+        if (!relay)
+            relay = std::make_shared<platform::ClosableRelay>();
+        ++gathering->pending;
+        platform::VolumeWorkers::post(volume, [relay, gathering, guard, i, path = paths[i]] {
+            const PlaceFacts facts = factsOf(path);
+            relay->post([gathering, guard, i, facts] {
+                if (!guard)
+                    return;
+                gathering->facts[i] = facts;
+                if (--gathering->pending == 0)
+                    framework::guarded([&] { gathering->done(gathering->facts); });
+            });
+        });
+    }
+    if (gathering->pending == 0)
+        gathering->done(gathering->facts);
+}
+
+}  // namespace
+
 void TForm3::SetStartupLocations(const QStringList& paths) { m_startupLocations = paths; }
 
-void TForm3::ShowLocations(const QStringList& paths) { Q_UNUSED(paths); }
+void TForm3::ShowLocations(const QStringList& paths)
+{
+    LocationRequest request;
+    request.paths = paths;
+    ShowRequest(request);
+}
+
+void TForm3::TakeRequests(const QList<LocationRequest>& requests)
+{
+    if (requests.isEmpty())
+        return;
+    // Asked for by the user in another program: the window comes forward.
+    if (isMinimized())
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
+    m_pendingRequests += requests;
+    // Before the start-up, the places would open before the panels the
+    // start-up opens; a window that found no workspace never starts up.
+    if (m_startupDone || !m_startupPending)
+        ShowPendingRequests();
+}
+
+void TForm3::ShowPendingRequests()
+{
+    for (const LocationRequest& request : std::exchange(m_pendingRequests, {}))
+        framework::guarded([&] { ShowRequest(request); });
+}
+
+void TForm3::ShowRequest(const LocationRequest& request)
+{
+    if (request.openRecordField)
+        FocusRecordFinder();
+    const QPointer<TForm3> self = this;
+    gatherFacts(this, request.paths, [self, request](const QList<PlaceFacts>& all) {
+        if (!self)
+            return;
+        TForm3& form = *self;
+        QStringList problems = request.problems;
+        QStringList existing;
+        for (const PlaceFacts& facts : all) {
+            if (facts.exists)
+                existing << facts.path;
+            else
+                problems << tr("\"%1\" cannot be shown: %2.").arg(facts.path, shell::SysErrorText(facts.error));
+        }
+        if (request.kind == LocationRequest::Kind::ShowItemProperties) {
+            if (const auto windows = platform::shellWindows(); windows && !existing.isEmpty()) {
+                windows->showProperties(&form, existing);
+            } else if (!existing.isEmpty()) {
+                auto* window = new PropertiesWindow(existing, &form);
+                window->setWindowFlag(Qt::Window);
+                window->setAttribute(Qt::WA_DeleteOnClose);
+                window->show();
+            }
+        } else {
+            for (const PlaceFacts& facts : all) {
+                if (!facts.exists)
+                    continue;
+                try {
+                    const QString problem = form.ShowPlace(facts.path, facts.folder, request.kind);
+                    if (!problem.isEmpty())
+                        problems << problem;
+                } catch (const framework::Exception& error) {
+                    problems << error.message();
+                }
+            }
+        }
+        form.SayPlaceProblems(problems);
+    });
+}
+
+QString TForm3::ShowPlace(const QString& path, bool folder, LocationRequest::Kind kind)
+{
+    const QString place = shell::WithoutTrailingSlash(path);
+    const bool inWorkspace = !RootFolder.isEmpty() && shell::IsInsideFolder(RootFolder, place);
+    const bool isRecord = inWorkspace && shell::ParentFolderOf(place) == RootFolder;
+    // A folder is shown itself, unless its own folder is asked for; a record
+    // has no folder of its own to be selected in and is always shown itself.
+    const bool selectIt = !folder || (kind == LocationRequest::Kind::ShowItems && !isRecord);
+    const QString shown = selectIt ? shell::ParentFolderOf(place) : place;
+    const QStringList names = selectIt ? QStringList{nameOf(place)} : QStringList{};
+
+    QWidget* panel = nullptr;
+    if (inWorkspace && shell::IsInsideFolder(RootFolder, shown)) {
+        const QString below = shown.mid(RootFolder.size() + 1);
+        panel = OpenRecordPanel(RootFolder + QLatin1Char('/') + below.section(QLatin1Char('/'), 0, 0));
+    } else {
+        panel = PanelOfFolder(shown);
+        if (!panel) {
+            OpenFolderPanel(shown, RecordTitle(shown));
+            panel = Panels->last();
+        }
+        FocusPanel(panel);
+    }
+    TFDFrame* frame = FrameOf(panel);
+    if (!frame || !frame->ShowFolder(shown, names))
+        return tr("\"%1\" cannot be shown in its panel.").arg(place);
+    return {};
+}
+
+void TForm3::SayPlaceProblems(const QStringList& problems)
+{
+    if (problems.isEmpty())
+        return;
+    // Modeless: the window goes on working while the box is up, and a
+    // program that handed the places over is not kept waiting.
+    auto* box = new QMessageBox(QMessageBox::Warning, tr("Cannot Open"), problems.join(QLatin1Char('\n')),
+                                QMessageBox::Ok, this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    box->show();
+}
 
 }  // namespace app
