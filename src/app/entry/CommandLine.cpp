@@ -95,11 +95,11 @@ Place resolvePlace(const QString& argument, const QString& workingDir, const QSt
         return place;
     }
     const QString absolute = QDir::isAbsolutePath(argument) ? argument : workingDir + QLatin1Char('/') + argument;
-    const QString slowVolume = shell::FolderLister::SlowVolumeOf(absolute);
+    const QString slowVolume = shell::FolderLister::SlowVolumeOf(QDir::cleanPath(absolute));
     if (slowVolume.isEmpty()) {
         const QFileInfo info(absolute);
         if (info.exists() || info.isSymLink()) {
-            place.path = info.absoluteFilePath();
+            place.path = QDir::cleanPath(absolute);
             return place;
         }
     }
@@ -112,7 +112,7 @@ Place resolvePlace(const QString& argument, const QString& workingDir, const QSt
         return place;
     }
     if (!slowVolume.isEmpty()) {
-        place.path = QFileInfo(absolute).absoluteFilePath();
+        place.path = QDir::cleanPath(absolute);
         return place;
     }
     place.problem = QStringLiteral("\"%1\" is neither a record of the workspace nor a file or folder.").arg(argument);
