@@ -14,7 +14,7 @@ PACKAGES=(
   dbus at-spi2-core python3-pyatspi python3-xlib
   sshfs openssh-server openssh-client procps xclip
   findutils coreutils tzdata
-  libglib2.0-dev
+  libglib2.0-dev libglib2.0-bin
 )
 
 missing=()

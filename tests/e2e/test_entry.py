@@ -7,7 +7,7 @@ import subprocess
 import unittest
 import urllib.parse
 
-from workspace import Panels, ProgramTest, bin_dir, wait_until
+from workspace import Panels, ProgramTest, Workspace, bin_dir, wait_until
 
 FILE_MANAGER = ("--dest", "org.freedesktop.FileManager1", "--object-path", "/org/freedesktop/FileManager1")
 
@@ -130,6 +130,31 @@ class SecondStart(_EntryTest):
         self.assertClosesCleanly()
 
 
+class TwoStartsAtOnce(ProgramTest):
+    """Two starts in the same moment, as a double click and a desktop
+    action may make them: one window, with the places of both."""
+
+    def setUp(self):
+        self.ws = Workspace(sample=self.sample, prepare=self.prepare, prefix=self.prefix)
+        self.addCleanup(self.ws.cleanup)
+
+    def test_one_takes_the_workspace_and_the_other_hands_its_place_to_it(self):
+        ws = self.ws
+        starts = [subprocess.Popen([ws.program, name], env=ws.env, cwd=ws.root, stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.PIPE, text=True)
+                  for name in ("Store", "Estimate 1843")]
+        for process in starts:
+            self.addCleanup(lambda p=process: p.poll() is None and (p.kill(), p.wait()))
+        ended = wait_until(lambda: [p for p in starts if p.poll() is not None], 60, "one start to end")
+        self.assertEqual(len(ended), 1, "both ended")
+        self.assertEqual(ended[0].returncode, 0, ended[0].stderr.read())
+        (ws.process,) = [p for p in starts if p not in ended]
+        ws.app = wait_until(ws._find_application, 20, "the window that stayed")
+        panels = Panels(ws, ws.window())
+        wait_until(lambda: sorted(panels.titles()) == ["Converted Estimate 1843", "Store"],
+                   what="both places in the one window")
+
+
 class StartWithPlaces(ProgramTest):
     def setUp(self):
         # Started with its places, in place of the first record.
@@ -138,7 +163,6 @@ class StartWithPlaces(ProgramTest):
         self.panels = Panels(self.ws, self.window)
 
     def start_with(self, *arguments):
-        from workspace import Workspace
         ws = Workspace(sample=self.sample, prepare=self.prepare, prefix=self.prefix)
         self.addCleanup(ws.cleanup)
         return ws.start(*arguments)
