@@ -63,38 +63,44 @@ QString nameOf(const QString& path)
 // window's thread once all are known; never after the window is gone.
 void gatherFacts(QObject* window, const QStringList& paths, std::function<void(const QList<PlaceFacts>&)> done)
 {
+    // Lives on the window's thread: a volume's thread hands its reference
+    // on with the answer, so the relay stays until its calls have run.
     struct Gathering {
         QList<PlaceFacts> facts;
         int pending = 0;
         std::function<void(const QList<PlaceFacts>&)> done;
+        QPointer<QObject> window;
+        std::shared_ptr<platform::ClosableRelay> relay;
     };
     auto gathering = std::make_shared<Gathering>();
     gathering->facts.resize(paths.size());
     gathering->done = std::move(done);
-    std::shared_ptr<platform::ClosableRelay> relay;
-    const QPointer<QObject> guard = window;
+    gathering->window = window;
+    QList<std::pair<QString, int>> slow;
     for (int i = 0; i < paths.size(); ++i) {
         const QString volume = shell::FolderLister::SlowVolumeOf(paths[i]);
-        if (volume.isEmpty()) {
+        if (volume.isEmpty())
             gathering->facts[i] = factsOf(paths[i]);
-            continue;
-        }
-        if (!relay)
-            relay = std::make_shared<platform::ClosableRelay>();
-        ++gathering->pending;
-        platform::VolumeWorkers::post(volume, [relay, gathering, guard, i, path = paths[i]] {
+        else
+            slow.append({volume, i});
+    }
+    if (slow.isEmpty()) {
+        gathering->done(gathering->facts);
+        return;
+    }
+    gathering->relay = std::make_shared<platform::ClosableRelay>();
+    gathering->pending = int(slow.size());
+    for (const auto& [volume, i] : slow) {
+        platform::VolumeWorkers::post(volume, [gathering, i = i, path = paths[i]]() mutable {
             const PlaceFacts facts = factsOf(path);
-            relay->post([gathering, guard, i, facts] {
-                if (!guard)
-                    return;
+            const std::shared_ptr<platform::ClosableRelay> relay = gathering->relay;
+            relay->post([gathering = std::move(gathering), i, facts] {
                 gathering->facts[i] = facts;
-                if (--gathering->pending == 0)
+                if (--gathering->pending == 0 && gathering->window)
                     framework::guarded([&] { gathering->done(gathering->facts); });
             });
         });
     }
-    if (gathering->pending == 0)
-        gathering->done(gathering->facts);
 }
 
 }  // namespace

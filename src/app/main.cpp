@@ -16,12 +16,14 @@
 #include "framework/ErrorBox.h"
 #include "framework/Exceptions.h"
 #include "framework/StallMeter.h"
+#include "platform/posix/FileNameCodec.h"
 #include "platform/uiobjects/ShellWindows.h"
 
 #include <QDir>
 #include <QTimer>
 
 #include <cstdio>
+#include <cstring>
 
 using namespace app;
 
@@ -44,10 +46,11 @@ entry::Places resolveCommandLine(const QStringList& arguments)
 
 int main(int argc, char** argv)
 {
-    // --help and --version need no display, no bus and no services.
+    // --help and --version need no display, no bus and no services. The
+    // arguments are file names: bytes that need not be UTF-8 come through.
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
+        arguments << platform::decodeFileName(argv[i], qsizetype(std::strlen(argv[i])));
     const entry::CommandLine commandLine = entry::parseCommandLine(arguments);
     if (commandLine.exitNow) {
         std::fputs(qPrintable(commandLine.output), commandLine.exitCode == 0 ? stdout : stderr);

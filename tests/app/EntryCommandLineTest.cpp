@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 using namespace app::entry;
@@ -69,6 +70,11 @@ TEST(EntryCommandLine, AnArgumentIsAPathFirstThenARecord)
     tree.createFile("work/*", "a file named star");
     tree.createFile("work/Estimate 1843", "a file of a record's name");
     ASSERT_EQ(::symlink("nowhere", platform::encodeFileName(cwd + "/dangling").constData()), 0);
+    // A name that is no UTF-8, as main() decodes it from the command line.
+    const QString latin1Name = platform::decodeFileName(QByteArray("caf\xe9.txt"));
+    const int fd = ::open(platform::encodeFileName(cwd + "/" + latin1Name).constData(), O_CREAT | O_WRONLY, 0644);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
 
     struct Case {
         QString argument;
@@ -80,6 +86,7 @@ TEST(EntryCommandLine, AnArgumentIsAPathFirstThenARecord)
         {"./sub/../Letter.txt", cwd + "/Letter.txt"},
         {"../program/VantrelFD/Order 1234/Drawings/", root + "/Order 1234/Drawings"},
         {"dangling", cwd + "/dangling"},
+        {latin1Name, cwd + "/" + latin1Name},
         // A path of the working directory wins over a record of that name.
         {"Estimate 1843", cwd + "/Estimate 1843"},
         {"Store", root + "/Store"},

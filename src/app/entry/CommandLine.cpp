@@ -1,10 +1,12 @@
 #include "app/entry/CommandLine.h"
 
+#include "platform/posix/FileNameCodec.h"
 #include "shell/FolderLister.h"
 
 #include <QCommandLineParser>
 #include <QDir>
-#include <QFileInfo>
+
+#include <sys/stat.h>
 
 namespace app::entry {
 
@@ -29,8 +31,15 @@ QString helpText()
 
 bool isDirectory(const QString& path)
 {
-    const QFileInfo info(path);
-    return info.isDir();
+    struct stat st{};
+    return ::stat(platform::encodeFileName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The name itself, also a link that leads nowhere.
+bool exists(const QString& path)
+{
+    struct stat st{};
+    return ::lstat(platform::encodeFileName(path).constData(), &st) == 0;
 }
 
 // The record folder of that name: exactly, else the one of that name in
@@ -97,8 +106,7 @@ Place resolvePlace(const QString& argument, const QString& workingDir, const QSt
     const QString absolute = QDir::isAbsolutePath(argument) ? argument : workingDir + QLatin1Char('/') + argument;
     const QString slowVolume = shell::FolderLister::SlowVolumeOf(QDir::cleanPath(absolute));
     if (slowVolume.isEmpty()) {
-        const QFileInfo info(absolute);
-        if (info.exists() || info.isSymLink()) {
+        if (exists(absolute)) {
             place.path = QDir::cleanPath(absolute);
             return place;
         }
