@@ -155,6 +155,25 @@ class TwoStartsAtOnce(ProgramTest):
                    what="both places in the one window")
 
 
+class WithoutASessionBus(ProgramTest):
+    """No bus to share the workspace on: the program starts on its own.
+    Its window is found through the X server, as no accessibility bus
+    can be reached either."""
+
+    def setUp(self):
+        self.ws = Workspace(sample=self.sample, prepare=self.prepare, prefix=self.prefix)
+        self.addCleanup(self.ws.cleanup)
+
+    def test_the_window_opens_and_closes_as_usual(self):
+        ws = self.ws
+        env = dict(ws.env, DBUS_SESSION_BUS_ADDRESS="unix:path=" + os.path.join(ws.root, "no-bus"))
+        ws.process = subprocess.Popen([ws.program, "Store"], env=env, cwd=ws.root, stdout=subprocess.DEVNULL,
+                                      stderr=subprocess.PIPE, text=True)
+        ws.x_window("Form3", timeout=30)
+        self.assertEqual(ws.close(), 0)
+        self.assertIn("No session bus answered", ws.process.stderr.read())
+
+
 class StartWithPlaces(ProgramTest):
     def setUp(self):
         # Started with its places, in place of the first record.
