@@ -133,9 +133,10 @@ public:
     // threads), then shown or their Properties opened; a modeless box says
     // what could not be.
     void ShowRequest(const entry::LocationRequest& request);
-    // Shows one existing place (a folder or not) as the request's kind
-    // wants; says why it could not, or raises as OpenFolderPanel does.
-    QString ShowPlace(const QString& path, bool folder, entry::LocationRequest::Kind kind);
+    // Shows the folder in its record's panel, or in a panel of its own when
+    // it lies in no record, and selects the names there once listed. False
+    // when the panel refuses the folder; raises as OpenFolderPanel does.
+    bool ShowPlace(const QString& folder, const QStringList& names);
     // One modeless box with every line; nothing for none.
     void SayPlaceProblems(const QStringList& problems);
     widgets::TVtSizePanel* CreateFolderPanel(QObject* owner, QWidget* parent, const QString& title,

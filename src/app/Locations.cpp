@@ -20,6 +20,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <functional>
 #include <memory>
@@ -57,6 +58,26 @@ QString nameOf(const QString& path)
 {
     const QString trimmed = shell::WithoutTrailingSlash(path);
     return trimmed.mid(trimmed.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+// Which folder shows a place, and the names to select there.
+struct Showing {
+    QString folder;
+    QStringList names;
+    QStringList places;  // as asked for, for a message
+};
+
+// A folder is shown itself, unless the folder that holds it is asked for;
+// a record folder has no folder of its own to be selected in and is always
+// shown itself. Anything else is selected in its folder.
+Showing showingOf(const QString& root, const QString& path, bool folder, LocationRequest::Kind kind)
+{
+    const QString place = shell::WithoutTrailingSlash(path);
+    const bool isRecord = !root.isEmpty() && shell::ParentFolderOf(place) == root;
+    const bool selectIt = !folder || (kind == LocationRequest::Kind::ShowItems && !isRecord);
+    if (!selectIt)
+        return {place, {}, {place}};
+    return {shell::ParentFolderOf(place), {nameOf(place)}, {place}};
 }
 
 // The facts of every path, in their order, handed to `done` on the
@@ -164,13 +185,26 @@ void TForm3::ShowRequest(const LocationRequest& request)
                 window->show();
             }
         } else {
+            // Items of one folder are selected together.
+            QList<Showing> showings;
             for (const PlaceFacts& facts : all) {
                 if (!facts.exists)
                     continue;
+                Showing one = showingOf(form.RootFolder, facts.path, facts.folder, request.kind);
+                auto same = std::find_if(showings.begin(), showings.end(),
+                                         [&](const Showing& s) { return s.folder == one.folder; });
+                if (same == showings.end()) {
+                    showings.append(one);
+                } else {
+                    same->names += one.names;
+                    same->places += one.places;
+                }
+            }
+            for (const Showing& showing : showings) {
                 try {
-                    const QString problem = form.ShowPlace(facts.path, facts.folder, request.kind);
-                    if (!problem.isEmpty())
-                        problems << problem;
+                    if (!form.ShowPlace(showing.folder, showing.names))
+                        problems << tr("%1 cannot be shown in its panel.")
+                                        .arg(QLatin1Char('"') + showing.places.join(QStringLiteral("\", \"")) + QLatin1Char('"'));
                 } catch (const framework::Exception& error) {
                     problems << error.message();
                 }
@@ -180,33 +214,22 @@ void TForm3::ShowRequest(const LocationRequest& request)
     });
 }
 
-QString TForm3::ShowPlace(const QString& path, bool folder, LocationRequest::Kind kind)
+bool TForm3::ShowPlace(const QString& folder, const QStringList& names)
 {
-    const QString place = shell::WithoutTrailingSlash(path);
-    const bool inWorkspace = !RootFolder.isEmpty() && shell::IsInsideFolder(RootFolder, place);
-    const bool isRecord = inWorkspace && shell::ParentFolderOf(place) == RootFolder;
-    // A folder is shown itself, unless its own folder is asked for; a record
-    // has no folder of its own to be selected in and is always shown itself.
-    const bool selectIt = !folder || (kind == LocationRequest::Kind::ShowItems && !isRecord);
-    const QString shown = selectIt ? shell::ParentFolderOf(place) : place;
-    const QStringList names = selectIt ? QStringList{nameOf(place)} : QStringList{};
-
     QWidget* panel = nullptr;
-    if (inWorkspace && shell::IsInsideFolder(RootFolder, shown)) {
-        const QString below = shown.mid(RootFolder.size() + 1);
+    if (!RootFolder.isEmpty() && shell::IsInsideFolder(RootFolder, folder)) {
+        const QString below = folder.mid(RootFolder.size() + 1);
         panel = OpenRecordPanel(RootFolder + QLatin1Char('/') + below.section(QLatin1Char('/'), 0, 0));
     } else {
-        panel = PanelOfFolder(shown);
+        panel = PanelOfFolder(folder);
         if (!panel) {
-            OpenFolderPanel(shown, RecordTitle(shown));
+            OpenFolderPanel(folder, RecordTitle(folder));
             panel = Panels->last();
         }
         FocusPanel(panel);
     }
     TFDFrame* frame = FrameOf(panel);
-    if (!frame || !frame->ShowFolder(shown, names))
-        return tr("\"%1\" cannot be shown in its panel.").arg(place);
-    return {};
+    return frame && frame->ShowFolder(folder, names);
 }
 
 void TForm3::SayPlaceProblems(const QStringList& problems)

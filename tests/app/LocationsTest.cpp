@@ -50,17 +50,22 @@ protected:
     }
 };
 
-// A record folder has no folder of its own to be picked out in: asked to
-// show it as an item, its panel opens, not one on the workspace root.
-TEST_F(LocationsTest, AsAnItemARecordFolderOpensItsOwnPanel)
+// Items are picked out in the folder that holds them, together when they
+// share one. A record folder has no folder of its own to be picked out in:
+// its panel opens, not one on the workspace root.
+TEST_F(LocationsTest, ItemsAreSelectedInTheirFolderButARecordIsShownItself)
 {
     TForm3& f = open();
-    f.ShowRequest(request(Kind::ShowItems, {record("Store"), record("Order 1234/Drawings/Plan.txt")}));
+    f.ShowRequest(request(Kind::ShowItems, {record("Order 1234/Drawings/Plan.txt"), record("Store"),
+                                            record("Order 1234/Drawings/Old")}));
     EXPECT_EQ(titles(), QStringList({"Order 1234", "Store"}));
     TFDFrame& order = frameTitled("Order 1234");
     EXPECT_EQ(order.CurrentPath(), record("Order 1234/Drawings"));
     EXPECT_EQ(frameTitled("Store").CurrentPath(), record("Store"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return order.SelectedFileText() == "Plan.txt"; }, 5000));
+    // Items of one folder are selected together, a folder among them.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return order.SelectedCount() == 2; }, 5000));
+    EXPECT_TRUE(itemNamed(*order.ShellList, "Plan.txt")->isSelected());
+    EXPECT_TRUE(itemNamed(*order.ShellList, "Old")->isSelected());
     EXPECT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
 }
 
