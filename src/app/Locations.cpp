@@ -176,9 +176,11 @@ void TForm3::ShowRequest(const LocationRequest& request)
                 problems << tr("\"%1\" cannot be shown: %2.").arg(facts.path, shell::SysErrorText(facts.error));
         }
         if (request.kind == LocationRequest::Kind::ShowItemProperties) {
-            if (const auto windows = platform::shellWindows(); windows && !existing.isEmpty()) {
+            if (existing.isEmpty()) {
+                // Nothing to show: the message says why.
+            } else if (const auto windows = platform::shellWindows()) {
                 windows->showProperties(&form, existing);
-            } else if (!existing.isEmpty()) {
+            } else {
                 auto* window = new PropertiesWindow(existing, &form);
                 window->setWindowFlag(Qt::Window);
                 window->setAttribute(Qt::WA_DeleteOnClose);
@@ -203,8 +205,8 @@ void TForm3::ShowRequest(const LocationRequest& request)
             for (const Showing& showing : showings) {
                 try {
                     if (!form.ShowPlace(showing.folder, showing.names))
-                        problems << tr("%1 cannot be shown in its panel.")
-                                        .arg(QLatin1Char('"') + showing.places.join(QStringLiteral("\", \"")) + QLatin1Char('"'));
+                        for (const QString& place : showing.places)
+                            problems << tr("\"%1\" cannot be shown in its panel.").arg(place);
                 } catch (const framework::Exception& error) {
                     problems << error.message();
                 }

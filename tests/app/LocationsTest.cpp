@@ -97,8 +97,10 @@ TEST_F(LocationsTest, APlaceThatLeadsOutOfItsRecordIsRefused)
     EXPECT_EQ(store.CurrentPath(), record("Store"));
     EXPECT_TRUE(store.Notice().contains("leads outside this record")) << store.Notice().toStdString();
     ASSERT_EQ(messages().size(), 1);
-    EXPECT_TRUE(messages().first().contains(record("Store/Elsewhere")));
-    EXPECT_TRUE(messages().first().contains("\"" + record("Store/Gone") + "\" cannot be shown: No such file or directory."));
+    const QString text = messages().first();
+    EXPECT_TRUE(text.contains("\"" + record("Store/Elsewhere") + "\" cannot be shown in its panel.")) << text.toStdString();
+    EXPECT_TRUE(text.contains("\"" + record("Store/Gone") + "\" cannot be shown: No such file or directory."))
+        << text.toStdString();
 }
 
 // On a slow volume the window does not ask whether a place is there: the
