@@ -47,8 +47,8 @@ public:
     bool isEmpty() const { return m_requests.isEmpty(); }
 
 signals:
-    // Emitted on each put; connect queued, so the caller on the bus gets
-    // its answer before any window work starts.
+    // Emitted on each put; connect queued, so no window work runs inside
+    // the hand-over.
     void arrived();
 
 private:

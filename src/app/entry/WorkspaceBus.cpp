@@ -2,8 +2,11 @@
 
 #include "app/entry/WorkspaceBus_p.h"
 
+#include "platform/base/CrossThreadRelay.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QThread>
 
 #include <chrono>
 #include <condition_variable>
@@ -70,10 +73,19 @@ bool handOff(const QDBusConnection& bus, const QStringList& paths, bool openReco
 
 }  // namespace
 
+void RequestCourier::deliver(LocationRequest request) const
+{
+    // The inbox pointer is guarded on its own thread: the copy read there.
+    const RequestCourier courier = *this;
+    m_relay->post([courier, request = std::move(request)] {
+        if (courier.m_inbox)
+            courier.m_inbox->put(request);
+    });
+}
+
 void WorkspaceObject::Open(const QStringList& paths, bool openRecordField)
 {
-    if (m_inbox)
-        m_inbox->put(requestOfPaths(paths, openRecordField));
+    m_courier->deliver(requestOfPaths(paths, openRecordField));
 }
 
 // The startup id would let a window manager hand the focus over; Qt takes
@@ -81,27 +93,36 @@ void WorkspaceObject::Open(const QStringList& paths, bool openRecordField)
 // any window asking for attention is.
 void FileManagerObject::ShowFolders(const QStringList& uris, const QString&)
 {
-    put(LocationRequest::Kind::ShowFolders, uris);
+    m_courier->deliver(requestOfUris(LocationRequest::Kind::ShowFolders, uris));
 }
 
 void FileManagerObject::ShowItems(const QStringList& uris, const QString&)
 {
-    put(LocationRequest::Kind::ShowItems, uris);
+    m_courier->deliver(requestOfUris(LocationRequest::Kind::ShowItems, uris));
 }
 
 void FileManagerObject::ShowItemProperties(const QStringList& uris, const QString&)
 {
-    put(LocationRequest::Kind::ShowItemProperties, uris);
-}
-
-void FileManagerObject::put(LocationRequest::Kind kind, const QStringList& uris)
-{
-    if (m_inbox)
-        m_inbox->put(requestOfUris(kind, uris));
+    m_courier->deliver(requestOfUris(LocationRequest::Kind::ShowItemProperties, uris));
 }
 
 struct WorkspaceBus::Objects {
-    explicit Objects(LocationInbox* inbox) : workspace(inbox), fileManager(inbox) {}
+    explicit Objects(LocationInbox* inbox) : courier(&relay, inbox), workspace(&courier), fileManager(&courier)
+    {
+        thread.setObjectName(QStringLiteral("WorkspaceBus"));
+        workspace.moveToThread(&thread);
+        fileManager.moveToThread(&thread);
+        thread.start();
+    }
+    ~Objects()
+    {
+        // No call reaches the objects once the thread has ended.
+        thread.quit();
+        thread.wait();
+    }
+    platform::CrossThreadRelay relay;
+    RequestCourier courier;
+    QThread thread;
     WorkspaceObject workspace;
     FileManagerObject fileManager;
 };

@@ -9,8 +9,9 @@
 //   org.freedesktop.FileManager1  /org/freedesktop/FileManager1, when free
 //     ShowFolders, ShowItems, ShowItemProperties (as uris, s startupId)
 //
-// Every call is answered at once: it only puts a request into the inbox,
-// and the window does the work afterwards from its event loop.
+// Every call is answered at once, from a thread of the bus's own: it only
+// hands a request to the inbox on the window's thread, and the window does
+// the work afterwards from its event loop.
 
 #include "app/entry/LocationRequest.h"
 
@@ -32,8 +33,7 @@ struct BusTimeouts {
     // Connecting and asking the bus for a name: a session bus answers in
     // milliseconds, one that does not is treated as no bus at all.
     int busMs = 2000;
-    // The running workspace answering Open: it answers from its event
-    // loop, which may still be busy starting.
+    // The running workspace answering Open.
     int handOffMs = 5000;
 };
 
