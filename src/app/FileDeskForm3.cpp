@@ -321,6 +321,8 @@ void TForm3::StartupActions()
     else if (!RestoreSession())
         OpenOrderPanel();
     UpdateSelectionInfo();
+    // What other programs asked for while the window was starting.
+    ShowPendingRequests();
 }
 
 void TForm3::FormDestroy()

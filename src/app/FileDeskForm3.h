@@ -3,6 +3,7 @@
 #include "app/FDFrame.h"
 #include "app/RootFolder.h"
 #include "app/ToolbarImages.h"
+#include "app/entry/LocationRequest.h"
 #include "controls/fileops/FileJobsStrip.h"
 #include "controls/thumbnail/ThumbnailImage.h"
 #include "framework/ImageList.h"
@@ -135,6 +136,19 @@ public:
     // record's panel (files selected in their folder), a folder outside
     // the workspace in a panel of its own. Says what cannot be opened.
     void ShowLocations(const QStringList& paths);
+    // What other programs and the command line asked for: the window comes
+    // to the front, and the requests are carried out once it has started.
+    void TakeRequests(const QList<entry::LocationRequest>& requests);
+    // Carries one request out: places checked (on a slow volume by its own
+    // threads), then shown or their Properties opened; a modeless box says
+    // what could not be.
+    void ShowRequest(const entry::LocationRequest& request);
+    // Shows the folder in its record's panel, or in a panel of its own when
+    // it lies in no record, and selects the names there once listed. False
+    // when the panel refuses the folder; raises as OpenFolderPanel does.
+    bool ShowPlace(const QString& folder, const QStringList& names);
+    // One modeless box with every line; nothing for none.
+    void SayPlaceProblems(const QStringList& problems);
     widgets::TVtSizePanel* CreateFolderPanel(QObject* owner, QWidget* parent, const QString& title,
                                              const QString& path);
     // Takes the panel out of the host now and frees it later.
@@ -188,6 +202,8 @@ private:
     bool m_closeWhenWorkEnds = false;
     RootFolderSearch m_search;
     QStringList m_startupLocations;
+    QList<entry::LocationRequest> m_pendingRequests;
+    void ShowPendingRequests();
     bool m_startupPending = false;
     bool m_startupDone = false;
 };
