@@ -3,6 +3,7 @@
 #include "app/FDFrame.h"
 #include "app/RootFolder.h"
 #include "app/ToolbarImages.h"
+#include "app/session/SessionFile.h"
 #include "controls/fileops/FileJobsStrip.h"
 #include "controls/thumbnail/ThumbnailImage.h"
 #include "framework/ImageList.h"
@@ -17,6 +18,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 namespace app {
 
@@ -116,6 +118,9 @@ public:
     bool RestoreSession();
     // Keeps the window and its panels for the next start.
     void SaveSession();
+    // Reads the last session and gives the window its size and place (on a
+    // screen of today); before the window is first shown.
+    void PlaceWindowAsLeft();
 
     // ---- Places handed over by the command line and other programs (Locations.cpp)
     // Paths (records, folders, files) to open at start-up in place of the
@@ -178,6 +183,10 @@ private:
     bool m_closeWhenWorkEnds = false;
     RootFolderSearch m_search;
     QStringList m_startupLocations;
+    // The last session, read before the first show, restored once.
+    std::optional<Session> m_session;
+    // While set, a record folder that is not there gets a panel saying so.
+    bool m_keepGonePanels = false;
     bool m_startupPending = false;
     bool m_startupDone = false;
 };
