@@ -8,6 +8,7 @@ import tempfile
 import time
 import unittest
 
+import netrig
 from workspace import Panels, Workspace, missing_prerequisites, wait_until
 
 TITLES = ["Order 1234", "Store", "Company Marlo"]
@@ -132,6 +133,63 @@ class RecordRemovedBetweenRuns(_SessionTest):
         self.close()
         self.start()
         self.panels.wait_titles(TITLES)
+        self.close()
+
+
+class DeadServerAtTheStart(_SessionTest):
+    """The last session showed a folder of a record on a network share whose
+    server does not answer now: the window starts without waiting for it
+    (no stall of a second: a wait on the server), the record's panel says it
+    is loading while the local record beside it is listed, and once the
+    server answers the folder comes back with its selection."""
+
+    def put_store_on_share(self, workspace_root):
+        store = os.path.join(workspace_root, "Store")
+        os.makedirs(os.path.join(store, "Shelves"))
+        shutil.copy(os.path.join(store, "Shelf layout.png"), os.path.join(store, "Shelves", "Aisle 1.png"))
+        self.share = netrig.Share(store)
+        shutil.copytree(store, self.share.server, dirs_exist_ok=True)
+        shutil.rmtree(store)
+        problem = self.share.start()
+        if problem:
+            raise unittest.SkipTest(problem)
+
+    def setUp(self):
+        missing = netrig.missing_prerequisites()
+        if missing:
+            raise unittest.SkipTest(missing)
+        self.share = None
+        try:
+            self.ws = Workspace(prepare=self.put_store_on_share)
+            self.addCleanup(self.ws.cleanup)
+        finally:
+            if self.share is not None:
+                self.addCleanup(self.share.stop)
+
+    def test_the_window_starts_and_the_share_fills_in_later(self):
+        ws = self.ws
+        self.start()
+        self.panels.wait_titles(TITLES[:1])
+        ws.press(ws.find("link", "Store", self.window))
+        order, store = self.panels.wait_titles(TITLES[:2])
+        ws.click(self.panels.item(store, "Shelves"), double=True)
+        ws.click(self.panels.item(store, "Aisle 1.png", timeout=10))
+        ws.find("label", "File: Aisle 1.png", self.window)
+        self.close()
+
+        self.share.stop_server()
+        since = time.monotonic()
+        self.start()
+        order, store = self.panels.wait_titles(TITLES[:2])
+        ws.find("label", lambda n: n.startswith("Loading") and "Shelves" in n, store, timeout=10)
+        self.panels.item(order, "Notes.txt")
+        time.sleep(2)
+        stalls = ws.stalls_since(since)
+        self.assertLess(stalls[0] if stalls else 0, 1000, "stalls: %r" % stalls[:5])
+
+        self.share.continue_server()
+        self.panels.item(store, "Aisle 1.png", timeout=20)
+        ws.find("label", "File: Aisle 1.png", self.window)
         self.close()
 
 

@@ -82,8 +82,24 @@ void TZavShellList::SelectByNames()
     rowOfCaption.reserve(count());
     for (int row = count() - 1; row >= 0; --row)
         rowOfCaption.insert(item(row)->caption(), row);
+    // On a slow volume the folder is never asked on this thread (its server
+    // may not answer): the names are those of the items its listing brought.
+    QHash<QString, int> rowOfName;
+    if (m_slowFolder) {
+        rowOfName.reserve(count());
+        for (int row = count() - 1; row >= 0; --row)
+            if (TZavShellListItem* it = ShellItem(row); !it->IsParentFolderItem()) {
+                PositionBrowser(*it);
+                rowOfName.insert(Browser()->ObjectName(), row);
+            }
+    }
     std::vector<int> rows;
     for (QString& name : m_selectedFiles) {
+        if (m_slowFolder) {
+            if (const int row = rowOfName.value(name, -1); row >= 0)
+                rows.push_back(row);
+            continue;
+        }
         platform::IdListPtr child;
         if (folder->parseDisplayName(name, child) != 0 || !child)
             continue;  // stays remembered: it may come back
