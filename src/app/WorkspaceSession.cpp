@@ -109,8 +109,12 @@ bool TForm3::RestoreSession()
         total += panel->width;
     framework::AlignLayout* layout = FDHost->alignLayout();
     const int host = FDHost->contentsRect().width();
-    for (qsizetype i = 0; i + 1 < opened.size(); ++i)
-        layout->setExtent(opened[i].first, int(std::lround(host * opened[i].second->width / total)));
+    for (qsizetype i = 0; i + 1 < opened.size(); ++i) {
+        // A share too thin to use still leaves the panel its frame.
+        const TFDFrame* frame = FrameOf(opened[i].first);
+        const int least = frame ? frame->minimumWidth() : 0;
+        layout->setExtent(opened[i].first, std::max(least, int(std::lround(host * opened[i].second->width / total))));
+    }
     layout->activate();
 
     for (const auto& [widget, panel] : opened) {
