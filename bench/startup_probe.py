@@ -11,6 +11,11 @@ settled: from the same start to the last paint of that window after which
          (MIN_AREA) do not count, so a blinking caret does not keep a window
          from settling. A paint before the damage object exists cannot be
          seen, but the last paint is what this measures.
+
+With --session FOLDER..., a second start is timed: ours restoring a session
+of one panel per folder (the session file written before every start of
+ours), beside pcmanfm-qt given the same folders, which opens them as tabs of
+one window; settled is then the last of the panels settled.
 """
 import argparse
 import json
