@@ -4,6 +4,7 @@
 #include "app/RootFolder.h"
 #include "app/ToolbarImages.h"
 #include "app/entry/LocationRequest.h"
+#include "app/session/SessionFile.h"
 #include "controls/fileops/FileJobsStrip.h"
 #include "controls/thumbnail/ThumbnailImage.h"
 #include "framework/ImageList.h"
@@ -18,6 +19,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 namespace app {
 
@@ -127,6 +129,9 @@ public:
     bool RestoreSession();
     // Keeps the window and its panels for the next start.
     void SaveSession();
+    // Reads the last session and gives the window its size and place (on a
+    // screen of today); before the window is first shown.
+    void PlaceWindowAsLeft();
 
     // ---- Places handed over by the command line and other programs (Locations.cpp)
     // Paths (records, folders, files) to open at start-up in place of the
@@ -204,6 +209,10 @@ private:
     QStringList m_startupLocations;
     QList<entry::LocationRequest> m_pendingRequests;
     void ShowPendingRequests();
+    // The last session, read before the first show, restored once.
+    std::optional<Session> m_session;
+    // While set, a record folder that is not there gets a panel saying so.
+    bool m_keepGonePanels = false;
     bool m_startupPending = false;
     bool m_startupDone = false;
 };
