@@ -32,11 +32,6 @@ bool pastDeadline(const QVariant& closure)
 
 }  // namespace
 
-bool looksLikePdf(const QByteArray& head)
-{
-    return head.left(1024).contains("%PDF-");
-}
-
 QImage renderPdfFirstPage(const ThumbnailSource& file, QSize box, ThumbnailError* why)
 {
     quietPoppler();

@@ -9,10 +9,6 @@
 
 namespace platform {
 
-// True when the PDF header "%PDF-" starts within the first kilobyte, as PDF
-// readers accept it.
-bool looksLikePdf(const QByteArray& head);
-
 // The first page of a PDF drawn with poppler at the resolution that makes it
 // fit `box`: never drawn larger and then shrunk. A document that needs a
 // password gives Locked; one poppler cannot read gives Corrupt. Drawing

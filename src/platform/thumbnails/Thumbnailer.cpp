@@ -56,7 +56,7 @@ QMimeType typeOf(const QString& path, const QByteArray& head)
 
 bool isPdf(const QMimeType& type, const QByteArray& head)
 {
-    return head.startsWith("%PDF-") || (type.inherits(QStringLiteral("application/pdf")) && looksLikePdf(head));
+    return head.startsWith("%PDF-") || type.inherits(QStringLiteral("application/pdf"));
 }
 
 // The types one of our own readers draws: an outside thumbnailer is asked

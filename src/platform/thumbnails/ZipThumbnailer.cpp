@@ -75,6 +75,14 @@ QByteArray readEntry(zip_t* archive, zip_uint64_t index, ThumbnailError* why)
         *why = ThumbnailError::Truncated;
         return {};
     }
+    // One read past the declared end: libzip checks the entry's CRC only
+    // when it reaches the end, and an entry longer than it says is no
+    // entry to trust.
+    char extra = 0;
+    if (zip_fread(entry.get(), &extra, 1) != 0) {
+        *why = ThumbnailError::Corrupt;
+        return {};
+    }
     *why = ThumbnailError::None;
     return bytes;
 }
@@ -91,7 +99,7 @@ bool isZippedOfficeType(const QMimeType& type)
     const QString name = type.name();
     return name.startsWith(QLatin1String("application/vnd.oasis.opendocument."))
         || name.startsWith(QLatin1String("application/vnd.openxmlformats-officedocument."))
-        || (name.startsWith(QLatin1String("application/vnd.ms-")) && name.endsWith(QLatin1String("macroenabled.12")));
+        || (name.startsWith(QLatin1String("application/vnd.ms-")) && name.endsWith(QLatin1String("macroenabled.12"), Qt::CaseInsensitive));
 }
 
 QImage readZippedThumbnail(const ThumbnailSource& file, QSize box, ThumbnailError* why)
