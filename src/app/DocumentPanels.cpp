@@ -113,11 +113,14 @@ QWidget* TForm3::OpenRecordPanel(const QString& folder)
     const QString path = shell::WithoutTrailingSlash(folder);
     if (QWidget* open = PanelOfFolder(path)) {
         FocusPanel(open);
+        NoteRecordOpened(path);
         return open;
     }
+    // A new panel becomes active as any panel does, when the focus enters
+    // it: the one the user works in stays the active one meanwhile.
     OpenFolderPanel(path, RecordTitle(path));
     QWidget* panel = Panels->isEmpty() ? nullptr : Panels->last();
-    FocusPanel(panel);
+    NoteRecordOpened(path);
     return panel;
 }
 

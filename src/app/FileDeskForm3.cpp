@@ -216,13 +216,14 @@ void TForm3::createFoldersBox()
 {
     Panel6 = new TVtPanel(Panel2);
     Panel6->setObjectName(QStringLiteral("Panel6"));
-    Panel6->setAlign(Align::Top, 136);
+    Panel6->setAlign(Align::Top, 162);
     Panel6->setBevel(TVtBevel::bvTiled);
     Panel6->setPadding(QMargins(5, 0, 5, 5));
 
     Label1 = addLabel(Panel6, QStringLiteral("Additional Folders"), Align::Top, 18);
     Label1->setBold(true);
     Label1->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
+    CreateRecordFinder();
     Label12 = addLabel(Panel6, QStringLiteral("(click to open)"), Align::Top, 19);
     Label12->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
 
@@ -320,6 +321,8 @@ void TForm3::StartupActions()
     else if (!RestoreSession())
         OpenOrderPanel();
     UpdateSelectionInfo();
+    // What other programs asked for while the window was starting.
+    ShowPendingRequests();
 }
 
 void TForm3::FormDestroy()

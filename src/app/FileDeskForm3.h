@@ -3,6 +3,7 @@
 #include "app/FDFrame.h"
 #include "app/RootFolder.h"
 #include "app/ToolbarImages.h"
+#include "app/entry/LocationRequest.h"
 #include "controls/fileops/FileJobsStrip.h"
 #include "controls/thumbnail/ThumbnailImage.h"
 #include "framework/ImageList.h"
@@ -19,6 +20,8 @@
 #include <memory>
 
 namespace app {
+
+class RecordFinder;
 
 // The workspace window: an inert tab strip across the top, the left column
 // with the Common Actions, Additional Folders and Selected File Info boxes,
@@ -99,7 +102,8 @@ public:
     // Gives the panel's frame the keyboard focus, which makes it active.
     void FocusPanel(QWidget* panel);
     // Focuses the panel already open on the folder, or opens one after the
-    // others titled RecordTitle. Raises as OpenFolderPanel does; returns
+    // others titled RecordTitle (which becomes active when the focus enters
+    // it, as any panel). Raises as OpenFolderPanel does; returns
     // the panel.
     QWidget* OpenRecordPanel(const QString& folder);
     // The title of a panel on the folder: the designed titles of the four
@@ -109,6 +113,13 @@ public:
     // ---- The record finder (RecordFinderBox.cpp) -------------------------------------
     // Puts the keyboard focus into the "Open record…" field (Ctrl+L).
     void FocusRecordFinder();
+    // The field at the top of the Additional Folders box.
+    RecordFinder* RecordFinderField = nullptr;
+    // Makes the field, below Label1, and its shortcut.
+    void CreateRecordFinder();
+    // A record panel was opened or focused: the record is first among the
+    // recent ones.
+    void NoteRecordOpened(const QString& folder);
 
     // ---- The session (WorkspaceSession.cpp) -----------------------------------------
     // Opens the panels of the last session again; false when there was
@@ -125,6 +136,19 @@ public:
     // record's panel (files selected in their folder), a folder outside
     // the workspace in a panel of its own. Says what cannot be opened.
     void ShowLocations(const QStringList& paths);
+    // What other programs and the command line asked for: the window comes
+    // to the front, and the requests are carried out once it has started.
+    void TakeRequests(const QList<entry::LocationRequest>& requests);
+    // Carries one request out: places checked (on a slow volume by its own
+    // threads), then shown or their Properties opened; a modeless box says
+    // what could not be.
+    void ShowRequest(const entry::LocationRequest& request);
+    // Shows the folder in its record's panel, or in a panel of its own when
+    // it lies in no record, and selects the names there once listed. False
+    // when the panel refuses the folder; raises as OpenFolderPanel does.
+    bool ShowPlace(const QString& folder, const QStringList& names);
+    // One modeless box with every line; nothing for none.
+    void SayPlaceProblems(const QStringList& problems);
     widgets::TVtSizePanel* CreateFolderPanel(QObject* owner, QWidget* parent, const QString& title,
                                              const QString& path);
     // Takes the panel out of the host now and frees it later.
@@ -178,6 +202,8 @@ private:
     bool m_closeWhenWorkEnds = false;
     RootFolderSearch m_search;
     QStringList m_startupLocations;
+    QList<entry::LocationRequest> m_pendingRequests;
+    void ShowPendingRequests();
     bool m_startupPending = false;
     bool m_startupDone = false;
 };

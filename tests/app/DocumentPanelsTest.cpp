@@ -107,15 +107,19 @@ TEST_F(DocumentPanelsTest, PanelsShareTheHostAndCloseIntoTheOthersWidth)
     EXPECT_FALSE(middle);
     EXPECT_EQ(geometries(), (QList<QRect>{{0, 0, 394, 600}, {394, 0, 394, 600}}));
 
-    // The same record twice gives two panels; a missing record uses a number
-    // but opens nothing and leaves the others as they are.
+    // A missing record uses a number but opens nothing and leaves the
+    // others as they are; a record already open gets the focus, not a
+    // second panel.
     ASSERT_TRUE(QDir(record("Estimate 1843")).removeRecursively());
     f.linkOpenEstimate->click();
     EXPECT_EQ(errors, QStringList{kRootError + record("Estimate 1843") + "."});
     EXPECT_EQ(f.Panels->size(), 2);
-    f.linkOpenOrder->click();
+    f.linkOpenCompany->click();
     EXPECT_EQ(f.Panels->last()->objectName(), QStringLiteral("FDPanel%1").arg(n + 4));
-    EXPECT_EQ(f.Panels->last()->accessibleName(), QStringLiteral("Order 1234"));
+    EXPECT_EQ(f.Panels->last()->accessibleName(), QStringLiteral("Company Marlo"));
+    f.linkOpenOrder->click();
+    EXPECT_EQ(f.Panels->size(), 3);
+    EXPECT_EQ(f.ActiveFrame, TForm3::FrameOf(f.Panels->first()));
 
     while (!f.Panels->isEmpty())
         closeButton(f.Panels->last())->click();
@@ -125,8 +129,10 @@ TEST_F(DocumentPanelsTest, PanelsShareTheHostAndCloseIntoTheOthersWidth)
 
 TEST_F(DocumentPanelsTest, TheFocusedFrameFeedsTheSideColumn)
 {
+    tree.createFile("program/VantrelFD/Store/Drawings/Plan.txt", "plan");
     TForm3& f = open();
-    f.linkOpenOrder->click();
+    f.linkOpenStore->click();
+    ASSERT_EQ(f.Panels->size(), 2);
     TFDFrame* first = TForm3::FrameOf(f.Panels->at(0));
     TFDFrame* second = TForm3::FrameOf(f.Panels->at(1));
 
@@ -151,16 +157,17 @@ TEST_F(DocumentPanelsTest, TheFocusedFrameFeedsTheSideColumn)
     EXPECT_EQ(actions(), (QList<bool>{false, false, true, false}));
     select(*first->ShellList, {"Notes.txt"});
     EXPECT_EQ(info()[1], QStringLiteral("File: "));
-    select(*second->ShellList, {"Notes.txt"});
-    EXPECT_EQ(f.ThumbnailImage->Path(), record("Order 1234/Notes.txt"));
+    select(*second->ShellList, {"Readme.txt"});
+    EXPECT_EQ(f.ThumbnailImage->Path(), record("Store/Readme.txt"));
 
     // A folder change of the active frame refreshes the column, and the
     // window's Delete label sends the selection to the trash.
     enter(*second, "Drawings");
     select(*second->ShellList, {"Plan.txt"});
-    EXPECT_EQ(info()[0], QStringLiteral("Path: Order 1234/Drawings/"));
+    EXPECT_EQ(info()[0], QStringLiteral("Path: Store/Drawings/"));
     f.lblActionDelete->click();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(record("Order 1234/Drawings/Plan.txt")); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(record("Store/Drawings/Plan.txt")); }, 5000));
+    EXPECT_TRUE(QFile::exists(record("Order 1234/Drawings/Plan.txt")));
 
     // Closing the active frame's panel blanks the column.
     closeButton(f.Panels->at(1))->click();

@@ -1,5 +1,6 @@
 #include "app/FileDeskForm3.h"
 #include "app/ProgramServices.h"
+#include "app/RecordFinder.h"
 #include "app/RootFolder.h"
 #include "framework/ErrorBox.h"
 #include "framework/Exceptions.h"
@@ -147,15 +148,18 @@ TEST(TForm3, FollowsTheLayoutTableToThePixel)
         {"FDHost", form.FDHost, {153, 65, 788, 600}},
         {"Panel4", form.Panel4, {6, 71, 141, 131}},
         {"Label4", form.Label4, {13, 73, 127, 25}},
-        {"Panel6", form.Panel6, {6, 202, 141, 136}},
+        {"Panel6", form.Panel6, {6, 202, 141, 162}},
         {"Label1", form.Label1, {13, 204, 127, 18}},
-        {"Label12", form.Label12, {13, 222, 127, 19}},
-        {"linkOpenOrder", form.linkOpenOrder, {13, 241, 127, 19}},
-        {"linkOpenCompany", form.linkOpenCompany, {13, 260, 127, 19}},
-        {"linkOpenEstimate", form.linkOpenEstimate, {13, 279, 127, 19}},
-        {"linkOpenStore", form.linkOpenStore, {13, 298, 127, 19}},
-        {"Panel5", form.Panel5, {6, 338, 141, 321}},
-        {"Label2", form.Label2, {13, 340, 127, 25}},
+        // The "Open record…" field, 2 pixels below the title and 3 above
+        // the links' caption: the box grew by its height and margins.
+        {"RecordFinderField", form.RecordFinderField, {13, 224, 127, 21}},
+        {"Label12", form.Label12, {13, 248, 127, 19}},
+        {"linkOpenOrder", form.linkOpenOrder, {13, 267, 127, 19}},
+        {"linkOpenCompany", form.linkOpenCompany, {13, 286, 127, 19}},
+        {"linkOpenEstimate", form.linkOpenEstimate, {13, 305, 127, 19}},
+        {"linkOpenStore", form.linkOpenStore, {13, 324, 127, 19}},
+        {"Panel5", form.Panel5, {6, 364, 141, 295}},
+        {"Label2", form.Label2, {13, 366, 127, 25}},
     };
     for (const auto& b : boxes)
         EXPECT_EQ(inForm(b.widget, &form), b.expected) << b.name;
@@ -178,7 +182,7 @@ TEST(TForm3, FollowsTheLayoutTableToThePixel)
                  form.lblActionCopy, form.lblActionPaste},
                 98, 2, 1);
     const int infoEnd = expectStack({form.lblSelectedPath, form.lblSelectedFile, form.lblSelectedSize},
-                                    365, 2, 2);
+                                    391, 2, 2);
     EXPECT_EQ(inForm(form.Label6, &form), QRect(13, infoEnd, 127, 19));
 }
 

@@ -1,6 +1,7 @@
 """Document panels as a user opens and closes them from the left column:
 each link opens a panel on its record, panels share the host's width, and
 closing one gives its width to the others."""
+import os
 import unittest
 
 from workspace import Panels, ProgramTest, wait_until
@@ -15,28 +16,51 @@ def shares(count):
 
 
 class OpenAndClose(ProgramTest):
+    def prepare(self, workspace_root):
+        # A fifth record, which no link names.
+        os.makedirs(os.path.join(workspace_root, "Order 1235"))
+        with open(os.path.join(workspace_root, "Order 1235", "Notes.txt"), "w") as f:
+            f.write("notes")
+
     def test_links_open_panels_that_share_the_width_and_closing_gives_it_back(self):
         ws = self.ws
         panels = Panels(ws, self.window)
-        panels.wait_titles(["Order 1234"])
+        (first,) = panels.wait_titles(["Order 1234"])
         self.assertEqual(panels.widths(), shares(1))
 
         # Each panel browses its own record folder; the estimate link's
-        # caption and its panel's title differ by design.
+        # caption and its panel's title differ by design. The last record
+        # has no link: it is typed into the Open record field.
         records = [("Company Marlo", "Company Marlo", "Contacts.csv"),
                    ("Converted Estimate 1842", "Converted Estimate 1843", "Sketch.png"),
                    ("Store", "Store", "Readme.txt"),
-                   ("Order 1234", "Order 1234", "Notes.txt")]
+                   (None, "Order 1235", "Notes.txt")]
         titles = ["Order 1234"]
         for link, title, sample in records:
-            with self.subTest(link=link):
-                ws.press(ws.find("link", link, self.window))
+            with self.subTest(record=title):
+                if link:
+                    ws.press(ws.find("link", link, self.window))
+                else:
+                    ws.focus_window()
+                    ws.key("l", ("Control_L",))
+                    field = ws.find("text", "Open record", self.window)
+                    wait_until(lambda: field.getState().contains(ws.pyatspi.STATE_FOCUSED),
+                               what="the focus in the Open record field")
+                    ws.type_text("1235")
+                    ws.find("list item", "Order 1235", ws.find("list", "Records", self.window, showing=True))
+                    ws.key("Return")
                 titles.append(title)
                 opened = panels.wait_titles(titles)
                 panels.item(opened[-1], sample)
                 close = ws.find("push button", "Close", opened[-1])
                 self.assertEqual(close.description, title)
                 self.assertEqual(panels.widths(), shares(len(titles)))
+
+        # A record already open gets the focus, not a second panel.
+        ws.press(ws.find("link", "Order 1234", self.window))
+        wait_until(lambda: panels.view(first).getState().contains(ws.pyatspi.STATE_FOCUSED),
+                   what="the focus in the first panel")
+        self.assertEqual(panels.titles(), titles)
 
         # Close the second panel: the others close up and share its width.
         ws.press(ws.find("push button", "Close", panels.all()[1]))

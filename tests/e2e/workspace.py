@@ -233,9 +233,10 @@ class Workspace:
 
     # ---- life cycle
 
-    def start(self):
-        self.process = subprocess.Popen(self.prefix + [self.program], env=self.env, cwd=self.root,
-                                        stdout=subprocess.DEVNULL)
+    def start(self, *arguments):
+        """Starts the program with these command-line arguments."""
+        self.process = subprocess.Popen(self.prefix + [self.program] + list(arguments), env=self.env,
+                                        cwd=self.root, stdout=subprocess.DEVNULL)
         self.app = wait_until(self._find_application, 20, "the program in the accessibility registry")
         # Every question goes to the program: a cached name could hide a
         # label that did not change.

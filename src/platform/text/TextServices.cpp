@@ -1,5 +1,6 @@
 #include "platform/text/TextServices.h"
 
+#include <algorithm>
 #include <QList>
 
 namespace platform {
@@ -207,6 +208,24 @@ bool matchSpec(QStringView name, QStringView mask)
             return true;
     }
     return false;
+}
+
+QString foldForMatch(QStringView text)
+{
+    const bool ascii = std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+    if (ascii)
+        return text.toString().toLower();
+    const QString decomposed = text.toString().normalized(QString::NormalizationForm_D);
+    QString folded;
+    folded.reserve(decomposed.size());
+    for (QChar c : decomposed) {
+        const QChar::Category category = c.category();
+        if (category == QChar::Mark_NonSpacing || category == QChar::Mark_SpacingCombining ||
+            category == QChar::Mark_Enclosing)
+            continue;
+        folded += c;
+    }
+    return folded.toCaseFolded();
 }
 
 }  // namespace platform

@@ -32,6 +32,12 @@ QString formatByteSize(qint64 size, const QLocale& locale = QLocale());
 // for 1 byte, "12,057 KB". Negative sizes keep their sign ("-1 KB" for -1).
 QString formatKBSize(qint64 size, const QLocale& locale = QLocale());
 
+// The form in which typed words and names are compared when case and
+// accents must not count: decomposed (NFD), marks dropped, case-folded, so
+// "marlo" finds "Márlo" however its accent is spelled. Only for finding and
+// ranking, never to decide which object a name means.
+QString foldForMatch(QStringView text);
+
 // Whether a file name matches a mask or a list of masks separated by ';'.
 // '*' matches any run of characters (also none), '?' exactly one. Blanks
 // around each mask are ignored, empty masks match nothing, and "*.*" matches
