@@ -7,6 +7,7 @@
 #include "FuzzSupport.h"
 
 #include "data/JpegWriter.h"
+#include "data/ZipWriter.h"
 #include "dialog/locator/VtShellLocator.h"
 #include "platform/fileops/Trash_p.h"
 #include "platform/namespace/ItemPayload.h"
@@ -321,6 +322,26 @@ void pngs()
     write("gray-8x8", picture(8, 8, QImage::Format_Grayscale8));
 }
 
+// Office packages as their programs write them: a picture stored or
+// deflated, in either family's place, and one without a picture.
+void zips()
+{
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        picture(16, 12, QImage::Format_RGB32).save(&buffer, "PNG");
+    }
+    const ZipEntry odfType {"mimetype", "application/vnd.oasis.opendocument.text", true};
+    seed("zip", "odt-stored-thumbnail", zipBytes({odfType, {"content.xml", "<office:document-content/>"},
+                                                  {"Thumbnails/thumbnail.png", png, true}}));
+    seed("zip", "odt-deflated-thumbnail", zipBytes({odfType, {"Thumbnails/thumbnail.png", png}}));
+    seed("zip", "odt-without-thumbnail", zipBytes({odfType, {"content.xml", "<office:document-content/>"}}));
+    seed("zip", "docx-png-thumbnail", zipBytes({{"[Content_Types].xml", "<Types/>"},
+                                                {"word/document.xml", "<w:document/>"},
+                                                {"docProps/thumbnail.png", png}}));
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -342,5 +363,6 @@ int main(int argc, char** argv)
     locators();
     jpegs();
     pngs();
+    zips();
     return 0;
 }
