@@ -48,7 +48,7 @@ Reader readerFor(const QString& path)
             return Reader::Presentation;
     }
     // By the name's globs only: sniffing would read every file of a tree.
-    static const QMimeDatabase database;
+    const QMimeDatabase database;
     for (const QMimeType& type : database.mimeTypesForFileName(path)) {
         if (!type.inherits(QStringLiteral("text/plain")) || type.inherits(QStringLiteral("text/rtf"))
             || type.inherits(QStringLiteral("application/rtf")))

@@ -18,6 +18,24 @@ bool isBlank(QChar c)
     return c.isSpace() || c.category() == QChar::Other_Control;
 }
 
+// The foldings of the Latin letters Western documents are full of (up to
+// Latin Extended-B), made once: folding one character costs a
+// normalisation and two allocations, more than the rest of the matching.
+constexpr char16_t kTableEnd = 0x0250;
+
+const QString& foldedLatin(char16_t c)
+{
+    static const std::vector<QString> table = [] {
+        std::vector<QString> folded(kTableEnd);
+        for (char16_t u = 0; u < kTableEnd; ++u) {
+            const QChar ch(u);
+            folded[u] = foldForMatch(QStringView(&ch, 1));
+        }
+        return folded;
+    }();
+    return table[c];
+}
+
 }  // namespace
 
 WordMatcher::WordMatcher(const QStringList& words, const std::atomic_bool* cancel) : m_cancel(cancel)
@@ -80,6 +98,13 @@ bool WordMatcher::feedChunk(QStringView text, qsizetype from, qsizetype to, int 
         if (c.unicode() < 0x80) {
             folded += c.unicode() >= 'A' && c.unicode() <= 'Z' ? QChar(c.unicode() + 32) : c;
             origin.push_back(i);
+            continue;
+        }
+        if (c.unicode() < kTableEnd) {
+            for (QChar f : foldedLatin(c.unicode())) {
+                folded += f;
+                origin.push_back(i);
+            }
             continue;
         }
         const qsizetype length = c.isHighSurrogate() && i + 1 < to && text[i + 1].isLowSurrogate() ? 2 : 1;
