@@ -19,6 +19,7 @@
 #include <chrono>
 #include <fcntl.h>
 #include <future>
+#include <thread>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -368,6 +369,39 @@ TEST_F(DocumentWords, CancelStopsBetweenPagesAndParts)
     EXPECT_EQ(platform::readOfficeText(pptxFile.handle(), platform::OfficePackage::Presentation, cancelOnFirst, &cancel),
               platform::ContentError::Cancelled);
     EXPECT_EQ(pages, 1);
+}
+
+TEST_F(DocumentWords, ThreadsReadAtOnce)
+{
+    // Each thread its own documents, all kinds at once: poppler, libzip and
+    // the decoders keep no state between documents that another may touch.
+    const struct {
+        QString path;
+        int page;
+    } jobs[] = {
+        {tree.createFile("a.pdf", pdfWithText({"one", "the crane"})), 2},
+        {tree.createFile("b.docx", wordPackage(wordDocument({"<w:r><w:t>Kräne</w:t></w:r>"}))), 0},
+        {tree.createFile("c.odt", odfPackage(odfContent({"Kräne"}))), 0},
+        {tree.createFile("d.eml", "Subject: =?utf-8?q?Kr=C3=A4ne?=\n\nbody\n"), 0},
+        {tree.createFile("e.txt", "Kr\xE4ne\n"), 0},
+        {tree.createFile("f.pptx", presentationPackage({{"ppt/slides/slide1.xml", slideXml("x")},
+                                                        {"ppt/slides/slide2.xml", slideXml("Kräne")}})), 2},
+    };
+    const QStringList words[] = {folded({"crane"}), folded({"krane"})};
+    std::atomic<int> wrong {0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 30; ++i) {
+                const auto& job = jobs[(i + t) % std::size(jobs)];
+                const ContentHit hit = findWords(job.path, words[job.path.endsWith(u"a.pdf") ? 0 : 1]);
+                wrong += !hit.found || hit.page != job.page;
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(wrong.load(), 0);
 }
 
 TEST(DocumentReaders, ChosenByTheNameAlone)
