@@ -50,8 +50,8 @@ Reader readerFor(const QString& path)
     // By the name's globs only: sniffing would read every file of a tree.
     const QMimeDatabase database;
     for (const QMimeType& type : database.mimeTypesForFileName(path)) {
-        if (!type.inherits(QStringLiteral("text/plain")) || type.inherits(QStringLiteral("text/rtf"))
-            || type.inherits(QStringLiteral("application/rtf")))
+        const bool text = type.name().startsWith(QLatin1String("text/")) || type.inherits(QStringLiteral("text/plain"));
+        if (!text || type.inherits(QStringLiteral("text/rtf")) || type.inherits(QStringLiteral("application/rtf")))
             continue;
         return type.inherits(QStringLiteral("text/html")) ? Reader::Html : Reader::Text;
     }

@@ -27,8 +27,8 @@ struct ContentHit {
 // Whether findWords has a reader for the file, by its name alone (nothing
 // is read): .txt, .md, .csv, .log, .eml, .pdf, .odt, .ods, .odp, .docx,
 // .xlsx, .pptx in any case, and every other name whose extension the MIME
-// database gives a type derived from text/plain (sources, .html, ...), RTF
-// excepted. No content sniffing: it must be cheap for every name of a tree.
+// database gives a text/* type or one derived from text/plain (sources,
+// .html, .vcf, ...), RTF excepted. No content sniffing: it must be cheap for every name of a tree.
 bool hasTextReader(const QString& path);
 
 // Whether the file at `path` contains every word of `foldedWords` (each as
