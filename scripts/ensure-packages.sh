@@ -15,7 +15,7 @@ PACKAGES=(
   sshfs openssh-server openssh-client procps xclip
   desktop-file-utils appstream
   findutils coreutils tzdata
-  libglib2.0-dev
+  libglib2.0-dev libglib2.0-bin
 )
 
 missing=()

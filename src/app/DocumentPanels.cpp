@@ -8,6 +8,7 @@
 #include "framework/MessageEvents.h"
 #include "platform/text/VisibleName.h"
 #include "shell/PathShape.h"
+#include "shell/ShellBrowserError.h"
 #include "widgets/VtToolBar.h"
 
 #include <QEvent>
@@ -176,7 +177,13 @@ TVtSizePanel* TForm3::CreateFolderPanel(QObject* owner, QWidget* parent, const Q
     auto* frame = new TFDFrame;
     frame->setObjectName(QStringLiteral("FDFrame%1").arg(n));
     std::unique_ptr<TFDFrame> pending(frame);
-    frame->SetRootPath(path);  // raises for a missing folder: the panel goes unused
+    try {
+        frame->SetRootPath(path);  // raises for a missing folder: the panel goes unused
+    } catch (const shell::EShellBrowserError&) {
+        if (!m_keepGonePanels)
+            throw;
+        frame->SetGoneRootPath(path);
+    }
     frame->SetTitle(title);
     frame->OnEnter = [this](TFDFrame* sender) { SetActiveFrame(sender); };
     frame->OnExit = [](TFDFrame*) {};
