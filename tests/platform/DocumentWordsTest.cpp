@@ -8,6 +8,7 @@
 
 #include "data/ZipWriter.h"
 #include "platform/documents/ContentSearch.h"
+#include "platform/documents/MailText.h"
 #include "platform/documents/OfficeText.h"
 #include "platform/documents/PdfText.h"
 #include "platform/text/TextServices.h"
@@ -173,12 +174,24 @@ TEST_F(DocumentWords, MailHeadersAndBodyParts)
     const QByteArray forwarded =
         "Subject: Fwd\nContent-Type: multipart/mixed; boundary=f\n\n"
         "--f\nContent-Type: message/rfc822\n\nSubject: Scaffold\nFrom: site@example.org\n\nThe scaffold stays.\n--f--\n";
+    // Multiparts inside multiparts, `levels` deep, the words at the bottom.
+    const auto nestedMail = [](int levels) {
+        QByteArray mail = "Content-Type: text/plain\n\nthe crane at the bottom\n";
+        for (int level = 0; level < levels; ++level) {
+            const QByteArray boundary = "b" + QByteArray::number(level);
+            mail = "Content-Type: multipart/mixed; boundary=" + boundary + "\n\n--" + boundary + "\n" + mail + "--"
+                   + boundary + "--\n";
+        }
+        return "Subject: deep\n" + mail;
+    };
     const struct {
         const char* name;
         QByteArray mail;
         QStringList words;
         Expect expect;
     } cases[] = {
+        {"deep.eml", nestedMail(platform::kMaxMailDepth), {"crane"}, {true, true}},
+        {"deeper.eml", nestedMail(platform::kMaxMailDepth + 1), {"crane"}, {true, false}},
         {"qp.eml", nested, {"fahrt", "montag ab", "hire desk", "booking"}, {true, true}},
         {"alternative.eml", nested, {"richtfest"}, {true, false}},
         {"attachment.eml", nested, {"4711"}, {true, false}},
