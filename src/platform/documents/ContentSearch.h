@@ -28,7 +28,8 @@ struct ContentHit {
 // is read): .txt, .md, .csv, .log, .eml, .pdf, .odt, .ods, .odp, .docx,
 // .xlsx, .pptx in any case, and every other name whose extension the MIME
 // database gives a text/* type or one derived from text/plain (sources,
-// .html, .vcf, ...), RTF excepted. No content sniffing: it must be cheap for every name of a tree.
+// .html, .vcf, ...), RTF excepted. No content sniffing: it must be cheap
+// for every name of a tree.
 bool hasTextReader(const QString& path);
 
 // Whether the file at `path` contains every word of `foldedWords` (each as
@@ -36,7 +37,8 @@ bool hasTextReader(const QString& path);
 // works too, and blanks inside it match any run of blanks and line breaks).
 // Case and accents do not count; a word is found inside longer words too
 // ("crane" in "cranes"), anywhere in the document, not necessarily in one
-// part. An empty list finds nothing and reads nothing.
+// part. An empty list finds nothing and reads nothing (readable true,
+// found false).
 //
 // What is read, at most:
 //  - text (hasTextReader's text types): the first 8 MiB, decoded as
@@ -51,9 +53,9 @@ bool hasTextReader(const QString& path);
 // no permission, no reader for the name, binary, damaged, password, past
 // a limit, and cancelled.
 //
-// `cancel` (may be null) is checked between pages, parts and chunks of
-// about 256 KiB of text: a set flag ends the read within one of them,
-// with readable false.
+// `cancel` (may be null) is checked between pages, parts, 1 MiB reads and
+// chunks of 256 Ki characters of text: a set flag ends the read within one
+// of them, with readable false (unless every word was found by then).
 ContentHit findWords(const QString& path, const QStringList& foldedWords, const std::atomic_bool* cancel = nullptr);
 
 }  // namespace platform
