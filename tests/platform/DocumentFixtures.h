@@ -13,6 +13,10 @@ namespace doctest {
 // A PDF with one page per entry, each drawn as lines of text.
 QByteArray pdfWithText(const QStringList& pages);
 
+// A one-page PDF locked by the standard security handler: no password
+// opens it (its user key matches none).
+QByteArray lockedPdf();
+
 // content.xml of an OpenDocument text with one text:p per paragraph (its
 // text placed raw: callers may put spans and text:s inside).
 QByteArray odfContent(const QStringList& paragraphs);

@@ -227,6 +227,9 @@ TEST_F(DocumentWords, PdfPagesSayWhereTheFirstWordIs)
     }
     EXPECT_TRUE(hits(find("damaged.pdf", "%PDF-1.4\n1 0 obj << /Type /Catalog >>\ngarbage", {"crane"}), {false, false}));
     EXPECT_TRUE(hits(find("half.pdf", pdf.left(pdf.size() / 3), {"terms"}), {false, false}));
+    const ContentHit locked = find("locked.pdf", lockedPdf(), {"crane"});
+    EXPECT_TRUE(hits(locked, {false, false}));
+    EXPECT_EQ(locked.error, platform::contentErrorText(platform::ContentError::Locked));
 }
 
 TEST_F(DocumentWords, OfficePackagesByTheirParts)
