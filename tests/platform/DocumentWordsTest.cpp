@@ -11,6 +11,7 @@
 #include "platform/documents/MailText.h"
 #include "platform/documents/OfficeText.h"
 #include "platform/documents/PdfText.h"
+#include "platform/documents/TextDecoding.h"
 #include "platform/text/TextServices.h"
 
 #include <QFile>
@@ -20,6 +21,7 @@
 #include <chrono>
 #include <fcntl.h>
 #include <future>
+#include <optional>
 #include <thread>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -418,6 +420,38 @@ TEST_F(DocumentWords, ThreadsReadAtOnce)
     for (std::thread& thread : threads)
         thread.join();
     EXPECT_EQ(wrong.load(), 0);
+}
+
+// `work`'s answer, or nothing when it is still at work after 30 s: the
+// thread is left behind, so a freeze fails the test instead of hanging it.
+template <typename Work>
+std::optional<std::invoke_result_t<Work>> unlessFrozen(Work work)
+{
+    using Result = std::invoke_result_t<Work>;
+    auto done = std::make_shared<std::promise<Result>>();
+    std::future<Result> result = done->get_future();
+    std::thread([work, done] { done->set_value(work()); }).detach();
+    if (result.wait_for(std::chrono::seconds(30)) != std::future_status::ready)
+        return std::nullopt;
+    return result.get();
+}
+
+TEST(DocumentReaders, ReadingTakesOnePassWhateverTheInput)
+{
+    // A megabyte of "&" without a ";": looking for each reference's end
+    // through the rest of the text takes minutes; one pass, milliseconds.
+    const QString html = QString(1 << 20, u'&') + QStringLiteral("<p>crane</p>");
+    const auto text = unlessFrozen([html] { return platform::htmlText(html); });
+    ASSERT_TRUE(text) << "the markup reader froze";
+    EXPECT_TRUE(text->endsWith(u"&&\ncrane\n"));
+
+    // A pasted word longer than the matcher's chunks must not hold the
+    // chunks in place.
+    testenv::TempTree tree;
+    const QString path = tree.createFile("long.txt", QByteArray(2 << 20, 'x'));
+    const auto hit = unlessFrozen([path] { return findWords(path, {QString(300'000, u'y')}); });
+    ASSERT_TRUE(hit) << "the matcher froze";
+    EXPECT_TRUE(hits(*hit, {true, false}));
 }
 
 TEST(DocumentReaders, ChosenByTheNameAlone)

@@ -133,8 +133,12 @@ constexpr const char* kBlockTags[] = {"p",  "br", "div", "tr", "li", "h1", "h2",
 // Replaces the reference at `at` ('&'), appending to `out`; the index past it.
 qsizetype appendReference(QStringView html, qsizetype at, QString& out)
 {
-    const qsizetype end = html.indexOf(u';', at + 1);
-    if (end < 0 || end - at > 12) {
+    // The ";" is looked for only as far as the longest reference reaches:
+    // a text of stray "&" would otherwise be searched to its end for each.
+    constexpr qsizetype kLongest = 12;
+    const qsizetype semicolon = html.mid(at + 1, kLongest).indexOf(u';');
+    const qsizetype end = semicolon < 0 ? -1 : at + 1 + semicolon;
+    if (end < 0) {
         out += u'&';
         return at + 1;
     }

@@ -50,6 +50,9 @@ WordMatcher::WordMatcher(const QStringList& words, const std::atomic_bool* cance
         // the longest word takes in the original.
         m_overlap = std::max(m_overlap, 4 * folded.size() + 8);
     }
+    // Chunks must move on: a word longer than this (pasted, not typed) is
+    // only found inside one chunk.
+    m_overlap = std::min(m_overlap, kChunkChars / 4);
     m_missing = qsizetype(m_words.size());
 }
 
