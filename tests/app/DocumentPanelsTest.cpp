@@ -238,8 +238,9 @@ TEST_F(DocumentPanelsTest, FourPanelsStillReachEveryToolbarButton)
         if (b->style() == widgets::TVtToolButtonStyle::tbsSeparator)
             continue;
         EXPECT_NE(b->isVisible(), bar->overflowed().contains(b)) << b->objectName().toStdString();
-        if (b->isVisible())
+        if (b->isVisible()) {
             EXPECT_LE(b->geometry().right(), bar->moreButton()->x()) << b->objectName().toStdString();
+        }
     }
     ASSERT_TRUE(bar->overflowed().contains(frame->tbbReportView));
     QMenu* menu = bar->moreButton()->menu();

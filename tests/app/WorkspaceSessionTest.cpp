@@ -124,7 +124,7 @@ TEST_F(WorkspaceSessionTest, ARecordGoneSinceGetsAPanelThatSaysSoAndAGoneFolderF
     QString error;
     ASSERT_TRUE(writeSession(session, sessionFilePath(), &error)) << error.toStdString();
 
-    TForm3& f = open();
+    open();
     EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
     ASSERT_EQ(titles(), (QStringList{"Order 1234", "Closed 77", "Store"}));
     settle(frame(0));

@@ -14,6 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 using platform::ThumbnailError;
 using namespace thumbtest;
 
@@ -189,6 +193,32 @@ TEST_F(ThumbnailDocuments, APdfsPictureLandsInTheSharedCache)
     ASSERT_FALSE(entry.isNull());
     EXPECT_EQ(entry.size(), QSize(181, 256)) << "made at the flavour's size, not at the request's";
     EXPECT_EQ(entry.text("Thumb::URI").toUtf8(), uri);
+}
+
+// The pool asks from several workers at once: poppler, libzip and the
+// text painter each run on many threads side by side.
+TEST_F(ThumbnailDocuments, ThreadsDrawDocumentsAtOnce)
+{
+    const std::pair<QString, QSize> jobs[] = {
+        {tree.createFile("a.pdf", pdfBytes({Qt::red, Qt::green})), {45, 64}},
+        {tree.createFile("b.pdf", pdfBytes({Qt::blue}, QSizeF(842, 595))), {64, 45}},
+        {tree.createFile("c.odt", odt(pngBytes(quadrants(100, 50)))), {64, 32}},
+        {tree.createFile("d.txt", "line one\nline two\n"), {48, 64}},
+    };
+    std::atomic<int> wrong {0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&jobs, &wrong, t] {
+            for (int i = 0; i < 20; ++i) {
+                const auto& [path, expected] = jobs[(i + t) % std::size(jobs)];
+                if (platform::makeThumbnail(path, QSize(64, 64)).size() != expected)
+                    ++wrong;
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(wrong.load(), 0);
 }
 
 // What a text picture shows, line by line: whatever the encoding, letters

@@ -1,6 +1,7 @@
 #include "app/session/SessionFile.h"
 
 #include "platform/posix/FileNameCodec.h"
+#include "platform/posix/PosixPath.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -196,14 +197,7 @@ bool makeFolders(const QByteArray& path)
 
 QString stateFolder()
 {
-    // An environment value is bytes like a name; a relative one is to be
-    // ignored.
-    QString home = platform::decodeFileName(qgetenv("XDG_STATE_HOME"));
-    if (!isAbsolutePath(home))
-        home = platform::decodeFileName(qgetenv("HOME")) + QStringLiteral("/.local/state");
-    while (home.size() > 1 && home.endsWith(QLatin1Char('/')))
-        home.chop(1);
-    return home + QStringLiteral("/vantrelfd");
+    return platform::decodeFileName(platform::posix::xdgStateHome()) + QStringLiteral("/vantrelfd");
 }
 
 QString sessionFilePath() { return stateFolder() + QStringLiteral("/session.json"); }

@@ -171,6 +171,13 @@ pid_t spawn(const std::vector<std::string>& arguments, std::int64_t memoryLimit)
     if (pid != 0)
         return pid;
     ::setsid();
+    // What the forking worker blocked or ignored is not the thumbnailer's
+    // business (a shell script waits for its helpers through SIGCHLD).
+    sigset_t none;
+    ::sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    ::signal(SIGPIPE, SIG_DFL);
+    ::signal(SIGCHLD, SIG_DFL);
     const rlimit space {rlim_t(memoryLimit), rlim_t(memoryLimit)};
     ::setrlimit(RLIMIT_AS, &space);
     const rlimit core {0, 0};

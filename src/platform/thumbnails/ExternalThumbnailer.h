@@ -44,8 +44,8 @@ public:
     static QImage make(const QString& path, const QString& mimeType, int edge, QSize box, ThumbnailError* why);
 };
 
-// The arguments of a desktop-entry Exec line (quoting and escapes as the
-// Desktop Entry Specification has them) with the thumbnailer field codes
+// The arguments of a desktop-entry Exec line (quoting and escapes as desktop
+// entries have them) with the thumbnailer field codes
 // replaced: %i input path, %o output path, %u input URI, %s size, %% a
 // percent sign. Other codes are dropped. Empty when the line is malformed.
 QStringList thumbnailerCommand(const QString& exec, const QString& input, const QString& output,

@@ -21,7 +21,7 @@ enum class ThumbnailError {
     Corrupt,         // the decoder gave up
     Truncated,       // the data ends before any pixel could be decoded
     TooLarge,        // the header claims more pixels than we decode
-    TimedOut,        // an outside thumbnailer ran past its time limit
+    TimedOut,        // drawing (a PDF page, an outside thumbnailer) ran past its time limit
     Locked,          // a document that needs a password
 };
 
