@@ -12,8 +12,13 @@ import netrig
 from workspace import Panels, Workspace, missing_prerequisites, wait_until
 
 TITLES = ["Order 1234", "Store", "Company Marlo"]
-# Marlo's documents by size, largest first: neither name order.
-MARLO_BY_SIZE_DOWN = ["Office.jpg", "Logo.png", "Company profile.rtf", "Contacts.csv"]
+
+
+def by_size_down(folder):
+    """The folder's files by size, largest first, as the Size column sorts
+    them; the sample's sizes differ, so no tie decides the order."""
+    files = [name for name in os.listdir(folder) if os.path.isfile(os.path.join(folder, name))]
+    return sorted(files, key=lambda name: -os.path.getsize(os.path.join(folder, name)))
 
 
 class _SessionTest(unittest.TestCase):
@@ -62,18 +67,21 @@ class PanelsComeBack(_SessionTest):
         ws = self.ws
         self.start()
         order, store, marlo = self.open_three_panels()
+        marlo_by_size = by_size_down(os.path.join(ws.workspace, "Marlo (3241)"))
+        # Neither name order: a sort that did not come back would show.
+        self.assertNotIn(marlo_by_size, (sorted(marlo_by_size), sorted(marlo_by_size)[::-1]))
 
         # Three panels leave the view buttons no room on screen: toggled as a reader does.
         self.toggle(self.panels.button(marlo, "Show Details"))
         wait_until(lambda: self.panels.view(marlo).name == "Details", what="the details view")
         size = ws.find("table column header", "Size", self.panels.view(marlo))
         ws.click(size)
-        wait_until(lambda: self.names_in_order(marlo) == MARLO_BY_SIZE_DOWN[::-1],
+        wait_until(lambda: self.names_in_order(marlo) == marlo_by_size[::-1],
                    what="Marlo sorted by size, smallest first (%r)" % self.names_in_order(marlo))
         # Not so soon that the second click makes a double click.
         time.sleep(1)
         ws.click(size)
-        wait_until(lambda: self.names_in_order(marlo) == MARLO_BY_SIZE_DOWN,
+        wait_until(lambda: self.names_in_order(marlo) == marlo_by_size,
                    what="Marlo sorted by size, largest first (%r)" % self.names_in_order(marlo))
         ws.click(self.panels.item(marlo, "Logo.png"))
         wait_until(lambda: self.selected_names(marlo) == ["Logo.png"], what="Logo.png selected")
@@ -86,7 +94,7 @@ class PanelsComeBack(_SessionTest):
         self.start()
         order, store, marlo = self.panels.wait_titles(TITLES)
         self.assertEqual(self.panels.view(marlo).name, "Details")
-        wait_until(lambda: self.names_in_order(marlo) == MARLO_BY_SIZE_DOWN,
+        wait_until(lambda: self.names_in_order(marlo) == marlo_by_size,
                    what="Marlo still by size, largest first (%r)" % self.names_in_order(marlo))
         wait_until(lambda: self.selected_names(marlo) == ["Logo.png"],
                    what="Logo.png selected again (%r)" % self.selected_names(marlo))
