@@ -1,5 +1,7 @@
 #include "platform/thumbnails/PdfThumbnailer.h"
 
+#include "platform/documents/PdfText.h"
+
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QVariant>
@@ -11,19 +13,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <mutex>
 
 namespace platform {
 
 namespace {
-
-// Poppler reports every oddity of a damaged file on stderr; a folder of
-// broken PDFs would flood the terminal.
-void quietPoppler()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { Poppler::setDebugErrorFunction([](const QString&, const QVariant&) {}, QVariant()); });
-}
 
 bool pastDeadline(const QVariant& closure)
 {
@@ -34,7 +27,7 @@ bool pastDeadline(const QVariant& closure)
 
 QImage renderPdfFirstPage(const ThumbnailSource& file, QSize box, ThumbnailError* why)
 {
-    quietPoppler();
+    silencePopplerErrors();
     // Poppler reads through its own duplicate, from wherever it seeks.
     const int fd = ::dup(file.fd());
     if (fd < 0) {

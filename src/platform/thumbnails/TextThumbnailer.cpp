@@ -1,11 +1,12 @@
 #include "platform/thumbnails/TextThumbnailer.h"
 
+#include "platform/documents/TextDecoding.h"
+
 #include <QCoreApplication>
 #include <QFont>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPainter>
-#include <QStringDecoder>
 
 #include <algorithm>
 #include <cmath>
@@ -15,75 +16,6 @@ namespace platform {
 namespace {
 
 constexpr int kTabWidth = 4;
-
-// Whether `bytes` are UTF-8 apart from a sequence cut by the end of the read.
-// Returns the length of the valid part, or -1 when the bytes are not UTF-8.
-qsizetype validUtf8Length(const QByteArray& bytes)
-{
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
-    const qsizetype n = bytes.size();
-    qsizetype i = 0;
-    while (i < n) {
-        const unsigned char c = p[i];
-        int follow = 0;
-        char32_t min = 0;
-        if (c < 0x80) {
-            ++i;
-            continue;
-        } else if ((c & 0xE0) == 0xC0) {
-            follow = 1;
-            min = 0x80;
-        } else if ((c & 0xF0) == 0xE0) {
-            follow = 2;
-            min = 0x800;
-        } else if ((c & 0xF8) == 0xF0 && c <= 0xF4) {
-            follow = 3;
-            min = 0x10000;
-        } else {
-            return -1;
-        }
-        if (i + follow >= n) {
-            // Cut by the end of the read: valid as far as it goes?
-            for (qsizetype k = i + 1; k < n; ++k)
-                if ((p[k] & 0xC0) != 0x80)
-                    return -1;
-            return i;
-        }
-        char32_t code = c & (0x3F >> follow);
-        for (int k = 1; k <= follow; ++k) {
-            if ((p[i + k] & 0xC0) != 0x80)
-                return -1;
-            code = (code << 6) | (p[i + k] & 0x3F);
-        }
-        if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-            return -1;
-        i += follow + 1;
-    }
-    return n;
-}
-
-QString decoded(const QByteArray& head)
-{
-    if (head.startsWith("\xEF\xBB\xBF"))
-        return QStringDecoder(QStringConverter::Utf8, QStringDecoder::Flag::Stateless)(head.mid(3));
-    if (head.startsWith("\xFF\xFE") || head.startsWith("\xFE\xFF")) {
-        const bool little = head.startsWith("\xFF\xFE");
-        QByteArray body = head.mid(2);
-        body.chop(body.size() % 2);  // a unit cut by the read
-        QString text = QStringDecoder(little ? QStringConverter::Utf16LE : QStringConverter::Utf16BE,
-                                      QStringDecoder::Flag::Stateless)(body);
-        if (!text.isEmpty() && text.back().isHighSurrogate())
-            text.chop(1);
-        return text;
-    }
-    const qsizetype valid = validUtf8Length(head);
-    if (valid >= 0)
-        return QString::fromUtf8(head.constData(), valid);
-    QStringDecoder windows("windows-1252", QStringDecoder::Flag::Stateless);
-    if (windows.isValid())
-        return windows(head);
-    return QString::fromLatin1(head);
-}
 
 }  // namespace
 
@@ -95,7 +27,7 @@ bool isTextType(const QMimeType& type)
 
 QStringList textThumbnailLines(const QByteArray& head, int maxLines, int maxColumns)
 {
-    const QString text = decoded(head.left(kTextHeadBytes));
+    const QString text = decodeText(head.left(kTextHeadBytes));
     QStringList lines;
     QString line;
     auto endLine = [&] {

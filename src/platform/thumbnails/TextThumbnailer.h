@@ -16,11 +16,10 @@ namespace platform {
 bool isTextType(const QMimeType& type);
 
 // The first lines of `head` (the file's first bytes, at most
-// kTextHeadBytes) as a reader sees them: UTF-8 or UTF-16 with a byte-order
-// mark, UTF-8 when the bytes are valid UTF-8 (a character cut at the end of
-// the read is dropped), otherwise Windows-1252 (Latin-1 when Qt has no such
-// codec), so a file in the old single-byte encodings shows its letters, not
-// replacement marks. Tabs become spaces, other control characters a space.
+// kTextHeadBytes) as a reader sees them, decoded by platform::decodeText
+// (UTF-8 or UTF-16 with a byte-order mark, UTF-8, else the locale's
+// single-byte encoding or Windows-1252), so a file in the old single-byte
+// encodings shows its letters, not replacement marks. Tabs become spaces, other control characters a space.
 // At most `maxLines` lines of at most `maxColumns` characters.
 QStringList textThumbnailLines(const QByteArray& head, int maxLines, int maxColumns);
 
