@@ -155,12 +155,7 @@ class DeadServerAtTheStart(_SessionTest):
         store = os.path.join(workspace_root, "Store")
         os.makedirs(os.path.join(store, "Shelves"))
         shutil.copy(os.path.join(store, "Shelf layout.png"), os.path.join(store, "Shelves", "Aisle 1.png"))
-        self.share = netrig.Share(store)
-        shutil.copytree(store, self.share.server, dirs_exist_ok=True)
-        shutil.rmtree(store)
-        problem = self.share.start()
-        if problem:
-            raise unittest.SkipTest(problem)
+        self.share = netrig.serve(store)
 
     def setUp(self):
         missing = netrig.missing_prerequisites()
