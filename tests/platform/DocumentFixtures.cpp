@@ -32,15 +32,12 @@ QByteArray pdfWithText(const QStringList& pages)
     return bytes;
 }
 
-QByteArray lockedPdf()
+namespace {
+
+// A PDF of `objects`, numbered from 1 (the catalog first), with its cross
+// reference table; `trailer` adds keys to the trailer.
+QByteArray pdfOfObjects(const QList<QByteArray>& objects, const QByteArray& trailer = {})
 {
-    const QByteArray key(32, '\x5A');
-    const QList<QByteArray> objects = {
-        "<< /Type /Catalog /Pages 2 0 R >>",
-        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >>",
-        "<< /Filter /Standard /V 1 /R 2 /O <" + key.toHex() + "> /U <" + key.toHex() + "> /P -4 >>",
-    };
     QByteArray pdf = "%PDF-1.4\n";
     QList<qsizetype> offsets;
     for (int i = 0; i < objects.size(); ++i) {
@@ -51,10 +48,48 @@ QByteArray lockedPdf()
     pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
     for (qsizetype offset : offsets)
         pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
-    const QByteArray id = "<0123456789abcdef0123456789abcdef>";
-    pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R /Encrypt 4 0 R /ID [" + id + id
-           + "] >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+    pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R " + trailer
+           + " >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
     return pdf;
+}
+
+}  // namespace
+
+QByteArray lockedPdf()
+{
+    const QByteArray key(32, '\x5A');
+    const QByteArray id = "<0123456789abcdef0123456789abcdef>";
+    return pdfOfObjects({"<< /Type /Catalog /Pages 2 0 R >>",
+                         "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >>",
+                         "<< /Filter /Standard /V 1 /R 2 /O <" + key.toHex() + "> /U <" + key.toHex() + "> /P -4 >>"},
+                        "/Encrypt 4 0 R /ID [" + id + id + "]");
+}
+
+QByteArray slowPdf(SlowPage kind, int count)
+{
+    // Page-wide shapes, so every one is drawn at any size.
+    QByteArray content;
+    if (kind == SlowPage::ManyFills) {
+        const QByteArray fill = "10 10 m 590 790 l 590 10 l f\n";
+        content.reserve(fill.size() * count);
+        for (int i = 0; i < count; ++i)
+            content += fill;
+    } else {
+        const QByteArray segment = "590 790 l 10 20 l\n";
+        content.reserve(segment.size() * count + 16);
+        content += "10 10 m\n";
+        for (int i = 0; i < count; ++i)
+            content += segment;
+        content += "f\n";
+    }
+    // qCompress puts a 4-byte length before the zlib stream.
+    const QByteArray stream = qCompress(content, 9).mid(4);
+    return pdfOfObjects({"<< /Type /Catalog /Pages 2 0 R >>",
+                         "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 600 800] /Contents 4 0 R >>",
+                         "<< /Length " + QByteArray::number(stream.size()) + " /Filter /FlateDecode >>\nstream\n"
+                             + stream + "\nendstream"});
 }
 
 QByteArray odfContent(const QStringList& paragraphs)

@@ -17,6 +17,12 @@ QByteArray pdfWithText(const QStringList& pages);
 // opens it (its user key matches none).
 QByteArray lockedPdf();
 
+// A one-page PDF built to be slow to draw, small on disk (its content is
+// Flate-compressed): `count` filled triangles, each a drawing operation of
+// its own, or one path of `count` double segments filled by one operation.
+enum class SlowPage { ManyFills, OneHugePath };
+QByteArray slowPdf(SlowPage kind, int count);
+
 // content.xml of an OpenDocument text with one text:p per paragraph (its
 // text placed raw: callers may put spans and text:s inside).
 QByteArray odfContent(const QStringList& paragraphs);

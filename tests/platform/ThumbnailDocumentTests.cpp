@@ -1,16 +1,19 @@
 // Pictures of documents: the first page of a PDF, the picture an office
 // package carries, the first lines of a text file; and documents built to
 // hurt, which may only cost their own picture.
+#include "DocumentFixtures.h"
 #include "TestEnvironment.h"
 #include "ThumbnailFixtures.h"
 
 #include "data/ZipWriter.h"
+#include "platform/thumbnails/PdfThumbnailer.h"
 #include "platform/thumbnails/TextThumbnailer.h"
 #include "platform/thumbnails/ThumbnailCache.h"
 #include "platform/thumbnails/Thumbnailer.h"
 
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
@@ -181,6 +184,36 @@ TEST_F(ThumbnailDocuments, DamagedAndHostileDocumentsCostOnlyTheirOwnPicture)
         EXPECT_TRUE(thumb.isNull());
         EXPECT_EQ(why, c.expected) << platform::thumbnailErrorText(why).toStdString();
     }
+}
+
+// A page whose drawing would take minutes gives up at the time limit: the
+// worker that asked gets "TimedOut" and is free again, whether the page is
+// made of millions of operations or of one operation that is slow itself.
+TEST_F(ThumbnailDocuments, APageTooSlowToDrawTimesOut)
+{
+    platform::setPdfRenderTimeLimitMs(1000);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"many-fills.pdf", doctest::slowPdf(doctest::SlowPage::ManyFills, 3'000'000)},
+        {"one-huge-path.pdf", doctest::slowPdf(doctest::SlowPage::OneHugePath, 1'000'000)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_LT(c.bytes.size(), 1 << 20);
+        const QString path = tree.createFile(c.name, c.bytes);
+        QElapsedTimer clock;
+        clock.start();
+        ThumbnailError why = ThumbnailError::None;
+        const QImage thumb = platform::makeThumbnail(path, QSize(128, 128), &why);
+        // Drawn to the end, each page takes well over a minute.
+        EXPECT_LT(clock.elapsed(), 30'000);
+        EXPECT_TRUE(thumb.isNull());
+        EXPECT_EQ(why, ThumbnailError::TimedOut) << platform::thumbnailErrorText(why).toStdString();
+    }
+    platform::setPdfRenderTimeLimitMs(0);
+    EXPECT_EQ(platform::pdfRenderTimeLimitMs(), platform::kPdfRenderTimeLimitMs);
 }
 
 TEST_F(ThumbnailDocuments, APdfsPictureLandsInTheSharedCache)
