@@ -272,6 +272,17 @@ void TForm3::HookShellLink(controls::TZavShellLink* link)
         UpdateSelectionInfo();
     }
     ThumbnailImage->SetShellLink(link);
+    // The list may have told its hub of a selection before the preview
+    // joined: the first click into a panel both selects and makes the panel
+    // the active one. The preview takes that selection as the hub would
+    // have passed it on (ID lists, no file system access).
+    if (!link || !ActiveFrame || ActiveFrame->ShellLink != link)
+        return;
+    controls::TZavShellList* list = ActiveFrame->ShellList;
+    if (list->selectedCount() != 1)
+        return;
+    if (controls::TZavShellListItem* item = list->SelectedItem(); item && !item->IsParentFolderItem())
+        ThumbnailImage->SelectionChanged(list->FolderIdList(), item->RelativeIdList());
 }
 
 void TForm3::UpdateSelectionInfo()
