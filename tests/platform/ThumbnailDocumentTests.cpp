@@ -201,13 +201,13 @@ TEST_F(ThumbnailDocuments, APageTooSlowToDrawTimesOut)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_LT(c.bytes.size(), 1 << 20);
+        EXPECT_LT(c.bytes.size(), 1 << 20);
         const QString path = tree.createFile(c.name, c.bytes);
         QElapsedTimer clock;
         clock.start();
         ThumbnailError why = ThumbnailError::None;
         const QImage thumb = platform::makeThumbnail(path, QSize(128, 128), &why);
-        // Drawn to the end, each page takes well over a minute.
+        // Drawn to the end, each page takes a minute or more on one core.
         EXPECT_LT(clock.elapsed(), 30'000);
         EXPECT_TRUE(thumb.isNull());
         EXPECT_EQ(why, ThumbnailError::TimedOut) << platform::thumbnailErrorText(why).toStdString();

@@ -91,8 +91,13 @@ QImage draw(Drawing& drawing, ThumbnailError* why)
     document->setPaperColor(Qt::white);
     QImage image = page->renderToImage(dpi, dpi, -1, -1, -1, -1, Poppler::Page::Rotate0, nullptr, nullptr, shouldStop,
                                        QVariant::fromValue(static_cast<void*>(&drawing)));
-    if (image.isNull() || shouldStop(QVariant::fromValue(static_cast<void*>(&drawing)))) {
-        *why = drawing.deadline.hasExpired() || drawing.abandoned ? ThumbnailError::TimedOut : ThumbnailError::Corrupt;
+    // A drawing stopped by the callback still hands back its half-drawn page.
+    if (drawing.abandoned || drawing.deadline.hasExpired()) {
+        *why = ThumbnailError::TimedOut;
+        return {};
+    }
+    if (image.isNull()) {
+        *why = ThumbnailError::Corrupt;
         return {};
     }
     *why = ThumbnailError::None;
@@ -137,12 +142,12 @@ QImage renderPdfFirstPage(const ThumbnailSource& file, QSize box, ThumbnailError
                        + std::chrono::milliseconds(std::max<qint64>(0, drawing->deadline.remainingTime()));
     if (!drawing->finished.wait_until(lock, until, [&] { return drawing->done; })) {
         drawing->abandoned = true;
-        if (g_leftBehind < kMaxLeftBehind) {
+        if (g_leftBehind.fetch_add(1) < kMaxLeftBehind) {
             drawing->leftBehind = true;
-            ++g_leftBehind;
             *why = ThumbnailError::TimedOut;
             return {};
         }
+        --g_leftBehind;
         drawing->finished.wait(lock, [&] { return drawing->done; });
     }
     *why = drawing->why;
