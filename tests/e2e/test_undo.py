@@ -2,12 +2,38 @@
 back with Ctrl+Z, its content whole and nothing of it left in the trash; the
 panel's context menu names what Ctrl+Z and Ctrl+Shift+Z would do."""
 import os
+import time
 
 from test_file_questions import _QuestionTest
 from workspace import wait_until
 
 
+def _held(probe, seconds):
+    """Whether probe() comes true within `seconds`."""
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        if probe():
+            return True
+        time.sleep(0.05)
+    return probe()
+
+
 class UndoBringsBackATrashedFile(_QuestionTest):
+    def press_until(self, modifiers, probe, what):
+        """Presses z with the modifiers until probe() holds. The history
+        takes a key only once the work before it has reported back, which
+        can be a moment after its files changed; a press that finds nothing
+        left to take back does nothing, so pressing again is safe."""
+        ws = self.ws
+
+        def pressed():
+            if probe():
+                return True
+            ws.focus_window()
+            ws.key("z", modifiers)
+            return _held(probe, 1.0)
+        wait_until(pressed, what=what)
+
     def test_ctrl_z_restores_the_file_and_the_menu_names_the_redo(self):
         ws = self.ws
         path = os.path.join(self.folder, "Notes.txt")
@@ -23,9 +49,7 @@ class UndoBringsBackATrashedFile(_QuestionTest):
         wait_until(lambda: not os.path.exists(path), what="the file to go to the trash")
         self.assertEqual(self.trashed(), ["Notes.txt"])
 
-        ws.focus_window()
-        ws.key("z", ("Control_L",))
-        wait_until(lambda: os.path.isfile(path), what="Ctrl+Z to bring the file back")
+        self.press_until(("Control_L",), lambda: os.path.isfile(path), "Ctrl+Z to bring the file back")
         with open(path, "rb") as f:
             self.assertEqual(f.read(), content)
         self.assertEqual(self.trashed(), [])
@@ -35,13 +59,10 @@ class UndoBringsBackATrashedFile(_QuestionTest):
 
         # Ctrl+Shift+Z sends it to the trash again, without a second
         # question; Ctrl+Z brings it back again.
-        ws.focus_window()
-        ws.key("z", ("Control_L", "Shift_L"))
-        wait_until(lambda: not os.path.exists(path), what="Ctrl+Shift+Z to trash the file again")
+        self.press_until(("Control_L", "Shift_L"), lambda: not os.path.exists(path),
+                         "Ctrl+Shift+Z to trash the file again")
         self.assertEqual(self.trashed(), ["Notes.txt"])
-        ws.focus_window()
-        ws.key("z", ("Control_L",))
-        wait_until(lambda: os.path.isfile(path), what="Ctrl+Z to bring the file back again")
+        self.press_until(("Control_L",), lambda: os.path.isfile(path), "Ctrl+Z to bring the file back again")
         self.assertEqual(self.trashed(), [])
 
         # The item's context menu (Shift+F10 on the selection) names the
