@@ -176,6 +176,7 @@ TVtSizePanel* TForm3::CreateFolderPanel(QObject* owner, QWidget* parent, const Q
     auto* frame = new TFDFrame;
     frame->setObjectName(QStringLiteral("FDFrame%1").arg(n));
     std::unique_ptr<TFDFrame> pending(frame);
+    frame->SetWorkspacePath(RootFolder);
     frame->SetRootPath(path);  // raises for a missing folder: the panel goes unused
     frame->SetTitle(title);
     frame->OnEnter = [this](TFDFrame* sender) { SetActiveFrame(sender); };

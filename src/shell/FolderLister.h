@@ -1,7 +1,6 @@
 #pragma once
 
 #include "platform/namespace/ItemIdList.h"
-#include "platform/namespace/ItemPayload.h"
 #include "platform/namespace/ShellConstants.h"
 #include "platform/namespace/ShellFolder.h"
 #include "shell/IdList.h"
@@ -47,6 +46,10 @@
 // the handlers run. Cancel or destruction stops the handlers at once, also
 // from inside a handler; a worker stuck in the kernel is left behind and
 // what it finds later is dropped.
+namespace platform {
+struct SearchSpec;
+}
+
 namespace shell {
 
 class FolderLister {
