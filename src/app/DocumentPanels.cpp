@@ -12,6 +12,7 @@
 
 #include <QEvent>
 #include <QHash>
+#include <QShortcut>
 
 #include <memory>
 
@@ -63,6 +64,16 @@ void TForm3::connectActions()
     for (TVtLabel* label : {lblActionOpen, lblActionEdit, lblActionAdd, lblActionDelete, lblActionCopy,
                             lblActionPaste})
         label->setClickable(true);
+    // Ctrl+F searches in the panel worked in last, wherever the focus is:
+    // one shortcut for the window, since one per panel would clash.
+    auto* find = new QShortcut(QKeySequence::Find, this);
+    find->setContext(Qt::WindowShortcut);
+    connect(find, &QShortcut::activated, this, [this] {
+        framework::guarded([this] {
+            if (ActiveFrame)
+                ActiveFrame->OpenSearch();
+        });
+    });
 }
 
 // A record already open gets the focus, not a second panel.

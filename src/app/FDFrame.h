@@ -159,7 +159,8 @@ public:
     void CopyFilesTo(const QStringList& files, const QString& folder);
 
     // ---- Finding documents ------------------------------------------------------
-    // Ctrl+F opens a search line over the list: what is typed is looked for
+    // Ctrl+F (the window's, for the panel worked in last) opens a search
+    // line over the list: what is typed is looked for
     // in the names (and, unless "Names only", the words) of the documents
     // in the folder shown and below it, or in the whole workspace. Typing
     // searches after a short pause (Enter at once) and replaces the search
@@ -273,6 +274,7 @@ private:
     int m_unreadable = 0;
     QStringList m_unreadableFirst;
     bool m_statusQueued = false;
+    QObject* m_searchPaintLog = nullptr;  // only with VANTREL_SEARCH_PAINT_LOG
 };
 
 }  // namespace app

@@ -14,13 +14,18 @@
 #include "shell/PathShape.h"
 #include "shell/PathText.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
+#include <QFile>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QShortcut>
 #include <QTimer>
 #include <QToolButton>
+
+#include <ctime>
+#include <functional>
 
 namespace app {
 
@@ -47,6 +52,65 @@ bool sameOrBelowPath(const QString& path, const QString& root)
     return platform::posix::isSameOrBelow(platform::encodeFileName(shell::WithoutTrailingSlash(path)),
                                           platform::encodeFileName(shell::WithoutTrailingSlash(root)));
 }
+
+// With VANTREL_SEARCH_PAINT_LOG set, the list's first paint showing a
+// search's results and its first paint after the search ended are logged,
+// for bench/compare-search: "<CLOCK_MONOTONIC ms>\t<first|last>\t<rows>\t
+// <words>", taken once the paint has run.
+class SearchPaintLog : public QObject {
+public:
+    explicit SearchPaintLog(QObject* parent) : QObject(parent), m_file(qEnvironmentVariable("VANTREL_SEARCH_PAINT_LOG")) {}
+    static bool wanted() { return qEnvironmentVariableIsSet("VANTREL_SEARCH_PAINT_LOG"); }
+
+    void watch(QWidget* viewport) { viewport->installEventFilter(this); }
+    void searching(const QString& words)
+    {
+        m_words = words;
+        m_firstDue = true;
+        m_lastDue = false;
+    }
+    void ended() { m_lastDue = true; }
+    std::function<int()> rows;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::Paint)
+            return false;
+        const int shown = rows ? rows() : 0;
+        // Written on the next turn: the paint has run by then.
+        if (m_firstDue && shown > 0) {
+            m_firstDue = false;
+            QTimer::singleShot(0, this, [this, shown] { write(QStringLiteral("first"), shown); });
+        }
+        if (m_lastDue) {
+            m_lastDue = m_firstDue = false;
+            QTimer::singleShot(0, this, [this, shown] { write(QStringLiteral("last"), shown); });
+        }
+        return false;
+    }
+
+private:
+    void write(const QString& kind, int shown)
+    {
+        struct timespec now;
+        ::clock_gettime(CLOCK_MONOTONIC, &now);
+        QFile file(m_file);
+        if (!file.open(QIODevice::Append | QIODevice::Text))
+            return;
+        file.write(QStringLiteral("%1\t%2\t%3\t%4\n")
+                       .arg(now.tv_sec * 1000.0 + now.tv_nsec / 1e6, 0, 'f', 3)
+                       .arg(kind)
+                       .arg(shown)
+                       .arg(m_words)
+                       .toUtf8());
+    }
+
+    QString m_file;
+    QString m_words;
+    bool m_firstDue = false;
+    bool m_lastDue = false;
+};
 
 }  // namespace
 
@@ -102,9 +166,6 @@ void TFDFrame::createSearchBar()
     connect(searchNamesOnly, &QCheckBox::toggled, this, [this] { framework::guarded([this] { StartSearch(); }); });
     connect(close, &QToolButton::clicked, this, [this] { framework::guarded([this] { CloseSearch(); }); });
 
-    auto* find = new QShortcut(QKeySequence::Find, this);
-    find->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(find, &QShortcut::activated, this, [this] { framework::guarded([this] { OpenSearch(); }); });
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), searchBar);
     escape->setContext(Qt::WidgetWithChildrenShortcut);
     connect(escape, &QShortcut::activated, this, [this] { framework::guarded([this] { CloseSearch(); }); });
@@ -114,7 +175,16 @@ void TFDFrame::createSearchBar()
         m_unreadableFirst = first;
         SayHowSearchGoes();
     };
-    ShellList->OnPopulated = [this](controls::TZavShellList*) { SayHowSearchGoes(); };
+    if (SearchPaintLog::wanted()) {
+        auto* log = new SearchPaintLog(this);
+        log->rows = [this] { return ShellList->count(); };
+        m_searchPaintLog = log;
+    }
+    ShellList->OnPopulated = [this](controls::TZavShellList*) {
+        if (m_searchPaintLog && ShowsSearch())
+            static_cast<SearchPaintLog*>(m_searchPaintLog)->ended();
+        SayHowSearchGoes();
+    };
     framework::ListModel* model = ShellList->model();
     connect(model, &QAbstractItemModel::rowsInserted, this, [this] {
         // Results arrive in batches: the line counts them once per turn.
@@ -216,6 +286,10 @@ void TFDFrame::StartSearch()
     m_unreadableFirst.clear();
     m_searchSlow = shell::FolderLister::IsSlow(m_searchList.get());
     searchStatus->show();
+    if (auto* log = static_cast<SearchPaintLog*>(m_searchPaintLog)) {
+        log->watch(ShellList->currentView()->viewport());
+        log->searching(words);
+    }
     if (!ShellList->ShowFolderApart(m_searchList.get())) {
         m_searchList.reset();
         searchStatus->setText(tr("This search is not allowed here."));
