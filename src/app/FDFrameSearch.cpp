@@ -146,7 +146,6 @@ void TFDFrame::createSearchBar()
 
     searchStatus = new widgets::TVtLabel(QString(), this);
     searchStatus->setObjectName(QStringLiteral("searchStatus"));
-    searchStatus->setAccessibleName(tr("Search status"));
     widgets::alignChild(searchStatus, Align::Bottom, kSearchStatusHeight);
     searchStatus->hide();
 

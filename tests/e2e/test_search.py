@@ -75,13 +75,16 @@ class FindByWords(_SearchTest):
         self.select("Hire request.eml")
         ws.key("Return", ("Alt_L",))
         properties = ws.find("dialog", "Hire request.eml Properties")
-        ws.find("label", lambda n: "Correspondence" in (n or ""), properties)
-        ws.key("Escape")
+        ws.find("label", lambda n: (n or "").endswith("Order 1234/Correspondence"), properties)
+        ws.send_delete_window(ws.x_window("Hire request.eml Properties"))
         wait_until(lambda: not ws.find_all_now("dialog", "Hire request.eml Properties"),
                    what="the Properties window to close")
 
         # Escape in the search line: the folder again.
-        self.open_search(self.panel)
+        ws.focus_window()
+        field = ws.find("text", "Search", self.panel, showing=True)
+        ws.click(field)
+        wait_until(lambda: field.getState().contains(ws.pyatspi.STATE_FOCUSED), what="the focus in the search line")
         ws.key("Escape")
         self.panels.wait_items(self.panel, shown_before)
         self.assertClosesCleanly()
