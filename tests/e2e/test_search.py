@@ -104,6 +104,7 @@ class SearchOnADeadShare(_ShareTest):
         ws.press(ws.find("link", "Store", self.window))
         order, store = panels.wait_titles(["Order 1234", "Store"])
         panels.item(store, "Readme.txt")
+        ws.focus_window()
         ws.click(panels.view(store))
         ws.key("f", ("Control_L",))
         field = ws.find("text", "Search", store, showing=True)
