@@ -170,12 +170,9 @@ def timing(args):
         for run in range(2 * (args.runs + 1)):  # names then contents; the first of each warms up
             want_names = run % 2 == 0
             if want_names != names_only:
-                # The "Names only" switch: Tab from the line to the scope, Tab, Space.
-                press(d, "Tab")
-                press(d, "Tab")
-                press(d, "space")
-                press(d, "Tab", ("Shift_L",))
-                press(d, "Tab", ("Shift_L",))
+                # The "Names only" switch by its key, then Ctrl+F for the line.
+                press(d, "n", ("Alt_L",))
+                press(d, "f", ("Control_L",))
                 names_only = want_names
                 # The switch starts a search of its own: let it end first.
                 time.sleep(3)
@@ -185,7 +182,12 @@ def timing(args):
             last = first = None
             while last is None:
                 if time.monotonic() - t0 > LIMIT_S:
-                    raise SystemExit("no paint of the search's end")
+                    try:
+                        with open(paint_log) as f:
+                            told = f.read()[-1000:]
+                    except FileNotFoundError:
+                        told = "(nothing logged)"
+                    raise SystemExit("no paint of the search's end; the paint log:\n" + told)
                 time.sleep(0.002)
                 first = first or logged(paint_log, before, "first", args.word)
                 last = logged(paint_log, before, "last", args.word)

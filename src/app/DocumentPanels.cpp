@@ -64,14 +64,18 @@ void TForm3::connectActions()
     for (TVtLabel* label : {lblActionOpen, lblActionEdit, lblActionAdd, lblActionDelete, lblActionCopy,
                             lblActionPaste})
         label->setClickable(true);
-    // Ctrl+F searches in the panel worked in last, wherever the focus is:
-    // one shortcut for the window, since one per panel would clash.
+    // Ctrl+F searches in the panel worked in last (the first panel before
+    // any), wherever the focus is: one shortcut for the window, since one
+    // per panel would clash.
     auto* find = new QShortcut(QKeySequence::Find, this);
     find->setContext(Qt::WindowShortcut);
     connect(find, &QShortcut::activated, this, [this] {
         framework::guarded([this] {
-            if (ActiveFrame)
-                ActiveFrame->OpenSearch();
+            TFDFrame* frame = ActiveFrame ? ActiveFrame.data() : nullptr;
+            if (!frame && Panels && !Panels->isEmpty())
+                frame = FrameOf(Panels->first());
+            if (frame)
+                frame->OpenSearch();
         });
     });
 }

@@ -20,6 +20,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QPointer>
 #include <QShortcut>
 #include <QTimer>
 #include <QToolButton>
@@ -62,14 +63,24 @@ public:
     explicit SearchPaintLog(QObject* parent) : QObject(parent), m_file(qEnvironmentVariable("VANTREL_SEARCH_PAINT_LOG")) {}
     static bool wanted() { return qEnvironmentVariableIsSet("VANTREL_SEARCH_PAINT_LOG"); }
 
-    void watch(QWidget* viewport) { viewport->installEventFilter(this); }
+    void watch(QWidget* viewport)
+    {
+        viewport->installEventFilter(this);
+        m_viewport = viewport;
+    }
     void searching(const QString& words)
     {
         m_words = words;
         m_firstDue = true;
         m_lastDue = false;
     }
-    void ended() { m_lastDue = true; }
+    void ended()
+    {
+        m_lastDue = true;
+        // A search that found nothing changes nothing on the screen.
+        if (m_viewport)
+            m_viewport->update();
+    }
     std::function<int()> rows;
 
 protected:
@@ -108,6 +119,7 @@ private:
 
     QString m_file;
     QString m_words;
+    QPointer<QWidget> m_viewport;
     bool m_firstDue = false;
     bool m_lastDue = false;
 };
@@ -131,7 +143,7 @@ void TFDFrame::createSearchBar()
     searchScope->setObjectName(QStringLiteral("searchScope"));
     searchScope->setAccessibleName(tr("Search in"));
     searchScope->addItems({tr("This folder and below"), tr("Whole workspace")});
-    searchNamesOnly = new QCheckBox(tr("Names only"), searchBar);
+    searchNamesOnly = new QCheckBox(tr("&Names only"), searchBar);
     searchNamesOnly->setObjectName(QStringLiteral("searchNamesOnly"));
     auto* close = new QToolButton(searchBar);
     close->setObjectName(QStringLiteral("searchClose"));
@@ -278,6 +290,7 @@ void TFDFrame::StartSearch()
         return;
     if (!m_searchedFolder && ShellList->FolderIdList() && !ShowsSearch())
         m_searchedFolder = sharedList(platform::IdListPtr(platform::idListClone(ShellList->FolderIdList())));
+    const bool again = ShowsSearch() && platform::idListBytesEqual(list.get(), m_searchList.get());
     // The search running is replaced: the list's lister ends it as it
     // lists the new one, and nothing it found later reaches the list.
     m_searchList = sharedList(std::move(list));
@@ -289,7 +302,9 @@ void TFDFrame::StartSearch()
         log->watch(ShellList->currentView()->viewport());
         log->searching(words);
     }
-    if (!ShellList->ShowFolderApart(m_searchList.get())) {
+    if (again) {
+        ShellList->FullRefresh();  // the same search asked for again runs again
+    } else if (!ShellList->ShowFolderApart(m_searchList.get())) {
         m_searchList.reset();
         searchStatus->setText(tr("This search is not allowed here."));
         return;
