@@ -88,10 +88,15 @@ TEST_F(DocumentSearchTest, TypingAgainReplacesTheSearchAndTheWholeWorkspaceIsOnl
     search(frame, QStringLiteral("crane"));
     EXPECT_EQ(captions(*frame.ShellList), QStringList{});
     EXPECT_EQ(frame.SearchStatus(), QStringLiteral("Nothing found."));
+    // Enter asks again: what came since is found.
+    tree.createFile("program/VantrelFD/Order 1234/Drawings/crane late.txt", "x");
+    QTest::keyClick(frame.searchEdit, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame.ShowsSearch() && !frame.ShellList->IsLoading(); }, 10000));
+    EXPECT_EQ(captions(*frame.ShellList), QStringList{"crane late.txt"});
 
     frame.searchScope->setCurrentIndex(1);
     ASSERT_TRUE(QTest::qWaitFor([&] { return frame.ShowsSearch() && !frame.ShellList->IsLoading(); }, 10000));
-    EXPECT_EQ(captions(*frame.ShellList), QStringList{"crane.txt"});
+    EXPECT_EQ(captions(*frame.ShellList), (QStringList{"crane late.txt", "crane.txt"}));
 
     frame.searchEdit->clear();
     QTest::keyClicks(frame.searchEdit, QStringLiteral("wagon"));
