@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QMap>
 
+#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -74,10 +75,15 @@ TEST(SearchWordsTest, NamesMatchWordsPartsMasksWithoutCaseOrAccents)
         {"*.pdf crane", "Crane report.txt", false},
         {"a;b", "a;b.txt", true},  // ';' is a character, never a list of masks
         {"  ", "anything", false},
+        {"CRANE", "old_CRANE_2.txt", true},
+        {"crane", "cran.txt", false},
+        {"crane2", "crane", false},
     };
     for (const Case& c : cases) {
         const SearchWords words(QString::fromUtf8(c.typed));
         EXPECT_EQ(words.matchesName(QString::fromUtf8(c.name)), c.matches) << c.typed << " / " << c.name;
+        // The kernel's bytes give the same answer, however they are compared.
+        EXPECT_EQ(words.matchesRawName(c.name, qsizetype(std::strlen(c.name))), c.matches) << c.typed << " / " << c.name;
     }
 }
 

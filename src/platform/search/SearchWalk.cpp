@@ -90,24 +90,24 @@ private:
                 stated = true;
                 type = S_ISDIR(st.st_mode) ? DT_DIR : (S_ISLNK(st.st_mode) ? DT_LNK : DT_REG);
             }
-            const QByteArray path = posix::joinPath(folder, entry->nameBytes());
+            auto path = [&] { return posix::joinPath(folder, entry->nameBytes()); };
             if (type == DT_DIR)
-                below.push_back(path);
-            const QString name = decodeFileName(entry->nameBytes());
-            if (m_words.matchesName(name)) {
-                report(reader.fd(), entry->name, path, stated ? &st : nullptr, QString());
+                below.push_back(path());
+            if (m_words.matchesRawName(entry->name, entry->nameSize)) {
+                report(reader.fd(), entry->name, path(), stated ? &st : nullptr, QString());
                 continue;
             }
             // Contents are read of regular files only: a FIFO or a device
             // would block or never end, a link is read where it leads to.
             if (m_namesOnly || m_words.foldedWords().isEmpty() || m_words.hasMasks() || type != DT_REG
-                || !hasContentReader(name))
+                || !hasContentReader(decodeFileName(entry->name, entry->nameSize)))
                 continue;
-            const ContentFind find = findInContents(path, m_words.foldedWords(), m_cancelled);
+            const QByteArray file = path();
+            const ContentFind find = findInContents(file, m_words.foldedWords(), m_cancelled);
             if (find.outcome == ContentFind::Outcome::Found)
-                report(reader.fd(), entry->name, path, stated ? &st : nullptr, find.context);
+                report(reader.fd(), entry->name, file, stated ? &st : nullptr, find.context);
             else if (find.outcome == ContentFind::Outcome::Unreadable && m_events.unreadable)
-                m_events.unreadable(path, find.error);
+                m_events.unreadable(file, find.error);
         }
         if (reader.error() && m_events.unreadable)
             m_events.unreadable(folder, reader.error());
