@@ -138,7 +138,6 @@ void TFDFrame::createSearchBar()
     searchEdit->setObjectName(QStringLiteral("searchEdit"));
     searchEdit->setAccessibleName(tr("Search"));
     searchEdit->setPlaceholderText(tr("Search\u2026"));
-    searchEdit->setClearButtonEnabled(true);
     searchScope = new QComboBox(searchBar);
     searchScope->setObjectName(QStringLiteral("searchScope"));
     searchScope->setAccessibleName(tr("Search in"));
@@ -166,11 +165,6 @@ void TFDFrame::createSearchBar()
     m_searchTimer->setInterval(kSearchPauseMs);
     connect(m_searchTimer, &QTimer::timeout, this, [this] { framework::guarded([this] { StartSearch(); }); });
     connect(searchEdit, &QLineEdit::textEdited, this, [this] { m_searchTimer->start(); });
-    // The clear button empties the line without an edit signal.
-    connect(searchEdit, &QLineEdit::textChanged, this, [this](const QString& text) {
-        if (text.isEmpty())
-            m_searchTimer->start();
-    });
     connect(searchEdit, &QLineEdit::returnPressed, this, [this] { framework::guarded([this] { StartSearch(); }); });
     connect(searchScope, &QComboBox::currentIndexChanged, this,
             [this] { framework::guarded([this] { StartSearch(); }); });
