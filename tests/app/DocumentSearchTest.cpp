@@ -128,3 +128,21 @@ TEST_F(DocumentSearchTest, AFoundFolderIsShownWhereItLies)
     EXPECT_FALSE(frame.searchBar->isVisible());
     EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
 }
+
+TEST_F(DocumentSearchTest, AResultIsDeletedAsTheFileItNames)
+{
+    tree.createFile("program/VantrelFD/Order 1234/Drawings/Old/crane old.txt", "x");
+    tree.createFile("program/VantrelFD/Order 1234/crane new.txt", "x");
+    TFDFrame& frame = firstFrame();
+    search(frame, QStringLiteral("crane"));
+    ASSERT_EQ(captions(*frame.ShellList), (QStringList{"crane new.txt", "crane old.txt"}));
+    select(*frame.ShellList, {"crane old.txt"});
+    EXPECT_EQ(frame.SelectedDocumentPath(), record("Order 1234/Drawings/Old/crane old.txt"));
+    frame.ShellList->currentView()->setFocus();
+    frame.tbbDelete->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(record("Order 1234/Drawings/Old/crane old.txt")); }, 5000));
+    EXPECT_TRUE(QFile::exists(testenv::home() + "/.local/share/Trash/files/crane old.txt"));
+    EXPECT_TRUE(frame.ShowsSearch());
+    EXPECT_TRUE(QFile::exists(record("Order 1234/crane new.txt")));
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+}
