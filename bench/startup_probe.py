@@ -11,8 +11,14 @@ settled: from the same start to the last paint of that window after which
          (MIN_AREA) do not count, so a blinking caret does not keep a window
          from settling. A paint before the damage object exists cannot be
          seen, but the last paint is what this measures.
+
+With --session FOLDER..., a second start is timed: ours restoring a session
+of one panel per folder (the session file written before every start of
+ours), beside pcmanfm-qt given the same folders, which opens them as tabs of
+one window; settled is then the last of the panels settled.
 """
 import argparse
+import json
 import os
 import select
 import shutil
@@ -21,6 +27,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import urllib.parse
 
 from Xlib import X, display, protocol
 from Xlib.ext import damage
@@ -175,6 +182,21 @@ def rows_shown(env, argv, expected, timeout=60):
     return best
 
 
+def write_session(path, folders):
+    """The session our program keeps on closing (docs/platform.md, "The
+    session"): one panel per folder, equal widths, the icon view."""
+    def encoded(text):
+        return urllib.parse.quote(os.fsencode(text), safe="/")
+    panels = [{"record": encoded(f), "title": encoded(os.path.basename(f)), "folder": encoded(f),
+               "width": 1.0 / len(folders), "view": "icons", "sortColumn": 0, "sortDescending": False,
+               "columnWidths": [], "selection": []} for f in folders]
+    session = {"version": 1, "window": {"x": 0, "y": 0, "width": 941, "height": 665, "maximized": False},
+               "panels": panels, "activePanel": 0}
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w") as f:
+        json.dump(session, f)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--runs", type=int, default=5)
@@ -182,6 +204,9 @@ def main():
     parser.add_argument("--count", type=int, required=True)
     parser.add_argument("--ours", required=True)
     parser.add_argument("--folder", required=True)
+    # Folders of a restored session of ours, beside pcmanfm-qt opening them
+    # in as many tabs.
+    parser.add_argument("--session", nargs="*", default=[])
     parser.add_argument("--scratch", required=True)
     args = parser.parse_args()
     if shutil.which("pcmanfm-qt") is None:
@@ -193,19 +218,36 @@ def main():
     runtime = tempfile.mkdtemp(prefix="run-", dir=args.scratch)
     env = dict(os.environ, DISPLAY=display_name, DBUS_SESSION_BUS_ADDRESS=bus_address, HOME=home,
                XDG_CONFIG_HOME=os.path.join(home, ".config"), XDG_CACHE_HOME=os.path.join(home, ".cache"),
-               XDG_DATA_HOME=os.path.join(home, ".local", "share"), XDG_RUNTIME_DIR=runtime,
+               XDG_DATA_HOME=os.path.join(home, ".local", "share"),
+               XDG_STATE_HOME=os.path.join(home, ".local", "state"), XDG_RUNTIME_DIR=runtime,
                QT_QPA_PLATFORM="xcb")
     for key in ("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "QT_ACCESSIBILITY", "AT_SPI_BUS_ADDRESS"):
         env.pop(key, None)
     os.environ.update(DISPLAY=display_name, XDG_RUNTIME_DIR=runtime)
-    programs = [("ours", [args.ours]), ("pcmanfm-qt", ["pcmanfm-qt", args.folder])]
+    session_file = os.path.join(env["XDG_STATE_HOME"], "vantrelfd", "session.json")
+
+    def first_start():
+        # Ours keeps its panels on closing: every first start forgets them.
+        if os.path.exists(session_file):
+            os.remove(session_file)
+
+    def restored():
+        # The same session every run, whatever the last close kept.
+        write_session(session_file, args.session)
+
+    # (title, what is set up before a start of ours, the programs' command lines)
+    scenarios = [("folder of %d files" % args.count, first_start,
+                  [("ours", [args.ours]), ("pcmanfm-qt", ["pcmanfm-qt", args.folder])])]
+    if args.session:
+        scenarios.append(("restored session of %d panels (%d files in one) / pcmanfm-qt with as many tabs" %
+                          (len(args.session), args.count), restored,
+                          [("ours", [args.ours]), ("pcmanfm-qt", ["pcmanfm-qt"] + args.session)]))
     try:
         probe = Probe(display_name, args.quiet_ms / 1000.0)
-        results = {name: {"mapped": [], "settled": []} for name, _ in programs}
-        logs = {name: tempfile.TemporaryFile(dir=args.scratch) for name, _ in programs}
-        # One untimed run each warms the caches both read (fonts, icons,
-        # the folder's directory entries).
-        hangs = {name: 0 for name, _ in programs}
+        results = {(title, name): {"mapped": [], "settled": []}
+                   for title, _, programs in scenarios for name, _ in programs}
+        logs = {name: tempfile.TemporaryFile(dir=args.scratch) for name in ("ours", "pcmanfm-qt")}
+        hangs = {name: 0 for name in logs}
 
         def start(name, argv):
             # A fresh session bus for every start: pcmanfm-qt started again
@@ -222,40 +264,52 @@ def main():
                     if attempt == RETRIES:
                         raise SystemExit(str(error))
 
-        for name, argv in programs:
+        def each_start():
+            for title, setup, programs in scenarios:
+                for name, argv in programs:
+                    if name == "ours":
+                        setup()
+                    yield title, name, argv
+
+        # One untimed run each warms the caches both read (fonts, icons,
+        # the folder's directory entries).
+        for title, name, argv in each_start():
             process, window, _, _ = start(name, argv)
             probe.close(process, window)
-        # Alternate the two, so a slow moment of the machine hits both.
+        # Alternate them, so a slow moment of the machine hits all.
         for _ in range(args.runs):
-            for name, argv in programs:
+            for title, name, argv in each_start():
                 process, window, mapped, settled = start(name, argv)
                 probe.close(process, window)
-                results[name]["mapped"].append(mapped)
-                results[name]["settled"].append(settled)
+                results[(title, name)]["mapped"].append(mapped)
+                results[(title, name)]["settled"].append(settled)
 
-        print("folder of %d files, %d runs each, median (min-max), quiet %d ms" %
-              (args.count, args.runs, args.quiet_ms))
-        for name, _ in programs:
-            for what in ("mapped", "settled"):
-                values = results[name][what]
-                print("%-11s %-8s %7.0f ms  (%.0f-%.0f)" %
-                      (name, what, statistics.median(values), min(values), max(values)))
+        for title, _, programs in scenarios:
+            print("%s, %d runs each, median (min-max), quiet %d ms" % (title, args.runs, args.quiet_ms))
+            for name, _ in programs:
+                for what in ("mapped", "settled"):
+                    values = results[(title, name)][what]
+                    print("%-11s %-8s %7.0f ms  (%.0f-%.0f)" %
+                          (name, what, statistics.median(values), min(values), max(values)))
         for name, count in hangs.items():
             if count:
                 print("%-11s %d start(s) mapped nothing within %.0f s and were run again" %
                       (name, count, LIMIT_S))
-        # Our list must really hold the files, not just be painted. The
-        # accessibility client binds to the session bus once, at import.
+        # Our list must really hold the files, not just be painted: in the
+        # restored session when there is one. The accessibility client binds
+        # to the session bus once, at import.
+        scenarios[-1][1]()
         bus.terminate()
         bus.wait()
         bus, env["DBUS_SESSION_BUS_ADDRESS"] = start_bus()
         os.environ["DBUS_SESSION_BUS_ADDRESS"] = env["DBUS_SESSION_BUS_ADDRESS"]
-        rows = rows_shown(env, programs[0][1], args.count)
+        rows = rows_shown(env, [args.ours], args.count)
         print("%-11s list rows announced: %d of %d" % ("ours", rows, args.count))
-        for what in ("mapped", "settled"):
-            ours = statistics.median(results["ours"][what])
-            peer = statistics.median(results["pcmanfm-qt"][what])
-            print("ratio ours/pcmanfm-qt %s: %.2f" % (what, ours / max(peer, 1e-9)))
+        for title, _, _ in scenarios:
+            for what in ("mapped", "settled"):
+                ours = statistics.median(results[(title, "ours")][what])
+                peer = statistics.median(results[(title, "pcmanfm-qt")][what])
+                print("ratio ours/pcmanfm-qt %s (%s): %.2f" % (what, title.split(" /")[0], ours / max(peer, 1e-9)))
     finally:
         for process in (bus, xvfb):
             process.terminate()

@@ -9,8 +9,11 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QBuffer>
 #include <QImage>
+#include <QRegularExpression>
 #include <QSaveFile>
+#include <QTemporaryDir>
 
 #include <cstdio>
 #include <cstdlib>
@@ -57,6 +60,54 @@ void jpeg(const QString& relative, const JpegPicture& picture)
         fail(relative);
 }
 
+QByteArray pngBytes(const QImage& image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// Office programs store their page pictures as JPEG; ours come from the
+// project's one JPEG writer, through a scratch file.
+QByteArray jpegBytes(const QImage& image)
+{
+    QTemporaryDir scratch;
+    const QString path = scratch.filePath(QStringLiteral("picture.jpg"));
+    QFile written(path);
+    if (!scratch.isValid() || !writeJpeg(path, image, 85) || !written.open(QIODevice::ReadOnly))
+        return {};
+    return written.readAll();
+}
+
+// QPdfWriter stamps the time of writing and a random document id into the
+// file; both are replaced by fixed values of the same length (so the
+// offsets of the cross-reference table stay right), and every run writes
+// the same bytes.
+void pdf(const QString& relative, const PagedDocument& document)
+{
+    QString text = QString::fromLatin1(drawnPdf(document));
+    static const QRegularExpression stamps(QStringLiteral(
+        "D:\\d{14}|\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d|uuid:[0-9a-fA-F-]+|/ID \\[<[0-9a-fA-F]+> ?<[0-9a-fA-F]+>\\]"));
+    QRegularExpressionMatchIterator it = stamps.globalMatch(text);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        QString fixed = m.captured(0);
+        if (fixed.startsWith(QLatin1String("D:"))) {
+            fixed = QStringLiteral("D:20260101000000");
+        } else if (fixed.contains(u'T')) {
+            fixed = QStringLiteral("2026-01-01T00:00:00");
+        } else {
+            for (QChar& c : fixed)
+                if (c.isDigit() || (c.toLower() >= u'a' && c.toLower() <= u'f'))
+                    c = QLatin1Char('0');
+        }
+        text.replace(m.capturedStart(0), m.capturedLength(0), fixed);
+    }
+    file(relative, text.toLatin1());
+}
+
 void order()
 {
     const QString d = QStringLiteral("Order 1234/");
@@ -74,6 +125,26 @@ void order()
                                 QStringLiteral("Insulation;180;m2")});
     text(d + "Notes.txt", {QStringLiteral("Site meeting on Tuesday, 9:00."),
                            QStringLiteral("Ask about the crane slot for the roof beams.")});
+    pdf(d + "Crane booking.pdf",
+        {QStringLiteral("Crane booking"),
+         {QStringLiteral("Mobile crane, 40 t, with operator"), QStringLiteral("Site: workshop extension, Marlo (3241)"),
+          QStringLiteral("Date: Thursday of week 14, 7:00 to 15:00"),
+          QStringLiteral("The crane lifts the roof beams from the lorry onto the walls."),
+          QStringLiteral("\f"), QStringLiteral("Page 2: site plan with the crane's standing place.")},
+         QColor(0x1f, 0x4e, 0x9a)});
+    const QStringList meeting = {QStringLiteral("Present: R\u00e9gine Marlo, Tom Baker, site manager."),
+                                 QStringLiteral("Roof beams arrive in week 14; walls must be ready by then."),
+                                 QStringLiteral("Next meeting: Tuesday, 9:00, on site.")};
+    file(d + "Site meeting.odt",
+         odtDocument(QStringLiteral("Site meeting minutes"), meeting,
+                     pngBytes(documentPicture(QStringLiteral("Site meeting minutes"), meeting, QColor(0x2e, 0x7d, 0x32)))));
+    file(d + "Mail from the crane hire.eml",
+         mailMessage(QStringLiteral("Bookings <bookings@crane-hire.invalid>"),
+                     QStringLiteral("Site office <office@vantrel.invalid>"), QStringLiteral("Your crane booking, week 14"),
+                     {QStringLiteral("Hello,"), QString(),
+                      QStringLiteral("we confirm the mobile crane for Thursday of week 14, 7:00 to 15:00."),
+                      QStringLiteral("Please keep the access road clear for the crane and the lorry."), QString(),
+                      QStringLiteral("Kind regards,"), QStringLiteral("Bookings")}));
     // The hidden file of the workspace: an editor's draft beside the notes.
     text(d + ".Notes.txt.draft", {QStringLiteral("draft - not for the customer")});
     jpeg(d + "Site photo.jpg", sitePhoto(4000, 3000));
@@ -93,6 +164,15 @@ void company()
     text(d + "Contacts.csv", {QStringLiteral("Name;Role;Phone"), QStringLiteral("R\u00e9gine Marlo;Director;+44 20 7946 0000"),
                               QStringLiteral("Tom Baker;Purchasing;+44 20 7946 0001")});
     png(d + "Logo.png", companyLogo());
+    const QStringList agreement = {QStringLiteral("Prices for fittings and panels are fixed for 2026."),
+                                   QStringLiteral("Orders above 10,000 EUR: 2% discount, 30 days net.")};
+    file(d + "Framework agreement.docx",
+         docxDocument(QStringLiteral("Framework agreement 2026"), agreement,
+                      jpegBytes(documentPicture(QStringLiteral("Framework agreement 2026"), agreement,
+                                                QColor(0x8e, 0x24, 0xaa)))));
+    // An older letter, written without a picture of itself.
+    file(d + "Welcome letter.odt",
+         odtDocument(QStringLiteral("Welcome"), {QStringLiteral("Thank you for choosing Marlo Fittings.")}, {}));
     jpeg(d + "Office.jpg", officePhoto(1600, 1200));
 }
 
@@ -106,6 +186,11 @@ void estimate()
     text(d + "Bill of quantities.csv", {QStringLiteral("Item;Quantity;Price"), QStringLiteral("Roof beam;14;310.00"),
                                         QStringLiteral("Wall panel;36;420.00")});
     png(d + "Sketch.png", estimateSketch());
+    pdf(d + "Terms and conditions.pdf",
+        {QStringLiteral("Terms and conditions"),
+         {QStringLiteral("1. Prices are valid for 60 days."), QStringLiteral("2. Payment: 30 days net."),
+          QStringLiteral("3. Delivery to site; unloading by the customer.")},
+         QColor(0xc6, 0x28, 0x28)});
     jpeg(d + "Reference.jpg", referencePhoto(1280, 960));
 }
 
@@ -116,6 +201,10 @@ void store()
                                QStringLiteral("Wall panel;51;B3"), QStringLiteral("Screws 6x80;8000;C2")});
     png(d + "Shelf layout.png", shelfLayout());
     jpeg(d + "Storefront.jpg", shopFrontPhoto(1600, 1067));
+    text(d + "Opening hours.txt", {QStringLiteral("Store opening hours"), QString(),
+                                   QStringLiteral("Monday to Friday\t7:00 - 17:00"),
+                                   QStringLiteral("Saturday\t\t8:00 - 12:00"),
+                                   QStringLiteral("Deliveries by lorry: ring the bell at gate B.")});
     // Written last: the build uses this file to see that the workspace exists.
     text(d + "Readme.txt", {QStringLiteral("Sample workspace of the document workspace program."),
                             QStringLiteral("Generated at build time; safe to change or delete.")});

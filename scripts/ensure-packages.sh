@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build pkg-config ccache
   qt6-base-dev qt6-base-dev-tools libqt6svg6 qt6-image-formats-plugins qt6-qpa-plugins
-  libjpeg62-turbo-dev
+  libjpeg62-turbo-dev libpoppler-qt6-dev libzip-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang clang-14 libclang-common-14-dev
   adwaita-icon-theme hicolor-icon-theme shared-mime-info fonts-dejavu-core
@@ -15,7 +15,7 @@ PACKAGES=(
   sshfs openssh-server openssh-client procps xclip
   desktop-file-utils appstream
   findutils coreutils tzdata
-  libglib2.0-dev
+  libglib2.0-dev libglib2.0-bin
 )
 
 missing=()

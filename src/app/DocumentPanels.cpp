@@ -8,6 +8,7 @@
 #include "framework/MessageEvents.h"
 #include "platform/text/VisibleName.h"
 #include "shell/PathShape.h"
+#include "shell/ShellBrowserError.h"
 #include "widgets/VtToolBar.h"
 
 #include <QEvent>
@@ -192,7 +193,13 @@ TVtSizePanel* TForm3::CreateFolderPanel(QObject* owner, QWidget* parent, const Q
     frame->setObjectName(QStringLiteral("FDFrame%1").arg(n));
     std::unique_ptr<TFDFrame> pending(frame);
     frame->SetWorkspacePath(RootFolder);
-    frame->SetRootPath(path);  // raises for a missing folder: the panel goes unused
+    try {
+        frame->SetRootPath(path);  // raises for a missing folder: the panel goes unused
+    } catch (const shell::EShellBrowserError&) {
+        if (!m_keepGonePanels)
+            throw;
+        frame->SetGoneRootPath(path);
+    }
     frame->SetTitle(title);
     frame->OnEnter = [this](TFDFrame* sender) { SetActiveFrame(sender); };
     frame->OnExit = [](TFDFrame*) {};
@@ -281,6 +288,17 @@ void TForm3::HookShellLink(controls::TZavShellLink* link)
         UpdateSelectionInfo();
     }
     ThumbnailImage->SetShellLink(link);
+    // The list may have told its hub of a selection before the preview
+    // joined: the first click into a panel both selects and makes the panel
+    // the active one. The preview takes that selection as the hub would
+    // have passed it on (ID lists, no file system access).
+    if (!link || !ActiveFrame || ActiveFrame->ShellLink != link)
+        return;
+    controls::TZavShellList* list = ActiveFrame->ShellList;
+    if (list->selectedCount() != 1)
+        return;
+    if (controls::TZavShellListItem* item = list->SelectedItem(); item && !item->IsParentFolderItem())
+        ThumbnailImage->SelectionChanged(list->FolderIdList(), item->RelativeIdList());
 }
 
 void TForm3::UpdateSelectionInfo()

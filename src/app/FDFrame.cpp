@@ -266,6 +266,16 @@ void TFDFrame::SetRootPath(const QString& path)
     ApplyCurrentPath(path);
 }
 
+void TFDFrame::SetGoneRootPath(const QString& path)
+{
+    m_rootPath = path;
+    m_recordIdentity = FolderIdentity();
+    // Unrooted, the list would offer a way up to wherever the tree starts.
+    ShellLink->SetParentFolderAllowed(false);
+    ShellList->clear();
+    SayRecordGone();
+}
+
 void TFDFrame::RememberRecord()
 {
     m_recordGone = false;

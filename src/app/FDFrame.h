@@ -90,6 +90,10 @@ public:
     // missing folder or a file, leaving the frame unrooted).
     QString RootPath() const { return m_rootPath; }
     void SetRootPath(const QString& path);
+    // The record folder that is not there (a record of the last session
+    // removed since): nothing is shown and the notice line says it is gone;
+    // made again, the panel roots there on the next refresh.
+    void SetGoneRootPath(const QString& path);
     // The panel's title; only the path bar's rebuild follows from it.
     QString Title() const { return m_title; }
     void SetTitle(const QString& title);

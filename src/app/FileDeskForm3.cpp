@@ -75,6 +75,7 @@ TForm3::TForm3(const RootFolderSearch& search, QWidget* parent)
     connectActions();
     move(0, 0);
     resize(kClientWidth, kClientHeight);
+    framework::guarded([this] { PlaceWindowAsLeft(); });
 
     // The creation guard: an error of FormCreate is shown and the window
     // opens anyway.
@@ -144,6 +145,7 @@ void TForm3::createJobsStrip()
 void TForm3::closeEvent(QCloseEvent* event)
 {
     if (!m_jobs || m_jobs->isEmpty()) {
+        framework::guarded([this] { SaveSession(); });
         QWidget::closeEvent(event);
         return;
     }
@@ -321,6 +323,8 @@ void TForm3::StartupActions()
     else if (!RestoreSession())
         OpenOrderPanel();
     UpdateSelectionInfo();
+    // What other programs asked for while the window was starting.
+    ShowPendingRequests();
 }
 
 void TForm3::FormDestroy()

@@ -3,6 +3,8 @@
 #include "app/FDFrame.h"
 #include "app/RootFolder.h"
 #include "app/ToolbarImages.h"
+#include "app/entry/LocationRequest.h"
+#include "app/session/SessionFile.h"
 #include "controls/fileops/FileJobsStrip.h"
 #include "controls/thumbnail/ThumbnailImage.h"
 #include "framework/ImageList.h"
@@ -17,6 +19,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 namespace app {
 
@@ -126,6 +129,9 @@ public:
     bool RestoreSession();
     // Keeps the window and its panels for the next start.
     void SaveSession();
+    // Reads the last session and gives the window its size and place (on a
+    // screen of today); before the window is first shown.
+    void PlaceWindowAsLeft();
 
     // ---- Places handed over by the command line and other programs (Locations.cpp)
     // Paths (records, folders, files) to open at start-up in place of the
@@ -135,6 +141,19 @@ public:
     // record's panel (files selected in their folder), a folder outside
     // the workspace in a panel of its own. Says what cannot be opened.
     void ShowLocations(const QStringList& paths);
+    // What other programs and the command line asked for: the window comes
+    // to the front, and the requests are carried out once it has started.
+    void TakeRequests(const QList<entry::LocationRequest>& requests);
+    // Carries one request out: places checked (on a slow volume by its own
+    // threads), then shown or their Properties opened; a modeless box says
+    // what could not be.
+    void ShowRequest(const entry::LocationRequest& request);
+    // Shows the folder in its record's panel, or in a panel of its own when
+    // it lies in no record, and selects the names there once listed. False
+    // when the panel refuses the folder; raises as OpenFolderPanel does.
+    bool ShowPlace(const QString& folder, const QStringList& names);
+    // One modeless box with every line; nothing for none.
+    void SayPlaceProblems(const QStringList& problems);
     widgets::TVtSizePanel* CreateFolderPanel(QObject* owner, QWidget* parent, const QString& title,
                                              const QString& path);
     // Takes the panel out of the host now and frees it later.
@@ -188,6 +207,12 @@ private:
     bool m_closeWhenWorkEnds = false;
     RootFolderSearch m_search;
     QStringList m_startupLocations;
+    QList<entry::LocationRequest> m_pendingRequests;
+    void ShowPendingRequests();
+    // The last session, read before the first show, restored once.
+    std::optional<Session> m_session;
+    // While set, a record folder that is not there gets a panel saying so.
+    bool m_keepGonePanels = false;
     bool m_startupPending = false;
     bool m_startupDone = false;
 };

@@ -127,6 +127,28 @@ TEST_F(DocumentPanelsTest, PanelsShareTheHostAndCloseIntoTheOthersWidth)
     EXPECT_TRUE(f.FDHost->findChildren<widgets::TVtSizePanel*>().isEmpty());
 }
 
+// A click into another panel selects before the panel becomes the active
+// one: the preview, joining that panel's hub late, still shows the item.
+TEST_F(DocumentPanelsTest, APanelSelectedBeforeItIsActiveFeedsThePreview)
+{
+    TForm3& f = open();
+    f.linkOpenStore->click();
+    ASSERT_EQ(f.Panels->size(), 2);
+    TFDFrame* first = TForm3::FrameOf(f.Panels->at(0));
+    TFDFrame* second = TForm3::FrameOf(f.Panels->at(1));
+    second->ShellList->currentView()->setFocus();
+    QTest::qWait(1);
+    ASSERT_EQ(f.ActiveFrame, second);
+
+    select(*first->ShellList, {"Notes.txt"});
+    EXPECT_NE(f.ThumbnailImage->Path(), record("Order 1234/Notes.txt"));
+    first->ShellList->currentView()->setFocus();
+    QTest::qWait(1);
+    ASSERT_EQ(f.ActiveFrame, first);
+    EXPECT_EQ(info()[1], QStringLiteral("File: Notes.txt"));
+    EXPECT_EQ(f.ThumbnailImage->Path(), record("Order 1234/Notes.txt"));
+}
+
 TEST_F(DocumentPanelsTest, TheFocusedFrameFeedsTheSideColumn)
 {
     tree.createFile("program/VantrelFD/Store/Drawings/Plan.txt", "plan");
@@ -238,8 +260,9 @@ TEST_F(DocumentPanelsTest, FourPanelsStillReachEveryToolbarButton)
         if (b->style() == widgets::TVtToolButtonStyle::tbsSeparator)
             continue;
         EXPECT_NE(b->isVisible(), bar->overflowed().contains(b)) << b->objectName().toStdString();
-        if (b->isVisible())
+        if (b->isVisible()) {
             EXPECT_LE(b->geometry().right(), bar->moreButton()->x()) << b->objectName().toStdString();
+        }
     }
     ASSERT_TRUE(bar->overflowed().contains(frame->tbbReportView));
     QMenu* menu = bar->moreButton()->menu();

@@ -127,6 +127,25 @@ TEST_F(ShellListSlowVolumeTest, ItemsNamedWhileTheFolderIsReadAreSelectedOnceItI
     EXPECT_EQ(selectedCaptions(), (QStringList{"f007.txt", "f150.txt"}));
 }
 
+TEST_F(ShellListSlowVolumeTest, NamesAreSelectedFromTheListingWithoutAskingTheVolume)
+{
+    tree.createFile("a.txt");
+    tree.createFile("b.txt");
+    tree.createFile("c.txt");
+    TZavShellList& l = show(tree.path());
+    l.SetAutomaticRefresh(false);
+    // Asked for before the items are in, the names wait for them.
+    l.SelectWhenListed({"c.txt", "b.txt"});
+    ASSERT_TRUE(waitLoaded());
+    EXPECT_EQ(selectedCaptions(), (QStringList{"b.txt", "c.txt"}));
+
+    // The volume is not asked again on this thread (its server may not
+    // answer): an item is selected as listed, whatever the volume holds now.
+    ASSERT_TRUE(QFile::remove(tree("a.txt")));
+    l.SetSelectedFiles({"a.txt"});
+    EXPECT_EQ(selectedCaptions(), QStringList{"a.txt"});
+}
+
 TEST_F(ShellListSlowVolumeTest, TheThumbnailViewMakesPicturesOnTheVolumesOwnThreads)
 {
     // No worker pool here: a picture that arrives came from the volume's threads.

@@ -404,8 +404,9 @@ TEST_F(ShellListTest, AnUnreadableFolderSaysWhyInsteadOfLookingEmpty)
     ASSERT_EQ(::mkdir(QFile::encodeName(locked).constData(), 0700), 0);  // root's: closed to the normal user
     QFile(locked + "/inside.txt").open(QIODevice::WriteOnly);
     ASSERT_TRUE(QDir().mkdir(user("open")));
-    if (!fotest::runningAsRoot())
+    if (!fotest::runningAsRoot()) {
         ASSERT_EQ(::chmod(QFile::encodeName(locked).constData(), 0), 0);
+    }
     {
         const fotest::AsNormalUser normal;
         ASSERT_TRUE(fotest::AsNormalUser::inEffect());

@@ -90,7 +90,7 @@ protected:
         QImage picture(40, 30, QImage::Format_RGB32);
         picture.fill(Qt::blue);
         ASSERT_TRUE(picture.save(tree("blue.png")));
-        slow = tree.createFile("slow.dat", "no picture");
+        slow = tree.createFile("slow.bin", QByteArray::fromHex("00ff00ff"));
         provider.held = slow;
     }
     void TearDown() override
@@ -162,7 +162,7 @@ TEST_F(ThumbnailImageTest, PicturePlacementIsCentredAndClampedToTheCorner)
 
 TEST_F(ThumbnailImageTest, RequestsAskForTheClientAreaLessTheBevelsAndFollowResizes)
 {
-    const QString text = tree.createFile("doc.txt", "words");
+    const QString text = tree.createFile("doc.bin", QByteArray::fromHex("00ff00ff"));
     auto image = shown({121, 222});
     image->SetBevelInner(bvRaised);
     image->SetBevelWidth(5);
@@ -181,7 +181,7 @@ TEST_F(ThumbnailImageTest, RequestsAskForTheClientAreaLessTheBevelsAndFollowResi
 
 TEST_F(ThumbnailImageTest, ANonPictureShowsItsIconWhenAllowed)
 {
-    const QString text = tree.createFile("doc.txt", "words");
+    const QString text = tree.createFile("doc.bin", QByteArray::fromHex("00ff00ff"));
     auto image = shown({90, 70});
     image->SetPath(text);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !image->ShownBitmap().isNull(); }, kTimeoutMs));

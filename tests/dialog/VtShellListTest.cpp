@@ -616,8 +616,9 @@ TEST_F(ListTest, AnUnreadableFolderSaysWhyInsteadOfLookingEmpty)
     const QString locked = user("locked");
     ASSERT_EQ(::mkdir(QFile::encodeName(locked).constData(), 0700), 0);  // root's: closed to the normal user
     QFile(locked + "/inside.txt").open(QIODevice::WriteOnly);
-    if (!fotest::runningAsRoot())
+    if (!fotest::runningAsRoot()) {
         ASSERT_EQ(::chmod(QFile::encodeName(locked).constData(), 0), 0);
+    }
     list->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(list.get()));
     auto bannerText = [&] {

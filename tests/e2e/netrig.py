@@ -30,6 +30,23 @@ def free_port():
         return s.getsockname()[1]
 
 
+def serve(folder):
+    """Moves what `folder` holds onto a new share's server and mounts the
+    share in its place; returns the running Share. Raises unittest.SkipTest
+    when this machine cannot run the rig."""
+    import unittest
+    missing = missing_prerequisites()
+    if missing:
+        raise unittest.SkipTest(missing)
+    share = Share(folder)
+    shutil.copytree(folder, share.server, dirs_exist_ok=True)
+    shutil.rmtree(folder)
+    problem = share.start()
+    if problem:
+        raise unittest.SkipTest(problem)
+    return share
+
+
 class Share:
     """One server folder mounted at `mount_point` over sshfs."""
 

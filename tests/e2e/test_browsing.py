@@ -8,8 +8,8 @@ import urllib.parse
 
 from workspace import Panels, ProgramTest, clipboard_uris, wait_until
 
-ORDER_ITEMS = ["Drawings", "Delivery (turned).jpg", "Notes.txt", "Order 1234.rtf",
-               "Order confirmation.pdf", "Parts list.csv", "Site photo.jpg"]
+ORDER_ITEMS = ["Drawings", "Crane booking.pdf", "Delivery (turned).jpg", "Mail from the crane hire.eml", "Notes.txt",
+               "Order 1234.rtf", "Order confirmation.pdf", "Parts list.csv", "Site meeting.odt", "Site photo.jpg"]
 DRAWINGS_ITEMS = ["..", "Elevation north.png", "Floor plan.png", "Old"]
 
 OPEN = "Open this File (Read-Only)"

@@ -4,9 +4,11 @@ the panels. A paste of a 200 MB file from a record on a network share
 stopping the share's server: the tracker shows how far it got, Pause holds
 it, Cancel leaves nothing in the destination. Closing the window while
 work runs asks first."""
+import json
 import os
 import re
 import time
+import urllib.parse
 
 from test_network import _ShareTest
 from workspace import Panels, clipboard_uris, wait_until
@@ -129,6 +131,9 @@ class ClosingDuringWorkAsks(_JobTest):
         wait_until(lambda: not ws.find_all_now("label", self.QUESTION, ws.app, depth=6),
                    what="the question to close")
         self.assertIsNone(ws.process.poll())
+        # The window stays, so its session is not kept yet.
+        session = os.path.join(ws.env["XDG_STATE_HOME"], "vantrelfd", "session.json")
+        self.assertFalse(os.path.exists(session))
         self.row()
 
         box = self.ask_to_close()
@@ -136,3 +141,6 @@ class ClosingDuringWorkAsks(_JobTest):
         self.share.continue_server()
         self.assertEqual(ws.process.wait(30), 0)
         self.assertEqual(self.new_in_dest(), {})
+        with open(session) as f:
+            records = [urllib.parse.unquote(p["record"]) for p in json.load(f)["panels"]]
+        self.assertEqual([os.path.basename(r) for r in records], ["Order 1234", "Store"])

@@ -14,17 +14,8 @@ class _ShareTest(ProgramTest):
     share."""
 
     def prepare(self, workspace_root):
-        missing = netrig.missing_prerequisites()
-        if missing:
-            raise unittest.SkipTest(missing)
         # The Store record lives on the server; its folder is the mount point.
-        store = os.path.join(workspace_root, "Store")
-        self.share = netrig.Share(store)
-        shutil.copytree(store, self.share.server, dirs_exist_ok=True)
-        shutil.rmtree(store)
-        problem = self.share.start()
-        if problem:
-            raise unittest.SkipTest(problem)
+        self.share = netrig.serve(os.path.join(workspace_root, "Store"))
 
     def setUp(self):
         self.share = None

@@ -6,7 +6,6 @@ the focus instead of a second panel; a record folder made while the
 program runs is found; the records opened last are offered when the field
 is empty."""
 import os
-import shutil
 import unittest
 
 import netrig
@@ -92,16 +91,7 @@ class RecordsOnShare(_FinderTest):
     127.0.0.1): a record folder another machine makes there is found."""
 
     def prepare(self, workspace_root):
-        missing = netrig.missing_prerequisites()
-        if missing:
-            raise unittest.SkipTest(missing)
-        self.share = netrig.Share(workspace_root)
-        shutil.copytree(workspace_root, self.share.server, dirs_exist_ok=True)
-        for name in os.listdir(workspace_root):
-            shutil.rmtree(os.path.join(workspace_root, name))
-        problem = self.share.start()
-        if problem:
-            raise unittest.SkipTest(problem)
+        self.share = netrig.serve(workspace_root)
 
     def setUp(self):
         self.share = None

@@ -4,21 +4,40 @@ names or words hold what was typed, a result's Properties are the file's
 own, and Escape shows the folder again. On a share whose server stopped
 the search says it is searching there and the window goes on working."""
 import os
+import re
+import subprocess
 import time
 import unittest
+import zipfile
 
 from test_browsing import _PanelTest
 from test_network import _ShareTest
 from workspace import Panels, wait_until
 
-# The documents whose words the program reads without the document readers
-# of other types; a reader installed for PDFs or office files adds its kinds.
-TEXT_KINDS = (".txt", ".text", ".md", ".csv", ".tsv", ".log", ".eml", ".ini", ".json", ".xml", ".html", ".htm")
+TEXT_KINDS = (".txt", ".md", ".csv", ".log", ".eml")
+OFFICE_KINDS = (".odt", ".ods", ".odp", ".docx", ".xlsx", ".pptx")
+
+
+def words_of(path):
+    """The text of a document as other tools read it, or None for a kind
+    the test does not read."""
+    name = path.lower()
+    if name.endswith(TEXT_KINDS):
+        with open(path, "rb") as f:
+            return f.read().decode("utf-8", "replace")
+    if name.endswith(".pdf"):
+        return subprocess.run(["pdftotext", path, "-"], capture_output=True).stdout.decode("utf-8", "replace")
+    if name.endswith(OFFICE_KINDS):
+        with zipfile.ZipFile(path) as z:
+            return " ".join(re.sub(r"<[^>]+>", " ", z.read(n).decode("utf-8", "replace"))
+                            for n in z.namelist() if n.endswith(".xml"))
+    return None
 
 
 def holders(root, word):
     """Names of the files and folders below `root` (hidden ones left out)
-    whose name or, for a text document, whose text holds `word`."""
+    whose name or, for a document of a kind read here, whose words hold
+    `word`."""
     word = word.casefold()
     found = []
     for here, dirs, names in os.walk(root):
@@ -29,10 +48,10 @@ def holders(root, word):
                 continue
             if word in name.casefold():
                 found.append(name)
-            elif name.lower().endswith(TEXT_KINDS):
-                with open(os.path.join(here, name), "rb") as f:
-                    if word in f.read().decode("utf-8", "replace").casefold():
-                        found.append(name)
+                continue
+            text = words_of(os.path.join(here, name))
+            if text is not None and word in text.casefold():
+                found.append(name)
     return sorted(found)
 
 

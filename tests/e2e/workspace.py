@@ -220,6 +220,7 @@ class Workspace:
             "XDG_CONFIG_HOME": os.path.join(self.home, ".config"),
             "XDG_DATA_HOME": self.data_home,
             "XDG_CACHE_HOME": os.path.join(self.home, ".cache"),
+            "XDG_STATE_HOME": os.path.join(self.home, ".local", "state"),
             "PATH": fake_bin + os.pathsep + os.environ.get("PATH", ""),
             "QT_QPA_PLATFORM": "xcb",
             "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
@@ -233,9 +234,11 @@ class Workspace:
 
     # ---- life cycle
 
-    def start(self):
-        self.process = subprocess.Popen(self.prefix + [self.program], env=self.env, cwd=self.root,
-                                        stdout=subprocess.DEVNULL)
+    def start(self, *arguments, stderr=None):
+        """Starts the program with these command-line arguments; stderr: a
+        file for what it says there (else the test's own stderr)."""
+        self.process = subprocess.Popen(self.prefix + [self.program] + list(arguments), env=self.env,
+                                        cwd=self.root, stdout=subprocess.DEVNULL, stderr=stderr)
         self.app = wait_until(self._find_application, 20, "the program in the accessibility registry")
         # Every question goes to the program: a cached name could hide a
         # label that did not change.

@@ -3,6 +3,7 @@
 #include "ThumbnailInput.h"
 
 #include "platform/thumbnails/ExifOrientation.h"
+#include "platform/thumbnails/ExternalThumbnailer.h"
 #include "platform/thumbnails/ThumbnailCache.h"
 #include "platform/thumbnails/Thumbnailer.h"
 
@@ -11,6 +12,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     // The decoders, not the user's thumbnail cache: nothing is looked up or
     // written there.
     platform::ThumbnailCache::setEnabled(false);
+    // Nor the machine's installed thumbnailers: the fuzzer tests our own
+    // readers, not other programs.
+    platform::ExternalThumbnailers::setFolders({QDir::tempPath() + QStringLiteral("/vantrel-fuzz-no-thumbnailers")});
     return 0;
 }
 

@@ -1,12 +1,14 @@
 // Writes the seed corpus of every fuzz target: small real inputs, made by
 // the program's own writers where it has one (transfer formats, trash info,
 // locator streams, JPEG photos) and by hand after the formats' own rules
-// where it only reads (drop descriptors, mount tables, globs files).
+// where it only reads (drop descriptors, mount tables, globs files, mail,
+// the XML parts of office packages).
 //
 //   fuzz_make_seeds DIR   writes DIR/<target>/<seed>; existing seeds stay.
 #include "FuzzSupport.h"
 
 #include "data/JpegWriter.h"
+#include "data/ZipWriter.h"
 #include "dialog/locator/VtShellLocator.h"
 #include "platform/fileops/Trash_p.h"
 #include "platform/namespace/ItemPayload.h"
@@ -321,6 +323,103 @@ void pngs()
     write("gray-8x8", picture(8, 8, QImage::Format_Grayscale8));
 }
 
+// Office packages as their programs write them: a picture stored or
+// deflated, in either family's place, and one without a picture.
+void zips()
+{
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        picture(16, 12, QImage::Format_RGB32).save(&buffer, "PNG");
+    }
+    const ZipEntry odfType {"mimetype", "application/vnd.oasis.opendocument.text", true};
+    seed("zip", "odt-stored-thumbnail", zipBytes({odfType, {"content.xml", "<office:document-content/>"},
+                                                  {"Thumbnails/thumbnail.png", png, true}}));
+    seed("zip", "odt-deflated-thumbnail", zipBytes({odfType, {"Thumbnails/thumbnail.png", png}}));
+    seed("zip", "odt-without-thumbnail", zipBytes({odfType, {"content.xml", "<office:document-content/>"}}));
+    seed("zip", "docx-png-thumbnail", zipBytes({{"[Content_Types].xml", "<Types/>"},
+                                                {"word/document.xml", "<w:document/>"},
+                                                {"docProps/thumbnail.png", png}}));
+}
+
+// Mail as mail programs save it: quoted-printable and base64 bodies in
+// their charsets, encoded-word headers, alternatives nested in a mixed
+// message with an attachment, a forwarded message, and one cut short.
+void mails()
+{
+    seed("mail", "nested-alternative-attachment",
+         "From: Hire Desk <desk@example.org>\r\n"
+         "To: =?iso-8859-1?Q?J=FCrgen?= <j@example.org>\r\n"
+         "Subject: =?UTF-8?B?S3LDpG5l?= =?utf-8?q?_f=C3=BCr_Montag?=\r\n"
+         "MIME-Version: 1.0\r\n"
+         "Content-Type: multipart/mixed; boundary=\"outer\"\r\n\r\n"
+         "--outer\r\n"
+         "Content-Type: multipart/alternative; boundary=inner\r\n\r\n"
+         "--inner\r\n"
+         "Content-Type: text/plain; charset=utf-8\r\n"
+         "Content-Transfer-Encoding: quoted-printable\r\n\r\n"
+         "Der Kran f=C3=A4hrt am Montag=\r\n ab.\r\n"
+         "--inner\r\n"
+         "Content-Type: text/html; charset=utf-8\r\n\r\n"
+         "<p>Der Kran f&auml;hrt am <b>Montag</b> ab.</p><style>p{}</style>\r\n"
+         "--inner--\r\n"
+         "--outer\r\n"
+         "Content-Type: text/plain; name=\"invoice.txt\"\r\n"
+         "Content-Disposition: attachment; filename=\"invoice.txt\"\r\n\r\n"
+         "Invoice 4711\r\n"
+         "--outer--\r\n");
+    seed("mail", "html-base64-latin1",
+         "Subject: Dank\nContent-Type: text/html; charset=iso-8859-1\nContent-Transfer-Encoding: base64\n\n"
+             + QByteArray("<html><body><p>Gr\xF6\xDF" "e &amp; Dank &#x2014; &#233;</p></body></html>").toBase64() + "\n");
+    seed("mail", "forwarded",
+         "Subject: Fwd\nContent-Type: multipart/mixed; boundary=f\n\n"
+         "--f\nContent-Type: message/rfc822\n\nSubject: Scaffold\nFrom: site@example.org\n\nThe scaffold stays.\n--f--\n");
+    seed("mail", "cut-unknown-charset",
+         "Subject: cut\nContent-Type: multipart/mixed; boundary=x\n\n"
+         "--x\nContent-Type: text/plain; charset=x-no-such-charset\n\ncaf\xE9 au lait\n"
+         "--x\nContent-Type: text/plain\nContent-Transfer-Encoding: base64\n\ndGhlIHJvb2Yg");
+}
+
+// The XML parts office programs write, one per reader.
+void officeXml()
+{
+    seed("officexml", "odt-content",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+         "<office:document-content xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\""
+         " xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\""
+         " xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\"><office:body><office:text>"
+         "<text:h text:outline-level=\"1\">Site meeting</text:h>"
+         "<text:p>The <text:span text:style-name=\"T1\">crane</text:span><text:s text:c=\"3\"/>hire<text:tab/>"
+         "week<text:line-break/>12</text:p>"
+         "<text:tracked-changes><text:changed-region><text:deletion><text:p>old</text:p></text:deletion>"
+         "</text:changed-region></text:tracked-changes>"
+         "<table:table><table:table-row><table:table-cell><text:p>Roof</text:p></table:table-cell>"
+         "</table:table-row></table:table></office:text></office:body></office:document-content>");
+    seed("officexml", "docx-document",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+         "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body>"
+         "<w:p><w:r><w:t>Cra</w:t></w:r><w:r><w:rPr><w:b/></w:rPr><w:t xml:space=\"preserve\">ne hire</w:t></w:r></w:p>"
+         "<w:p><w:del><w:r><w:delText>invoice</w:delText></w:r></w:del><w:r><w:t>Roof</w:t><w:tab/>"
+         "<w:br/><w:t>beams &amp; panels</w:t></w:r></w:p><w:tbl><w:tr><w:tc><w:p><w:r><w:t>cell</w:t></w:r></w:p>"
+         "</w:tc></w:tr></w:tbl><w:sectPr/></w:body></w:document>");
+    seed("officexml", "xlsx-shared-strings",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+         "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" count=\"2\" uniqueCount=\"2\">"
+         "<si><t>Crane hire</t></si><si><r><t>Roof </t></r><r><rPr><b/></rPr><t>beams</t></r>"
+         "<rPh sb=\"0\" eb=\"1\"><t>ruufu</t></rPh></si></sst>");
+    seed("officexml", "pptx-slide",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+         "<p:sld xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\""
+         " xmlns:p=\"http://schemas.openxmlformats.org/presentationml/2006/main\">"
+         "<p:cSld><p:spTree><p:sp><p:txBody><a:bodyPr/><a:p><a:r><a:rPr lang=\"en-GB\"/><a:t>The crane arrives</a:t>"
+         "</a:r><a:br/><a:r><a:t>on Monday</a:t></a:r></a:p></p:txBody></p:sp></p:spTree></p:cSld></p:sld>");
+    seed("officexml", "internal-entities",
+         "<?xml version=\"1.0\"?><!DOCTYPE w:document [<!ENTITY c \"crane\"><!ENTITY d \"&c;&c;\">]>"
+         "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
+         "<w:body><w:p><w:r><w:t>&d; &amp; &#233;</w:t></w:r></w:p></w:body></w:document>");
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -342,5 +441,8 @@ int main(int argc, char** argv)
     locators();
     jpegs();
     pngs();
+    zips();
+    mails();
+    officeXml();
     return 0;
 }

@@ -2,6 +2,7 @@
 // thumbnail through QImageReader with its size checked first.
 #include "ThumbnailInput.h"
 
+#include "platform/thumbnails/ExternalThumbnailer.h"
 #include "platform/thumbnails/ThumbnailCache.h"
 #include "platform/thumbnails/Thumbnailer.h"
 
@@ -10,6 +11,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     // The decoders, not the user's thumbnail cache: nothing is looked up or
     // written there.
     platform::ThumbnailCache::setEnabled(false);
+    // Nor the machine's installed thumbnailers: the fuzzer tests our own
+    // readers, not other programs.
+    platform::ExternalThumbnailers::setFolders({QDir::tempPath() + QStringLiteral("/vantrel-fuzz-no-thumbnailers")});
     return 0;
 }
 

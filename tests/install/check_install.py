@@ -174,6 +174,13 @@ class InstalledTree(unittest.TestCase):
                 self.assertIn("vantrelfd", binaries)
                 for binary in binaries:
                     self.assertTrue(os.access(layout.path("bin", binary), os.X_OK), binary)
+                # Software centres show the newest release as the version a
+                # user has: it must be the one the program says it is.
+                newest = component.find("releases/release").get("version")
+                said = subprocess.run([layout.path("bin", "vantrelfd"), "--version"], capture_output=True,
+                                      text=True, env=self.env, timeout=60)
+                self.assertEqual(said.returncode, 0, said.stderr)
+                self.assertIn(newest, said.stdout.split())
 
     def test_activation_file_names_the_installed_program(self):
         for layout in self.layouts:

@@ -117,7 +117,13 @@ TEST(FolderPoller, ReadsWatchedFoldersAgainUntilTheyAreRemoved)
 
         poller.addFolder(1, folder);
         ASSERT_TRUE(roundAfterNow());
-        EXPECT_TRUE(snapshot(folder).empty()) << "the first listing reports nothing";
+        EXPECT_TRUE(snapshot(folder).empty()) << "the first listing reports no item";
+        {
+            // ... but tells the watchers to read the folder again: what
+            // changed before it is never compared.
+            std::lock_guard<std::mutex> guard(lock);
+            EXPECT_EQ(std::count(heard.begin(), heard.end(), Heard{shcne::UPDATEDIR, folder, {}, true}), 1);
+        }
 
         tree.createFile(QStringLiteral("new.txt"));
         ASSERT_TRUE(QTest::qWaitFor([&] { return !snapshot(folder).empty(); }, 5000));

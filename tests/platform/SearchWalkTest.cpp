@@ -108,8 +108,9 @@ TEST(SearchWalkTest, FindsNamesAndContentsBelowTheScopeWithContext)
     EXPECT_EQ(all.keys(), (QStringList{QStringLiteral("Crane report.pdf"), QStringLiteral("Cranes"),
                                        QStringLiteral("site/crane.bin"), QStringLiteral("site/deep/more/mail.eml"),
                                        QStringLiteral("site/notes.txt")}));
-    EXPECT_EQ(all.value(QStringLiteral("site/notes.txt")), QStringLiteral("Tuesday: the CR\u00c1NE arrived late, see photos."));
-    EXPECT_EQ(all.value(QStringLiteral("site/deep/more/mail.eml")), QStringLiteral("We need a crane and a driver."));
+    // The readers' context: the words around the match, as written.
+    EXPECT_TRUE(all.value(QStringLiteral("site/notes.txt")).contains(QStringLiteral("the CR\u00c1NE arrived late")));
+    EXPECT_TRUE(all.value(QStringLiteral("site/deep/more/mail.eml")).contains(QStringLiteral("We need a crane")));
     EXPECT_EQ(all.value(QStringLiteral("site/crane.bin")), QString()) << "a name match has no context";
 }
 

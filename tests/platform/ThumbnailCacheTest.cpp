@@ -17,17 +17,9 @@
 #include <gtest/gtest.h>
 
 using namespace platform;
+using thumbtest::pngBytes;
 
 namespace {
-
-QByteArray pngBytes(const QImage& image)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 // An hour old: settled, so the cache takes it.
 QDateTime settledTime() { return QDateTime::currentDateTime().addSecs(-3600); }

@@ -2,7 +2,10 @@
 
 #include "data/JpegWriter.h"
 
+#include <QBuffer>
 #include <QFile>
+#include <QPageSize>
+#include <QPdfWriter>
 #include <QPainter>
 #include <QTemporaryFile>
 
@@ -20,6 +23,39 @@ QImage quadrants(int width, int height)
     p.fillRect(0, hh, hw, height - hh, Qt::blue);
     p.fillRect(hw, hh, width - hw, height - hh, Qt::white);
     return image;
+}
+
+QByteArray pngBytes(const QImage& image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+QByteArray pdfBytes(const QList<QColor>& pages, QSizeF points)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setPageSize(QPageSize(points, QPageSize::Point));
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    writer.setResolution(72);
+    QPainter painter(&writer);
+    const QSize page = writer.pageLayout().paintRectPixels(72).size();
+    for (int i = 0; i < pages.size(); ++i) {
+        if (i > 0) {
+            writer.newPage();
+            painter.fillRect(QRect(QPoint(0, 0), page), pages[i]);
+            continue;
+        }
+        painter.fillRect(0, 0, page.width(), page.height() / 4, pages[i]);
+        painter.fillRect(0, page.height() * 3 / 4, page.width(), page.height() - page.height() * 3 / 4, Qt::black);
+    }
+    painter.end();
+    return bytes;
 }
 
 QByteArray jpegBytes(const QImage& image, int quality, int orientation, bool bigEndian)

@@ -62,10 +62,10 @@ TEST_F(ShellBrowserTest, ThumbnailOfAPhotoFitsTheRequestAndDefaultsTo200)
 
 TEST_F(ShellBrowserTest, NoThumbnailGivesNoneOrTheHookOrTheCentredIcon)
 {
-    tree.createFile("notes.txt", "text");
+    tree.createFile("notes.bin", QByteArray::fromHex("00ff00ff"));
     TShellBrowser browser;
     browser.SetFolder(tree.path());
-    browser.SetObjectName(QStringLiteral("notes.txt"));
+    browser.SetObjectName(QStringLiteral("notes.bin"));
     EXPECT_TRUE(browser.GetThumbnailBitmap(96, 96, false).isNull());
 
     const QImage icon = browser.GetThumbnailBitmap(100, 80, true);
@@ -85,7 +85,7 @@ TEST_F(ShellBrowserTest, NoThumbnailGivesNoneOrTheHookOrTheCentredIcon)
         },
         0xFF0000FFu);
     const QImage made = browser.GetThumbnailBitmap(30, 20, true);
-    EXPECT_EQ(askedPath, tree("notes.txt"));
+    EXPECT_EQ(askedPath, tree("notes.bin"));
     EXPECT_EQ(made.size(), QSize(30, 20));
     EXPECT_EQ(made.pixel(0, 0), 0xFF0000FFu);
 }
@@ -93,7 +93,7 @@ TEST_F(ShellBrowserTest, NoThumbnailGivesNoneOrTheHookOrTheCentredIcon)
 TEST_F(ShellBrowserTest, ThumbnailsOnAWorkerThread)
 {
     makePhoto(tree, "photo.jpg", {300, 300});
-    tree.createFile("notes.txt", "text");
+    tree.createFile("notes.bin", QByteArray::fromHex("00ff00ff"));
     QImage photo, icon;
     std::atomic<bool> done{false};
     std::thread worker([&] {
@@ -102,7 +102,7 @@ TEST_F(ShellBrowserTest, ThumbnailsOnAWorkerThread)
         browser.SetObjectName(QStringLiteral("photo.jpg"));
         photo = browser.GetThumbnailBitmap(128, 128, false);
         // The icon is drawn on the user-interface thread through the hand-off.
-        browser.SetObjectName(QStringLiteral("notes.txt"));
+        browser.SetObjectName(QStringLiteral("notes.bin"));
         icon = browser.GetThumbnailBitmap(64, 64, true);
         done = true;
     });

@@ -125,7 +125,7 @@ TEST_F(ShellWorkItemsTest, ThumbnailArrivesOnTheUserInterfaceThreadWithTagAndInd
 
 TEST_F(ShellWorkItemsTest, ThumbnailOfANonPictureIsDeliveredAsNone)
 {
-    const IdListHolder text(tree.createFile("notes.txt", "hello"));
+    const IdListHolder text(tree.createFile("notes.bin", QByteArray::fromHex("00ff00ff")));
     pool->AddWorkItem(std::make_shared<TThumbnailWorkItem>(text.list, false, &group, &tagA, 1, this, 64, 64));
     ASSERT_TRUE(drain());
     ASSERT_EQ(pictures.size(), 1u);

@@ -1,6 +1,7 @@
 #include "app/records/RecentRecords.h"
 
 #include "platform/posix/FileNameCodec.h"
+#include "platform/posix/PosixPath.h"
 #include "shell/PathShape.h"
 
 #include <QDir>
@@ -22,11 +23,7 @@ constexpr qint64 kLargestFile = 1 << 20;
 
 QString RecentRecords::defaultFile()
 {
-    QString state = qEnvironmentVariable("XDG_STATE_HOME");
-    // A relative value is to be ignored, as with every XDG variable.
-    if (state.isEmpty() || !state.startsWith(QLatin1Char('/')))
-        state = QDir::homePath() + QStringLiteral("/.local/state");
-    return state + QStringLiteral("/vantrelfd/recent-records");
+    return platform::decodeFileName(platform::posix::xdgStateHome()) + QStringLiteral("/vantrelfd/recent-records");
 }
 
 RecentRecords::RecentRecords(QString file) : m_file(std::move(file)) {}

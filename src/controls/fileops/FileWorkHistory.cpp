@@ -94,11 +94,11 @@ void FileWorkHistory::recordInBackground(QWidget* owner, const QString& what,
     });
 }
 
-bool FileWorkHistory::undo() { return takeBack(m_undo, m_redo); }
+bool FileWorkHistory::undo() { return takeBack(m_undo); }
 
-bool FileWorkHistory::redo() { return takeBack(m_redo, m_undo); }
+bool FileWorkHistory::redo() { return takeBack(m_redo); }
 
-bool FileWorkHistory::takeBack(QList<Entry>& from, QList<Entry>& to)
+bool FileWorkHistory::takeBack(QList<Entry>& from)
 {
     if (from.isEmpty() || m_running)
         return false;

@@ -62,7 +62,7 @@ private:
         QList<platform::FileOperationStep> steps;
     };
     void record(QWidget* owner, const platform::FileOperationRecord& record);
-    bool takeBack(QList<Entry>& from, QList<Entry>& to);
+    bool takeBack(QList<Entry>& from);
     void tookBack(bool undoing, const Entry& entry, const platform::FileOperationResult& result);
     static QString textOf(const QString& verb, const QList<Entry>& entries);
     void update();

@@ -82,8 +82,33 @@ void TZavShellList::SelectByNames()
     rowOfCaption.reserve(count());
     for (int row = count() - 1; row >= 0; --row)
         rowOfCaption.insert(item(row)->caption(), row);
+    // On a slow volume the folder is never asked on this thread (its server
+    // may not answer): the names are those of the items its listing brought,
+    // found by caption and, for a caption that is not the name, among all.
+    QHash<QString, int> rowOfName;
+    const auto listedRow = [&](const QString& name) {
+        if (const int row = rowOfCaption.value(name, -1); row >= 0 && !ShellItem(row)->IsParentFolderItem()) {
+            PositionBrowser(*ShellItem(row));
+            if (Browser()->ObjectName() == name)
+                return row;
+        }
+        if (rowOfName.isEmpty()) {
+            rowOfName.reserve(count());
+            for (int row = count() - 1; row >= 0; --row)
+                if (TZavShellListItem* it = ShellItem(row); !it->IsParentFolderItem()) {
+                    PositionBrowser(*it);
+                    rowOfName.insert(Browser()->ObjectName(), row);
+                }
+        }
+        return rowOfName.value(name, -1);
+    };
     std::vector<int> rows;
     for (QString& name : m_selectedFiles) {
+        if (m_slowFolder) {
+            if (const int row = listedRow(name); row >= 0)
+                rows.push_back(row);
+            continue;
+        }
         platform::IdListPtr child;
         if (folder->parseDisplayName(name, child) != 0 || !child)
             continue;  // stays remembered: it may come back

@@ -197,7 +197,9 @@ void ChangeServiceCore::pollIfSlowLocked(unsigned id, const QByteArray& root)
     if (!poller)
         poller = std::make_unique<FolderPoller>(
             [this](std::uint32_t event, const QByteArray& path1, const QByteArray& path2, bool isFolder) {
-                deliver(event, path1, path2, isFolder, false);
+                // The poller's folder updates are about a watched folder
+                // itself, not an item of its parent.
+                deliver(event, path1, path2, isFolder, event == shcne::UPDATEDIR);
             },
             pollInterval);
     poller->addFolder(id, root);

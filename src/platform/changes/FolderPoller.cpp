@@ -75,13 +75,18 @@ FolderPoller::FolderPoller(Deliver deliver, std::chrono::milliseconds interval) 
                         next[folder] = std::move(previous->second);
                     continue;
                 }
-                if (previous != listings.end()) {
-                    std::unique_lock<std::mutex> check(shared->lock);
-                    if (shared->stop)
-                        break;
-                    check.unlock();
+                std::unique_lock<std::mutex> check(shared->lock);
+                if (shared->stop)
+                    break;
+                check.unlock();
+                if (previous != listings.end())
                     compare(folder, previous->second, now, shared->deliver);
-                }
+                else
+                    // Changes are found against this first listing only: one
+                    // made between a watcher's own reading and this moment
+                    // would never be reported, so the watchers read the
+                    // folder once more now.
+                    shared->deliver(shcne::UPDATEDIR, folder, {}, true);
                 next[folder] = std::move(now);
             }
             listings = std::move(next);

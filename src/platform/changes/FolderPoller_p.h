@@ -4,7 +4,9 @@
 // inotify hears only what this machine does, so a watched folder on such a
 // volume is also read again every couple of seconds and compared with its
 // last listing; creates, deletes and renames found that way go out through
-// the same delivery as the kernel's reports.
+// the same delivery as the kernel's reports. A folder's first listing is
+// reported as an update of the folder itself: what changed between a
+// watcher's own reading and that listing is found by reading it again.
 //
 // Threads: one poller (one thread) per slow volume, so a server that stops
 // answering holds up only its own folders. Folders are added and removed

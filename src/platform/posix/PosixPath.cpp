@@ -11,6 +11,16 @@
 
 namespace platform::posix {
 
+QByteArray xdgStateHome()
+{
+    QByteArray home = qgetenv("XDG_STATE_HOME");
+    if (!home.startsWith('/'))
+        home = qgetenv("HOME") + "/.local/state";
+    while (home.size() > 1 && home.endsWith('/'))
+        home.chop(1);
+    return home;
+}
+
 namespace {
 
 // Room left for the kernel's own terminator and a little slack.

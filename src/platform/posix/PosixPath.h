@@ -21,6 +21,10 @@ QByteArray parentPath(const QByteArray& path);
 // "/a/bc" is not below "/a/b". Both without a trailing slash; an empty
 // root holds nothing.
 bool isSameOrBelow(const QByteArray& path, const QByteArray& root);
+// The user's folder for state kept between runs: $XDG_STATE_HOME, or
+// $HOME/.local/state when it is unset or relative (the base-directory rule
+// for every XDG variable); no trailing slash.
+QByteArray xdgStateHome();
 
 // Owned descriptor, closed on destruction.
 class Fd {

@@ -1,5 +1,8 @@
 #include "platform/search/ContentSearch.h"
 
+#include "platform/documents/ContentSearch.h"
+
+#include "platform/posix/FileNameCodec.h"
 #include "platform/posix/PosixPath.h"
 #include "platform/text/TextServices.h"
 
@@ -46,18 +49,28 @@ bool isPlainTextName(const QString& fileName)
 bool hasContentReader(const QString& fileName)
 {
     const Readers& installed = readers();
-    return (installed.handles && installed.handles(fileName)) || isPlainTextName(fileName);
+    return (installed.handles && installed.handles(fileName)) || hasTextReader(fileName);
 }
 
 ContentFind findInContents(const QByteArray& path, const QStringList& foldedWords, const std::atomic<bool>& cancelled)
 {
     const Readers& installed = readers();
-    const QString name = QString::fromUtf8(posix::lastComponent(path));
+    const QString name = decodeFileName(posix::lastComponent(path));
     if (installed.handles && installed.reader && installed.handles(name))
         return installed.reader(path, foldedWords, cancelled);
-    if (isPlainTextName(name))
-        return findInText(path, foldedWords, cancelled);
-    return {ContentFind::Outcome::NoReader, {}, 0};
+    if (!hasTextReader(name))
+        return {ContentFind::Outcome::NoReader, {}, 0};
+    // The document readers: text, mail, PDF and office documents.
+    const ContentHit hit = findWords(decodeFileName(path), foldedWords, &cancelled);
+    ContentFind result;
+    if (hit.found) {
+        result.outcome = ContentFind::Outcome::Found;
+        result.context = hit.page > 0 ? QStringLiteral("p. %1: %2").arg(hit.page).arg(hit.context) : hit.context;
+    } else if (!hit.readable && !cancelled.load()) {
+        result.outcome = ContentFind::Outcome::Unreadable;
+        result.error = EIO;
+    }
+    return result;
 }
 
 QString contextAround(const QString& line, int at)

@@ -8,9 +8,9 @@
 #include <functional>
 
 // Whether a document's words hold what a search looks for, through the
-// readers of document contents. The readers are installed by the program
-// (setDocumentReaders); until then, and for the types they leave out, the
-// plain-text reader here answers for text files and mail. Any thread.
+// document readers (platform/documents: text, mail, PDF, office). Readers
+// set with setDocumentReaders go first for the names they take (tests, and
+// types the program adds). Any thread.
 namespace platform {
 
 struct ContentFind {
@@ -34,7 +34,8 @@ bool hasContentReader(const QString& fileName);
 ContentFind findInContents(const QByteArray& path, const QStringList& foldedWords,
                            const std::atomic<bool>& cancelled);
 
-// The plain-text reader: UTF-8 text, read up to kTextLimit bytes.
+// A plain UTF-8 text reader, read up to kTextLimit bytes, for callers
+// that want text only.
 inline constexpr qint64 kTextLimit = 32 * 1024 * 1024;
 bool isPlainTextName(const QString& fileName);
 ContentFind findInText(const QByteArray& path, const QStringList& foldedWords, const std::atomic<bool>& cancelled);

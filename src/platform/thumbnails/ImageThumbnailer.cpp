@@ -50,7 +50,12 @@ QImage readImageForThumbnail(const ThumbnailSource& file, QSize box, ThumbnailEr
         *why = ThumbnailError::CannotOpen;
         return {};
     }
-    QImageReader reader(&device);
+    return readImageForThumbnail(&device, box, why);
+}
+
+QImage readImageForThumbnail(QIODevice* device, QSize box, ThumbnailError* why)
+{
+    QImageReader reader(device);
     reader.setDecideFormatFromContent(true);
     // Orientation is applied here after scaling, the same way for every type.
     reader.setAutoTransform(false);

@@ -4,6 +4,7 @@
 #include "platform/thumbnails/ThumbnailTypes.h"
 
 #include <QImage>
+#include <QIODevice>
 #include <QSize>
 
 namespace platform {
@@ -14,5 +15,8 @@ namespace platform {
 // formats able to decode small (SVG) do. The result fits `box` (display
 // orientation) and has the file's own orientation applied.
 QImage readImageForThumbnail(const ThumbnailSource& file, QSize box, ThumbnailError* why);
+// The same rules for a picture that is not a file of its own (the one
+// embedded in a document), read from `device` as it stands.
+QImage readImageForThumbnail(QIODevice* device, QSize box, ThumbnailError* why);
 
 }  // namespace platform

@@ -172,7 +172,7 @@ ThumbnailError ThumbnailCache::knownFailure() const
     if (!reader.read(&note) || !matches(note))
         return ThumbnailError::None;
     const int why = note.text(QString::fromLatin1(kErrorKey)).toInt();
-    if (why <= int(ThumbnailError::None) || why > int(ThumbnailError::TooLarge))
+    if (why <= int(ThumbnailError::None) || why > int(ThumbnailError::Locked))
         return ThumbnailError::Corrupt;
     return ThumbnailError(why);
 }

@@ -17,6 +17,8 @@ QString thumbnailErrorText(ThumbnailError error)
     case ThumbnailError::Corrupt: return QStringLiteral("the image data is corrupt");
     case ThumbnailError::Truncated: return QStringLiteral("the image data ends too early");
     case ThumbnailError::TooLarge: return QStringLiteral("the image is too large");
+    case ThumbnailError::TimedOut: return QStringLiteral("drawing the picture took too long");
+    case ThumbnailError::Locked: return QStringLiteral("the document is protected by a password");
     }
     return {};
 }

@@ -21,6 +21,8 @@ enum class ThumbnailError {
     Corrupt,         // the decoder gave up
     Truncated,       // the data ends before any pixel could be decoded
     TooLarge,        // the header claims more pixels than we decode
+    TimedOut,        // drawing (a PDF page, an outside thumbnailer) ran past its time limit
+    Locked,          // a document that needs a password
 };
 
 QString thumbnailErrorText(ThumbnailError error);
@@ -34,6 +36,13 @@ constexpr std::int64_t kMaxJpegSourcePixels = std::int64_t(1) << 30;    // 1 Gpx
 constexpr std::int64_t kMaxDecodedPixels = std::int64_t(16) << 20;      // 16 Mpx, 64 MiB as RGB32
 constexpr std::int64_t kMaxImageSourcePixels = std::int64_t(32) << 20;  // 32 Mpx, 128 MiB as 32-bit
 constexpr long kJpegMemoryLimit = 256L << 20;                           // 256 MiB
+
+// Documents. A zip's directory is read whole by libzip; the entry holding the
+// picture is read only up to its cap, whatever its header says. Text gets a
+// picture of what fits in its first few kilobytes.
+constexpr std::int64_t kMaxZipEntries = 65536;
+constexpr std::int64_t kMaxEmbeddedPictureBytes = std::int64_t(16) << 20;  // 16 MiB
+constexpr std::int64_t kTextHeadBytes = 4096;
 
 // The size of `source` scaled to fit inside `box`, keeping the aspect ratio
 // (each side at least 1). A source that already fits is not enlarged.

@@ -1,10 +1,18 @@
 #include "platform/thumbnails/Thumbnailer.h"
 
 #include "platform/thumbnails/ExifOrientation.h"
+#include "platform/thumbnails/ExternalThumbnailer.h"
 #include "platform/thumbnails/ImageThumbnailer.h"
 #include "platform/thumbnails/JpegThumbnailer.h"
+#include "platform/thumbnails/PdfThumbnailer.h"
+#include "platform/thumbnails/TextThumbnailer.h"
 #include "platform/thumbnails/ThumbnailCache.h"
 #include "platform/thumbnails/ThumbnailSource.h"
+#include "platform/thumbnails/ZipThumbnailer.h"
+
+#include <QFileInfo>
+#include <QImageReader>
+#include <QMimeDatabase>
 
 #include <cmath>
 
@@ -30,6 +38,41 @@ QImage fitted(const QImage& image, QSize box)
     return image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
+// The type by the name, as the views show it; by the first bytes when the
+// name says nothing, and among several types the name allows, the one the
+// bytes confirm. Touches no file: the bytes are already read.
+QMimeType typeOf(const QString& path, const QByteArray& head)
+{
+    const QMimeDatabase db;
+    const QList<QMimeType> byName = db.mimeTypesForFileName(QFileInfo(path).fileName());
+    if (byName.size() == 1)
+        return byName.first();
+    const QMimeType byContent = db.mimeTypeForData(head);
+    for (const QMimeType& type : byName)
+        if (byContent.inherits(type.name()))
+            return byContent;
+    return byName.isEmpty() ? byContent : byName.first();
+}
+
+bool isPdf(const QMimeType& type, const QByteArray& head)
+{
+    return head.startsWith("%PDF-") || type.inherits(QStringLiteral("application/pdf"));
+}
+
+// The types one of our own readers draws: an outside thumbnailer is asked
+// only for the others.
+bool ourReadersCover(const QMimeType& type)
+{
+    static const QList<QByteArray> imageTypes = QImageReader::supportedMimeTypes();
+    if (type.inherits(QStringLiteral("application/pdf")) || isZippedOfficeType(type) || isTextType(type)
+        || type.inherits(QStringLiteral("image/jpeg")))
+        return true;
+    for (const QByteArray& image : imageTypes)
+        if (type.inherits(QString::fromLatin1(image)))
+            return true;
+    return false;
+}
+
 QImage thumbnailOf(const QString& path, QSize requested, ThumbnailError* why)
 {
     if (requested.isEmpty()) {
@@ -51,7 +94,24 @@ QImage thumbnailOf(const QString& path, QSize requested, ThumbnailError* why)
         QImage image = fitted(decoded.image, storedBox);
         return normalized(applyExifOrientation(image, decoded.orientation));
     }
-    QImage image = readImageForThumbnail(file, requested, why);
+    QByteArray head(kTextHeadBytes, Qt::Uninitialized);
+    head.truncate(file.readAt(0, head.data(), head.size()));
+    const QMimeType type = typeOf(path, head);
+    QImage image;
+    if (isPdf(type, head)) {
+        image = renderPdfFirstPage(file, requested, why);
+    } else if (looksLikeZip(head) && isZippedOfficeType(type)) {
+        image = readZippedThumbnail(file, requested, why);
+    } else {
+        image = readImageForThumbnail(file, requested, why);
+        if (image.isNull() && *why == ThumbnailError::UnknownType) {
+            if (isTextType(type))
+                image = renderTextThumbnail(head, requested, why);
+            else if (!ourReadersCover(type) && ExternalThumbnailers::hasFor(type.name()))
+                image = ExternalThumbnailers::make(path, type.name(), std::max(requested.width(), requested.height()),
+                                                   requested, why);
+        }
+    }
     if (image.isNull())
         return {};
     // A reader that ignored the scaled size (or had no header size) still
@@ -69,6 +129,8 @@ bool failureOfTheContent(ThumbnailError error)
     case ThumbnailError::Truncated:
     case ThumbnailError::TooLarge:
     case ThumbnailError::Empty:
+    case ThumbnailError::TimedOut:
+    case ThumbnailError::Locked:
         return true;
     default:
         return false;
