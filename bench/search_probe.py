@@ -228,9 +228,12 @@ def timing(args):
             med(results["contents"]), rows.get("contents", 0), med(tools["grep"]),
             med(results["contents"]) / max(med(tools["grep"]), 1e-9),
             "%.1f" % med(tools["rg"]) if tools["rg"] else "not installed"))
-        print("PDFs:     pdftotext loop over %d PDFs %s; ours: measured within contents once the document "
-              "readers are installed" % (len(pdfs), "%.1f" % med(tools["pdftotext"]) if tools["pdftotext"]
-                                         else "(pdftotext not installed)"))
+        # Ours reads the PDFs within the contents search (with the text,
+        # mail and office documents and every name): its time over the loop
+        # bounds the PDF ratio from above.
+        loop = med(tools["pdftotext"]) if tools["pdftotext"] else float("nan")
+        print("PDFs:     pdftotext loop over %d PDFs %.1f; ours (the whole contents search) %.1f; ratio at most %.2f" % (
+            len(pdfs), loop, med(results["contents"]), med(results["contents"]) / max(loop, 1e-9)))
         print("first result painted after the last key: %.1f" % med(firsts))
         print("longest stall while searching: %d ms" % (max(stalls) if stalls else 0))
         print("ratio ours/find (names): %.2f" % (med(results["names"]) / max(med(tools["find"]), 1e-9)))
