@@ -13,6 +13,7 @@
 
 #include <QEvent>
 #include <QHash>
+#include <QShortcut>
 
 #include <memory>
 
@@ -64,6 +65,20 @@ void TForm3::connectActions()
     for (TVtLabel* label : {lblActionOpen, lblActionEdit, lblActionAdd, lblActionDelete, lblActionCopy,
                             lblActionPaste})
         label->setClickable(true);
+    // Ctrl+F searches in the panel worked in last (the first panel before
+    // any), wherever the focus is: one shortcut for the window, since one
+    // per panel would clash.
+    auto* find = new QShortcut(QKeySequence::Find, this);
+    find->setContext(Qt::WindowShortcut);
+    connect(find, &QShortcut::activated, this, [this] {
+        framework::guarded([this] {
+            TFDFrame* frame = ActiveFrame ? ActiveFrame.data() : nullptr;
+            if (!frame && Panels && !Panels->isEmpty())
+                frame = FrameOf(Panels->first());
+            if (frame)
+                frame->OpenSearch();
+        });
+    });
 }
 
 // A record already open gets the focus, not a second panel.
@@ -177,6 +192,7 @@ TVtSizePanel* TForm3::CreateFolderPanel(QObject* owner, QWidget* parent, const Q
     auto* frame = new TFDFrame;
     frame->setObjectName(QStringLiteral("FDFrame%1").arg(n));
     std::unique_ptr<TFDFrame> pending(frame);
+    frame->SetWorkspacePath(RootFolder);
     try {
         frame->SetRootPath(path);  // raises for a missing folder: the panel goes unused
     } catch (const shell::EShellBrowserError&) {

@@ -5,6 +5,7 @@
 #include "framework/ErrorBox.h"
 #include "framework/ListModel.h"
 #include "platform/base/CrossThreadRelay.h"
+#include "platform/namespace/ItemPayload.h"
 #include "platform/posix/FileNameCodec.h"
 #include "platform/posix/PosixPath.h"
 #include "platform/posix/VolumeWorkers.h"
@@ -122,6 +123,7 @@ void TFDFrame::createComponents()
 
     createShellControls();
     createAddComponents();
+    createSearchBar();
 }
 
 void TFDFrame::createToolbar()
@@ -452,7 +454,7 @@ void TFDFrame::OpenSelected()
     if (!CheckRecord())
         return;
     const QStringList names = ShellList->SelectedFiles();
-    if (ShellList->InvokeCommandOnSelected(QStringLiteral("default")) || names.size() != 1)
+    if (ShellList->InvokeCommandOnSelected(QStringLiteral("default")) || names.size() != 1 || ShowsSearch())
         return;
     // The item went since the list last heard of its folder.
     const QString path = shell::WithoutTrailingSlash(ShellList->Path()) + QLatin1Char('/') + names.first();
@@ -589,6 +591,8 @@ bool TFDFrame::ShowFolder(const QString& path, const QStringList& selectNames)
 
 bool TFDFrame::MayShowFolder(shell::PCItemIDList folder)
 {
+    if (platform::itemKind(folder) == platform::ItemKind::Search)
+        return MayShowSearch(folder);
     if (m_rootPath.isEmpty() || m_rerooting)
         return true;
     const QString path = shell::WithoutTrailingSlash(shell::PathFromIDList(folder));

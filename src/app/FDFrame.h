@@ -34,11 +34,17 @@
 
 #include <QList>
 #include <QMenu>
+#include <QStringList>
 #include <QPointer>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QTimer;
 
 namespace platform {
 class ClosableRelay;
@@ -156,6 +162,34 @@ public:
     // the file operation's own dialogs, nothing is replaced unasked.
     void CopyFilesTo(const QStringList& files, const QString& folder);
 
+    // ---- Finding documents ------------------------------------------------------
+    // Ctrl+F (the window's, for the panel worked in last) opens a search
+    // line over the list: what is typed is looked for
+    // in the names (and, unless "Names only", the words) of the documents
+    // in the folder shown and below it, or in the whole workspace. Typing
+    // searches after a short pause (Enter at once) and replaces the search
+    // running; the results stream into the list as a search folder, and
+    // Escape or closing the line shows the folder again.
+    QWidget* searchBar = nullptr;
+    QLineEdit* searchEdit = nullptr;
+    QComboBox* searchScope = nullptr;    // 0: this folder and below, 1: the whole workspace
+    QCheckBox* searchNamesOnly = nullptr;
+    widgets::TVtLabel* searchStatus = nullptr;  // the line under the results
+    static constexpr int kSearchPauseMs = 400;
+
+    // The workspace root, for searches of the whole workspace; the record
+    // folder's parent until set.
+    QString WorkspacePath() const;
+    void SetWorkspacePath(const QString& path) { m_workspacePath = path; }
+    void OpenSearch();
+    void CloseSearch();
+    // Starts the search the line holds now (the pause cut short).
+    void StartSearch();
+    // Whether the list shows this panel's search.
+    bool ShowsSearch() const;
+    // What the line under the results says.
+    QString SearchStatus() const;
+
     // The path bar's separator between folder names (docs/platform.md).
     static QString PathSeparator() { return QStringLiteral(" / "); }
     static QString PathBarLead() { return QStringLiteral("Documents in  "); }
@@ -190,6 +224,12 @@ private:
     void DeleteButtonClick();
     void NewFolderButtonClick();
     void FocusChanged(QWidget* old, QWidget* now);
+    void createSearchBar();
+    void SearchTyped();
+    void SayHowSearchGoes();
+    // A found folder is shown where it really is: the search ends first.
+    void ShowFoundFolder(const QString& path);
+    bool MayShowSearch(shell::PCItemIDList folder);
 
     // The notice line.
     void SayNotice(const QString& text);
@@ -227,6 +267,18 @@ private:
         framework::TreeNode* node;  // checked with the tree before use
     };
     QList<PathEntry> m_pathNodes;
+
+    QString m_workspacePath;
+    QTimer* m_searchTimer = nullptr;
+    // The search folder the panel shows or is about to show, and the
+    // folder it was started over, shown again when the search ends.
+    std::shared_ptr<platform::ItemIdList> m_searchList;
+    std::shared_ptr<platform::ItemIdList> m_searchedFolder;
+    bool m_searchSlow = false;
+    int m_unreadable = 0;
+    QStringList m_unreadableFirst;
+    bool m_statusQueued = false;
+    QObject* m_searchPaintLog = nullptr;  // only with VANTREL_SEARCH_PAINT_LOG
 };
 
 }  // namespace app

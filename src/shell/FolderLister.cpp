@@ -3,6 +3,7 @@
 #include "platform/base/CrossThreadRelay.h"
 #include "platform/changes/ChangeService.h"
 #include "platform/folders/DesktopFolder.h"
+#include "platform/folders/SearchFolder.h"
 #include "platform/namespace/ItemPayload.h"
 #include "platform/namespace/Namespace.h"
 #include "platform/posix/FileNameCodec.h"
@@ -10,6 +11,7 @@
 #include "platform/namespace/ShellFolder.h"
 #include "platform/posix/MountTable.h"
 #include "platform/posix/VolumeWorkers.h"
+#include "platform/search/SearchWalk.h"
 #include "shell/ShellState.h"
 
 #include <QCoreApplication>
@@ -80,6 +82,13 @@ int readFolder(PCItemIDList folder, std::uint32_t flags, const std::atomic<bool>
     return error;
 }
 
+// The files a search finds go out when this many are held or the first
+// was held this long; the very first goes at once, so the first result
+// shows as soon as it is found.
+constexpr std::size_t kSearchBatchItems = 256;
+constexpr qint64 kSearchBatchMs = 100;
+constexpr int kUnreadableNamed = 5;
+
 constexpr std::uint32_t kKinds = FolderLister::kEverything;
 
 // Whether a file item read with more kinds than `flags` ask for is one of
@@ -128,6 +137,8 @@ struct FolderLister::Share : std::enable_shared_from_this<FolderLister::Share> {
     int error = 0;
     bool stale = false;  // the folder changed since: not joined any more
     std::vector<FolderLister*> listers;
+    int unreadable = 0;
+    QStringList unreadableFirst;
 
     // The worker's side of a background reading.
     struct Background {
@@ -154,6 +165,7 @@ struct FolderLister::Share : std::enable_shared_from_this<FolderLister::Share> {
         return std::find(listers.begin(), listers.end(), lister) != listers.end();
     }
     void append(Batch& batch);
+    void note(int count, const QStringList& first);
     void end(int error);
     void watchForChanges();
     void forget();
@@ -227,6 +239,20 @@ void FolderLister::Share::append(Batch& batch)
     }
 }
 
+void FolderLister::Share::note(int count, const QStringList& first)
+{
+    if (count == unreadable)
+        return;
+    unreadable = count;
+    unreadableFirst = first;
+    const std::vector<FolderLister*> now = listers;
+    for (FolderLister* lister : now)
+        if (has(lister) && lister->m_handlers.unreadable) {
+            const auto told = lister->m_handlers.unreadable;
+            told(count, first);
+        }
+}
+
 void FolderLister::Share::end(int failure)
 {
     finished = true;
@@ -289,7 +315,13 @@ PItemIDList FolderIDListFromPath(const QString& path, platform::SlowVolumeAnswer
     return IDListFromPath(path, error);
 }
 
-QString FolderLister::SlowVolumeOf(PCItemIDList absolute) { return SlowVolumeOf(PathFromIDList(absolute)); }
+QString FolderLister::SlowVolumeOf(PCItemIDList absolute)
+{
+    platform::SearchSpec search;
+    if (platform::SearchFolder::specOf(absolute, search))
+        return SlowVolumeOf(platform::decodeFileName(search.scope));
+    return SlowVolumeOf(PathFromIDList(absolute));
+}
 
 FolderLister::~FolderLister() { Cancel(); }
 
@@ -351,8 +383,10 @@ void FolderLister::List(PCItemIDList folder, std::uint32_t flags, Handlers handl
     m_finished = false;
     m_joined = false;
     m_handlers = std::move(handlers);
+    platform::SearchSpec search;
+    const bool searching = platform::SearchFolder::specOf(folder, search);
     const QString path = PathFromIDList(folder);
-    m_volume = SlowVolumeOf(path);
+    m_volume = searching ? SlowVolumeOf(folder) : SlowVolumeOf(path);
     m_flags = flags;
     QString key = path;
     if (path.isEmpty()) {
@@ -386,6 +420,11 @@ void FolderLister::List(PCItemIDList folder, std::uint32_t flags, Handlers handl
     m_share = share;
     byKey.insert(key, share);
 
+    if (searching) {
+        share->stale = true;  // a search asked again is searched again
+        this->search(share, search, flags);
+        return;
+    }
     if (m_volume.isEmpty()) {
         // A local folder is read at once: it answers in the time a view
         // takes to draw, and reading it here spares a thread hop per batch.
@@ -422,6 +461,68 @@ void FolderLister::List(PCItemIDList folder, std::uint32_t flags, Handlers handl
                                      });
         if (!background->cancelled.load())
             handOver(std::make_shared<Batch>(), true, error);
+    });
+}
+
+void FolderLister::search(const std::shared_ptr<Share>& share, const platform::SearchSpec& spec, std::uint32_t flags)
+{
+    auto background = std::make_shared<Share::Background>();
+    share->background = background;
+    std::weak_ptr<Share> weak = share;
+    auto handOver = [background, weak](std::shared_ptr<Batch> batch, int unreadable, QStringList first, bool last) {
+        background->relay.post([background, weak, batch, unreadable, first, last] {
+            std::shared_ptr<Share> share = weak.lock();
+            if (!share || background->cancelled.load() || share->finished)
+                return;
+            if (!batch->empty())
+                share->append(*batch);
+            if (!background->cancelled.load() && share->background == background)
+                share->note(unreadable, first);
+            if (last && !background->cancelled.load() && share->background == background)
+                share->end(0);
+        });
+    };
+    const QString lane = m_volume.isEmpty() ? LocalSearchLane() : m_volume;
+    platform::VolumeWorkers::post(lane, [background, spec, flags, handOver] {
+        auto batch = std::make_shared<Batch>();
+        int unreadable = 0, told = 0;
+        QStringList first;
+        QElapsedTimer age;
+        bool anyOut = false;
+        auto flush = [&](bool last) {
+            if (batch->empty() && unreadable == told && !last)
+                return;
+            handOver(std::exchange(batch, std::make_shared<Batch>()), unreadable, first, last);
+            told = unreadable;
+            age.invalidate();
+        };
+        auto due = [&] { return !anyOut || batch->size() >= kSearchBatchItems || (age.isValid() && age.elapsed() >= kSearchBatchMs); };
+        platform::SearchEvents events;
+        events.found = [&](platform::FoundFile& found) {
+            if ((flags & (found.isFolder() ? platform::SHCONTF_FOLDERS : platform::SHCONTF_NONFOLDERS)) == 0)
+                return;
+            platform::IdListPtr item = platform::makeFoundItem(found);
+            if (!item)
+                return;
+            batch->push_back(std::move(item));
+            if (!age.isValid())
+                age.start();
+            if (due()) {
+                anyOut = true;
+                flush(false);
+            }
+        };
+        events.unreadable = [&](const QByteArray& path, int) {
+            if (unreadable++ < kUnreadableNamed)
+                first.append(platform::decodeFileName(path));
+        };
+        events.walked = [&] {
+            if ((!batch->empty() && age.isValid() && age.elapsed() >= kSearchBatchMs) || unreadable != told)
+                flush(false);
+        };
+        platform::walkSearch(spec, background->cancelled, events);
+        if (!background->cancelled.load())
+            flush(true);
     });
 }
 

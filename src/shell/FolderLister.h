@@ -6,6 +6,7 @@
 #include "shell/IdList.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <functional>
@@ -27,6 +28,12 @@
 // loop, so the window never waits on a server. The answer depends on the
 // volume only, never on the calling thread.
 //
+// A search folder (platform/folders/SearchFolder.h) is always read on a
+// worker, since a search walks a whole tree: on its scope's slow volume's
+// threads, or on a lane of its own for a local scope. Its files arrive as
+// they are found, each with its facts, and what could not be read is told
+// through `unreadable`. A search is never shared: each asks anew.
+//
 // Views that show the same folder share one reading: a view that asks for
 // a folder another view (the panel's hidden tree and its list, a second
 // panel) is reading or has read gets that reading's items without the
@@ -39,6 +46,10 @@
 // the handlers run. Cancel or destruction stops the handlers at once, also
 // from inside a handler; a worker stuck in the kernel is left behind and
 // what it finds later is dropped.
+namespace platform {
+struct SearchSpec;
+}
+
 namespace shell {
 
 class FolderLister {
@@ -51,6 +62,9 @@ public:
         // folder changed after that reading: the view's own watch, made
         // after it joined, may have come too late to report it.
         std::function<void()> outdated;
+        // A search's folders and documents that could not be read so far:
+        // how many, and the first few of them.
+        std::function<void(int count, const QStringList& first)> unreadable;
     };
     enum class Reading { Shared, Fresh };
     // Folders, other objects and hidden ones: hiding is the views' business.
@@ -64,6 +78,8 @@ public:
     static QString SlowVolumeOf(PCItemIDList absolute);
     static bool IsSlow(PCItemIDList absolute) { return !SlowVolumeOf(absolute).isEmpty(); }
     static bool IsSlow(const QString& path) { return !SlowVolumeOf(path).isEmpty(); }
+    // The lane local searches run on (platform::VolumeWorkers).
+    static QString LocalSearchLane() { return QStringLiteral("local search"); }
 
     FolderLister() = default;
     ~FolderLister();
@@ -95,6 +111,7 @@ private:
     friend struct Share;
     void deliver(Batch& batch);
     void finish(int error);
+    void search(const std::shared_ptr<Share>& share, const platform::SearchSpec& spec, std::uint32_t flags);
 
     std::shared_ptr<Share> m_share;
     Handlers m_handlers;

@@ -3,6 +3,7 @@
 #include "controls/list/ShellList.h"
 
 #include "framework/ErrorBox.h"
+#include "platform/folders/SearchFolder.h"
 #include "shell/ShellBrowserError.h"
 
 #include <QAbstractItemDelegate>
@@ -129,6 +130,20 @@ void TZavShellList::SetPath(const QString& path)
     }
     NotifyPathChanged();
     FullRefresh();
+}
+
+bool TZavShellList::ShowFolderApart(PCItemIDList folder)
+{
+    if (!folder || !MayShow(folder))
+        return false;
+    FolderChanged(folder);
+    return m_folderIdList && IDListEqual(m_folderIdList, folder);
+}
+
+bool TZavShellList::ShowsSearch() const
+{
+    platform::SearchSpec spec;
+    return m_folderIdList && platform::SearchFolder::specOf(m_folderIdList, spec);
 }
 
 TZavShellFolder TZavShellList::SpecialFolder() const

@@ -73,6 +73,12 @@ public:
     // The folder's path with a trailing '/'; empty outside the file system.
     QString Path() const;
     void SetPath(const QString& path);
+    // Shows a folder apart from the linked controls, which stay where they
+    // are (a search's results over the folder they show): the hub is asked
+    // whether it may be shown. False when it may not.
+    bool ShowFolderApart(shell::PCItemIDList folder);
+    // Whether the list shows a search folder (platform/folders/SearchFolder.h).
+    bool ShowsSearch() const;
     shell::TZavShellFolder SpecialFolder() const;
     void SetSpecialFolder(shell::TZavShellFolder folder);
     // The shown folder's absolute list (owned by the list); none when unbound.
@@ -263,6 +269,9 @@ public:
     // Raised when the shown folder vanished and no allowed ancestor is left
     // to show; the list is empty then.
     std::function<void(TZavShellList* sender)> OnFolderLost;
+    // A search shown here met folders or documents it could not read: how
+    // many so far, and the first few.
+    std::function<void(TZavShellList* sender, int count, const QStringList& first)> OnUnreadable;
 
 protected:
     void DragEnter(QDragEnterEvent* event) override;

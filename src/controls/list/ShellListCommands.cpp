@@ -65,6 +65,18 @@ QStringList TZavShellList::SelectedPaths()
 {
     const QString folder = Path();
     QStringList paths;
+    if (folder.isEmpty()) {
+        // Items of a folder without a path (a search's results) name their
+        // files by their own absolute lists.
+        for (const framework::RowRange& range : selectedRanges())
+            for (int row = range.first; row <= range.last; ++row) {
+                TZavShellListItem* item = ShellItem(row);
+                if (!item->IsParentFolderItem())
+                    if (const QString path = PathFromIDList(item->AbsoluteIdList()); !path.isEmpty())
+                        paths.append(path);
+            }
+        return paths;
+    }
     for (const QString& name : SelectedFiles())
         paths.append(folder + name);
     return paths;

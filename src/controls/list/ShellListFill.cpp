@@ -115,8 +115,8 @@ void TZavShellList::AddListed(FolderLister::Batch& batch)
 TZavShellListItem* TZavShellList::AddParentFolderItem(const QString& caption)
 {
     TZavShellLink* hub = ShellLink();
-    if ((hub && !hub->ParentFolderAllowed()) || Browser()->SpecialFolder() == SF_DESKTOP)
-        return nullptr;
+    if ((hub && !hub->ParentFolderAllowed()) || Browser()->SpecialFolder() == SF_DESKTOP || ShowsSearch())
+        return nullptr;  // a search's results have no parent to go up to
     auto made = std::make_unique<TZavShellListItem>();
     made->setCaption(caption.isEmpty() ? QStringLiteral(" .. ") : caption);
     made->SetItemFlag(TZavShellListItem::kParentFolder, true);
@@ -191,7 +191,8 @@ void TZavShellList::FinishFill(const QStringList& remembered)
         // A slow folder's poller takes its first listing as its baseline: a
         // change between our reading and that first poll would never be
         // reported, so the folder is read once more after it.
-        if (m_slowFolder)
+        // A search is not read again of its own accord.
+        if (m_slowFolder && !ShowsSearch())
             QTimer::singleShot(kSlowCatchUpMs, this, [this] {
                 if (m_slowFolder && !m_destroying)
                     ScheduleUpdate();

@@ -46,6 +46,10 @@ void TZavShellList::ListFolder(bool merge)
     FolderLister::Handlers handlers;
     handlers.items = [this](FolderLister::Batch& batch) { ListedItemsArrived(batch); };
     handlers.done = [this](int error) { ListingDone(error); };
+    handlers.unreadable = [this](int count, const QStringList& first) {
+        if (!m_destroying && OnUnreadable)
+            OnUnreadable(this, count, first);
+    };
     // A reading taken from another view may predate a change that this
     // list's own watch, made after it, came too late to see.
     handlers.outdated = [this] {
@@ -60,8 +64,8 @@ void TZavShellList::ListFolder(bool merge)
     m_listingInline = wasInline;
     if (std::exception_ptr failure = std::exchange(m_listingFailure, nullptr))
         std::rethrow_exception(failure);
-    if (merge || !Loading())
-        return;  // read at once, or a refresh in the background, which says nothing
+    if (merge || !Loading() || ShowsSearch())
+        return;  // read at once, a refresh in the background, or a search, whose owner tells how it goes
     if (!m_banner)
         m_banner = new ListingBanner(this);
     m_banner->ShowLoading(FolderCaption(), count(), SlowVolumeNote(), [this] {

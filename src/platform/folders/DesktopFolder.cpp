@@ -1,6 +1,7 @@
 #include "platform/folders/DesktopFolder.h"
 
 #include "platform/folders/ComputerFolder.h"
+#include "platform/folders/SearchFolder.h"
 #include "platform/folders/TrashFolder.h"
 #include "platform/namespace/DetailsColumns.h"
 #include "platform/namespace/ItemPayload.h"
@@ -9,6 +10,8 @@
 #include "platform/posix/FileNameCodec.h"
 #include "platform/text/TextServices.h"
 #include "platform/uiobjects/UIObjectFactory.h"
+
+#include <cstring>
 
 namespace platform {
 
@@ -62,9 +65,17 @@ private:
     RefPtr<IdListEnumerator> m_rest;
 };
 
-RefPtr<ShellFolder> ownFolder(ItemKind kind)
+RefPtr<ShellFolder> ownFolder(const ItemIdList* item)
 {
+    const ItemKind kind = itemKind(item);
     switch (kind) {
+    case ItemKind::Search: {
+        // Never listed among the Desktop's items: a view is sent there.
+        SearchSpec spec;
+        if (!readSearchItem(item, spec))
+            return {};
+        return RefPtr<ShellFolder>(new SearchFolder(spec));
+    }
     case ItemKind::Home: {
         IdListPtr absolute = makeKindItem(ItemKind::Home);
         return RefPtr<ShellFolder>(new FileSystemFolder(NamespaceRoots::current().home, std::move(absolute)));
@@ -113,7 +124,7 @@ int DesktopFolder::bindToObject(const ItemIdList* relative, RefPtr<ShellFolder>&
     const ItemKind kind = itemKind(relative);
     if (kind == ItemKind::File)
         return m_desktopDir->bindToObject(relative, result);
-    RefPtr<ShellFolder> folder = ownFolder(kind);
+    RefPtr<ShellFolder> folder = ownFolder(relative);
     if (!folder)
         return idListCount(relative) == 0 ? EINVAL : EINVAL;
     folder->setSlowVolumeAnswers(slowVolumeAnswers());
@@ -150,6 +161,8 @@ std::uint32_t DesktopFolder::attributesOf(const ItemIdList* child, std::uint32_t
         return SFGAO_FOLDER | SFGAO_HASSUBFOLDER | SFGAO_HASPROPSHEET | SFGAO_CANLINK;
     case ItemKind::Trash:
         return SFGAO_FOLDER | SFGAO_DROPTARGET | SFGAO_HASPROPSHEET | SFGAO_CANLINK;
+    case ItemKind::Search:
+        return SFGAO_FOLDER;
     default:
         return 0;
     }
@@ -174,6 +187,13 @@ int DesktopFolder::displayNameOf(const ItemIdList* child, std::uint32_t flags, S
     const ItemKind kind = itemKind(child);
     if (kind == ItemKind::File)
         return m_desktopDir->displayNameOf(child, flags, result);
+    if (kind == ItemKind::Search) {
+        SearchSpec spec;
+        if (!readSearchItem(child, spec))
+            return EINVAL;
+        result.text = SearchFolder(spec).displayName();
+        return 0;
+    }
     if (!isOwnItem(kind))
         return EINVAL;
     if ((flags & SHGDN_FORPARSING) && !(flags & SHGDN_INFOLDER)) {
@@ -214,13 +234,22 @@ int DesktopFolder::compareIds(int column, const ItemIdList* a, const ItemIdList*
         return rankOf(kindA) < rankOf(kindB) ? -1 : 1;
     if (kindA == ItemKind::File)
         return m_desktopDir->compareIds(column, a, b);
+    if (kindA == ItemKind::Search || kindB == ItemKind::Search) {
+        // Searches are the same when they look for the same thing.
+        if (kindA != kindB)
+            return kindA == ItemKind::Search ? 1 : -1;
+        const std::size_t sizeA = idListSize(a), sizeB = idListSize(b);
+        if (sizeA != sizeB)
+            return sizeA < sizeB ? -1 : 1;
+        return std::memcmp(a, b, sizeA);
+    }
     if (!isOwnItem(kindA))
         return 0;
     const ItemIdList* nextA = idListNext(a);
     const ItemIdList* nextB = idListNext(b);
     if (!nextA || !nextB)
         return nextA == nextB ? 0 : (nextA ? 1 : -1);
-    RefPtr<ShellFolder> folder = ownFolder(kindA);
+    RefPtr<ShellFolder> folder = ownFolder(a);
     return folder->compareIds(column, nextA, nextB);
 }
 

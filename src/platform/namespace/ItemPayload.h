@@ -3,6 +3,7 @@
 #include "platform/namespace/ItemIdList.h"
 
 #include <QByteArray>
+#include <QString>
 
 #include <cstdint>
 
@@ -25,6 +26,8 @@ enum class ItemKind : std::uint8_t {
     File = 'F',          // a directory entry
     TrashEntry = 'R',    // an entry of a trash "files" directory
     NetworkMount = 'M',  // a network mount under Network
+    Search = 'Q',        // a search folder under the Desktop: its scope and words
+    Found = 'S',         // a file a search found: its path, facts and context
 };
 
 namespace fileflag {
@@ -72,5 +75,33 @@ bool readFileItem(const ItemIdList* item, FileItemView& view);
 // The raw path of a volume, network mount or trash entry; empty when the
 // item is not of that kind or invalid.
 QByteArray readPathItem(const ItemIdList* item, ItemKind kind);
+
+// What a search folder looks for: the words typed, in the folder `scope`
+// and below, in names only or in names and contents.
+struct SearchSpec {
+    QByteArray scope;  // raw absolute path
+    QString words;
+    bool namesOnly = false;
+    // The name the search folder shows for its scope ("Order 1234"); the
+    // scope's last name when empty.
+    QString scopeName;
+};
+
+IdListPtr makeSearchItem(const SearchSpec& spec);
+bool readSearchItem(const ItemIdList* item, SearchSpec& spec);
+
+// A file found by a search: its absolute path, the stat facts read when it
+// was found (fileflag bits as a file item has them) and a line of context
+// around the first match in its contents (empty for a name match).
+struct FoundFile {
+    QByteArray path;
+    std::uint8_t flags = 0;
+    FileFacts facts;
+    QString context;
+    bool isFolder() const { return flags & fileflag::Folder; }
+};
+
+IdListPtr makeFoundItem(const FoundFile& found);
+bool readFoundItem(const ItemIdList* item, FoundFile& found);
 
 }  // namespace platform

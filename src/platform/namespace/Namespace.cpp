@@ -36,6 +36,15 @@ QByteArray filePathOfIdList(const ItemIdList* absolute)
         item = idListNext(item);
         path = readPathItem(item, ItemKind::NetworkMount);
         break;
+    case ItemKind::Search: {
+        // A result of a search names its file wherever it lies; the search
+        // folder itself has no path.
+        FoundFile found;
+        item = idListNext(item);
+        if (!item || idListNext(item) || !readFoundItem(item, found))
+            return {};
+        return found.path;
+    }
     case ItemKind::Trash:
         item = idListNext(item);
         path = readPathItem(item, ItemKind::TrashEntry);
