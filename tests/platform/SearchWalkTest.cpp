@@ -5,7 +5,7 @@
 #include "TestEnvironment.h"
 
 #include "platform/posix/FileNameCodec.h"
-#include "platform/search/ContentSearch.h"
+#include "platform/search/ContentFind.h"
 #include "platform/search/NameMatch.h"
 #include "platform/search/SearchWalk.h"
 
@@ -112,15 +112,6 @@ TEST(SearchWalkTest, FindsNamesAndContentsBelowTheScopeWithContext)
     EXPECT_TRUE(all.value(QStringLiteral("site/notes.txt")).contains(QStringLiteral("the CR\u00c1NE arrived late")));
     EXPECT_TRUE(all.value(QStringLiteral("site/deep/more/mail.eml")).contains(QStringLiteral("We need a crane")));
     EXPECT_EQ(all.value(QStringLiteral("site/crane.bin")), QString()) << "a name match has no context";
-}
-
-TEST(SearchWalkTest, ContextIsCutAroundTheMatchInALongLine)
-{
-    const QString line = QString(200, QLatin1Char('a')) + QStringLiteral(" crane ") + QString(200, QLatin1Char('b'));
-    const QString context = contextAround(line, 201);
-    EXPECT_LE(context.size(), 82);
-    EXPECT_TRUE(context.contains(QStringLiteral("crane")));
-    EXPECT_TRUE(context.startsWith(QChar(0x2026)) && context.endsWith(QChar(0x2026)));
 }
 
 TEST(SearchWalkTest, WhatCannotBeReadIsCountedAndTheRestIsFound)

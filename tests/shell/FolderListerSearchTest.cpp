@@ -9,7 +9,7 @@
 #include "platform/folders/SearchFolder.h"
 #include "platform/namespace/ItemPayload.h"
 #include "platform/posix/FileNameCodec.h"
-#include "platform/search/ContentSearch.h"
+#include "platform/search/ContentFind.h"
 #include "shell/FolderLister.h"
 
 #include <QSet>

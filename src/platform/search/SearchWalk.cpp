@@ -4,7 +4,7 @@
 #include "platform/posix/FileNameCodec.h"
 #include "platform/posix/MountTable.h"
 #include "platform/posix/PosixPath.h"
-#include "platform/search/ContentSearch.h"
+#include "platform/search/ContentFind.h"
 #include "platform/search/NameMatch.h"
 
 #include <QSet>

@@ -34,14 +34,4 @@ bool hasContentReader(const QString& fileName);
 ContentFind findInContents(const QByteArray& path, const QStringList& foldedWords,
                            const std::atomic<bool>& cancelled);
 
-// A plain UTF-8 text reader, read up to kTextLimit bytes, for callers
-// that want text only.
-inline constexpr qint64 kTextLimit = 32 * 1024 * 1024;
-bool isPlainTextName(const QString& fileName);
-ContentFind findInText(const QByteArray& path, const QStringList& foldedWords, const std::atomic<bool>& cancelled);
-
-// A context line: the text around `at` in `line`, at most about 80
-// characters, with "…" where it was cut.
-QString contextAround(const QString& line, int at);
-
 }  // namespace platform
