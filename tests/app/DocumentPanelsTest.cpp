@@ -229,7 +229,9 @@ TEST_F(DocumentPanelsTest, TheSideColumnFollowsTheSelectedItems)
 
     ASSERT_TRUE(QFile::remove(record("Order 1234/Renamed.txt")));
     EXPECT_TRUE(waitFor({"Path: ", "File: ", "Size: "})) << info().join('|').toStdString();
-    EXPECT_TRUE(f.ThumbnailImage->ShownBitmap().isNull()) << "no preview of a file that is gone";
+    // The labels and the preview hear of the deletion by different roads.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f.ThumbnailImage->ShownBitmap().isNull(); }, 5000))
+        << "no preview of a file that is gone";
 
     // Deselecting clears the preview as well as the texts.
     select(*frame->ShellList, {"Two.bin"});
