@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/folders/DesktopRoot.h"
 #include "platform/folders/FileSystemFolder.h"
 #include "platform/folders/VirtualFolder.h"
 #include "platform/uiobjects/ShellUIObjects.h"
@@ -51,9 +52,5 @@ private:
     IdListPtr m_absolute;
 };
 
-// A new desktop folder object: the root of the namespace. The process's
-// desktop is shared by every thread; a caller that must never wait on a
-// slow volume makes a desktop of its own that answers from memory.
-RefPtr<ShellFolder2> createDesktopFolder(SlowVolumeAnswers answers = SlowVolumeAnswers::AskTheVolume);
 
 }  // namespace platform

@@ -1,7 +1,7 @@
 #include "platform/folders/SearchFolder.h"
 
 #include "platform/filetypes/FileTypes.h"
-#include "platform/folders/DesktopFolder.h"
+#include "platform/folders/DesktopRoot.h"
 #include "platform/namespace/DetailsColumns.h"
 #include "platform/namespace/Namespace.h"
 #include "platform/posix/FileNameCodec.h"
